@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds both builds and runs every test: the native Debug build (ASan, UBSan),
+# the Windows build under Wine, and a short run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+"$(dirname "$0")/setup.sh"
+
+cmake --preset native-debug
+cmake --build --preset native-debug
+ctest --preset native-debug
+
+# The product is 32-bit; its tests run in the 64-bit build of the same sources
+# where the kernel cannot execute 32-bit code (and so 32-bit Wine cannot start).
+cmake --preset windows
+cmake --build --preset windows
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  ctest --preset windows
+else
+  echo "This machine cannot run 32-bit programs: the Windows tests run in the 64-bit build."
+fi
+cmake --preset windows64
+cmake --build --preset windows64
+ctest --preset windows64
+
+cmake --preset fuzz
+cmake --build --preset fuzz
+scripts/run-fuzz.sh build/fuzz 20
