@@ -1,0 +1,54 @@
+#pragma once
+
+// The file system as the rest of the system sees it. Every path here has the
+// Windows form (backslashes, any letter case); the native build maps it onto
+// the POSIX file system through NativePath, the Windows build uses it as is.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The Windows-form path as the operating system's own path: on POSIX a
+// backslash is a delimiter and each existing name is matched ignoring case;
+// a name that does not exist keeps its spelling. Identity on Windows.
+std::string NativePath(std::string_view path);
+
+bool FileExists(const std::string& path);
+
+// The whole file's bytes. Raises EFileError naming the file when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+// Creates or empties the file and writes the bytes. Raises EFileError.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// Appends the bytes, creating the file when missing. Raises EFileError.
+void AppendFileBytes(const std::string& path, std::string_view bytes);
+
+// Deletes a file; false when it could not be deleted (missing, read-only, in use).
+bool RemoveFile(const std::string& path);
+
+// Creates one folder level. Raises EFileError.
+void CreateFolder(const std::string& path);
+
+std::string GetCurrentFolder();
+// Raises EFileError when the folder cannot be entered.
+void SetCurrentFolder(const std::string& path);
+
+// Last write time of a file in seconds since 1970, or -1 when it cannot be read.
+std::int64_t FileModifiedTime(const std::string& path);
+
+struct FolderEntry {
+    std::string Name; // bare name, as the file system spells it
+    bool IsFolder = false;
+};
+
+// The entries of a folder whose names match the Windows wildcard mask, in the
+// order the file system returns them; "." and "..", hidden and system entries
+// are left out (on POSIX a name beginning with a dot is hidden). A folder that
+// does not exist lists nothing.
+std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask);
+
+// Windows file-name wildcard match: '*' any run, '?' one character, letter case
+// ignored, "*.*" matches every name.
+bool MatchesMask(std::string_view name, std::string_view mask);
