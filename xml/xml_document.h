@@ -1,0 +1,51 @@
+#pragma once
+
+#include "xml/xml_item.h"
+#include "xml/xml_stream.h"
+
+#include <memory>
+#include <string>
+
+// An XML document: a root element that loading fills in place, and the stream
+// it was loaded from when elements were left out of memory (deferred loading).
+class TtbxXMLDocument {
+  public:
+    TtbxXMLDocument();
+    TtbxXMLDocument(const TtbxXMLDocument&) = delete;
+    TtbxXMLDocument& operator=(const TtbxXMLDocument&) = delete;
+    ~TtbxXMLDocument();
+
+    // Passed to the writer: one element per line, indented, lines ended by CR LF.
+    bool AutoIndent = false;
+
+    TtbxXMLItem* Root() const { return Root_.get(); }
+    TtbxStream* SourceStream() const { return SourceStream_.get(); }
+    // Frees the held source stream, if any.
+    void ReleaseSource();
+
+    // Reads the document from the stream's position; the caller keeps the
+    // stream, which is left just after the root element. Every element stays
+    // in memory. Raises TtbxInvalidXMLException.
+    void LoadFromStream(TtbxStream& stream);
+    // The same, handing the stream over: with partial loading allowed the
+    // document keeps it as its source stream and elements carrying the
+    // deferred-load marker stay out of memory; otherwise it is freed at once.
+    void LoadFromStream(std::unique_ptr<TtbxStream> stream, bool AllowPartialLoading);
+    // Opens the file for reading (other writers denied) and loads it with
+    // partial loading allowed; the document holds the file open. Raises
+    // EFileError or TtbxInvalidXMLException.
+    void LoadFromFile(const std::string& fileName);
+
+    // Writes the declaration and the tree, reading deferred elements again.
+    void SaveToStream(TtbxStream& stream);
+    // Writes the file by way of fileName + ".tmp", puts it in place of the
+    // file and loads it again. Raises EFileError when the temporary file
+    // cannot be written or cannot replace the file.
+    void SaveToFile(const std::string& fileName);
+
+  private:
+    void Load(TtbxStream& stream, bool allowPartialLoading);
+
+    std::unique_ptr<TtbxXMLItem> Root_;
+    std::unique_ptr<TtbxStream> SourceStream_;
+};

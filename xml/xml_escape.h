@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Attribute values stand escaped in an element's attribute text: line feed,
+// carriage return, double quote, ampersand, less-than and greater-than become
+// decimal character references, and "&quot;" becomes "&#34;". Every other byte
+// is copied unchanged.
+std::string EscapeXML(std::string_view text);
+
+// Replaces each decimal character reference "&#N;" by the byte N modulo 256, in
+// one pass (a byte produced is never the start of another reference). Named
+// references stay as they are. Raises EConvertError naming the digits when the
+// text between "&#" and the next ";" is not a decimal number below 2^31.
+std::string UnescapeXML(std::string_view text);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One element of a document. Its attributes are one raw text, as they stood in
+// the file (values escaped); text content between tags is not read. An element
+// owns its children: deleting an element frees its whole subtree and takes it
+// out of its parent's list.
+class TtbxXMLItem {
+  public:
+    TtbxXMLItem() = default;
+    TtbxXMLItem(const TtbxXMLItem&) = delete;
+    TtbxXMLItem& operator=(const TtbxXMLItem&) = delete;
+    ~TtbxXMLItem();
+
+    int Count() const { return static_cast<int>(Children_.size()); }
+    // The child at a 0-based index; raises Exception outside 0 .. Count() - 1.
+    TtbxXMLItem* Items(int index) const;
+    TtbxXMLItem* Parent() const { return Parent_; }
+
+    // Creates an empty child at the end and returns it.
+    TtbxXMLItem* Add();
+    // Makes the item the last child, taking it from its former parent. Raises
+    // Exception for a null item, this element or one of its ancestors.
+    void AddItem(TtbxXMLItem* item);
+    // Frees every child; a deferred element is then no longer loaded.
+    void Clear();
+    // The first child whose name equals `name` ignoring letter case, or -1.
+    int IndexOfName(const std::string& name) const;
+    // That child, or a new last child with exactly this name.
+    TtbxXMLItem* FindOrAdd(const std::string& name);
+
+    // The unescaped value of an attribute written name="value"; empty when
+    // absent. Raises EConvertError for a malformed character reference.
+    std::string GetAttr(const std::string& name) const;
+    // Sets the attribute in its place, or appends it, with the value escaped.
+    void SetAttr(const std::string& name, const std::string& value);
+
+    // Where the element's deferred subtree starts in the document's source
+    // stream; below 2^40.
+    std::int64_t SourcePos() const;
+    void SetSourcePos(std::int64_t position);
+
+  private:
+    friend class TtbxXMLReader;
+    void AppendChild(TtbxXMLItem* item);
+    void RemoveChild(TtbxXMLItem* item);
+
+    std::uint8_t SourcePosHigh_ = 0; // bits 32 to 39
+    std::vector<TtbxXMLItem*> Children_;
+
+  public:
+    bool Loaded = true; // the children are in memory
+
+  private:
+    std::uint32_t SourcePosLow_ = 0; // bits 0 to 31
+
+  public:
+    std::string Name; // the tag name, without '<', '>' or '/'
+
+  private:
+    TtbxXMLItem* Parent_ = nullptr;
+
+  public:
+    std::string AttrText;  // e.g. name="copy" from="Res\%LANG%\"
+    bool Deferred = false; // read with the deferred-load marker; written back with it
+    std::string Value;     // text written between the tags of an element without children
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "util/errors.h"
+#include "xml/xml_item.h"
+#include "xml/xml_stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Raised by the reader for a stream that is not in the accepted form.
+class TtbxInvalidXMLException : public Exception {
+  public:
+    TtbxInvalidXMLException() : Exception("Invalid file format") {}
+};
+
+// A small tag scanner that turns a byte stream into an element tree: it finds
+// tags, splits each into a name and one raw attribute text, nests elements and
+// checks that end tags match; everything between tags is skipped. Nesting is
+// followed with an explicit stack, so any depth is read without recursion.
+class TtbxXMLReader {
+  public:
+    // Reads from the stream's current position to the end it has now.
+    explicit TtbxXMLReader(TtbxStream& stream);
+    TtbxXMLReader(const TtbxXMLReader&) = delete;
+    TtbxXMLReader& operator=(const TtbxXMLReader&) = delete;
+    // Leaves the stream just after the last byte used, whatever was read ahead.
+    ~TtbxXMLReader();
+
+    void SetPosition(std::int64_t position);
+    // Reads the first tag, which must be the "<?xml" declaration.
+    void ReadHeader();
+    // Reads one element with its whole subtree into the item, overwriting its
+    // name and attribute text. Unless loadAll is set, an element carrying the
+    // deferred-load marker keeps no children and remembers where it started.
+    void ReadRootItem(TtbxXMLItem* item, bool loadAll);
+
+  private:
+    enum class TagKind { None, End, Empty, Start };
+    struct OpenElement;
+
+    bool FillBuffer();
+    void ScanTag();
+    void ScanComment();
+    TagKind ClassifyTag();
+    void TakeTag(TtbxXMLItem& item) const;
+    void CloseElement(TtbxXMLItem& item, std::int64_t start) const;
+
+    std::unique_ptr<char[]> Buffer_;
+    std::uint32_t BufferPos_ = 0;
+    std::uint32_t BufferEnd_ = 0;
+    std::int64_t Position_;
+    std::int64_t Size_;
+    TtbxStream& Stream_;
+
+    // The tag scanned last: its name is Tag_[0, NameEnd_), its attribute text
+    // Tag_[AttrStart_, Tag_.size()).
+    std::string Tag_;
+    std::size_t NameEnd_ = 0;
+    std::size_t AttrStart_ = 0;
+    bool LoadAll_ = false;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+// The byte streams the XML library reads from and writes to: an abstract
+// stream, an in-memory one and a file. Positions and sizes are 64-bit.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+class TtbxStream {
+  public:
+    TtbxStream() = default;
+    TtbxStream(const TtbxStream&) = delete;
+    TtbxStream& operator=(const TtbxStream&) = delete;
+    virtual ~TtbxStream() = default;
+
+    // Reads up to count bytes at the position and advances it; returns the
+    // number read, 0 at the end of the data.
+    virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+    // Writes all bytes at the position and advances it; raises on failure.
+    virtual void Write(const void* buffer, std::size_t count) = 0;
+    virtual std::int64_t Size() = 0;
+    virtual std::int64_t Position() = 0;
+    // A position past the end is allowed: reading there gives nothing.
+    virtual void SetPosition(std::int64_t position) = 0;
+};
+
+// Bytes held in memory; writing past the end extends them.
+class TtbxMemoryStream : public TtbxStream {
+  public:
+    TtbxMemoryStream() = default;
+    explicit TtbxMemoryStream(std::string bytes) : Bytes_(std::move(bytes)) {}
+
+    const std::string& Bytes() const { return Bytes_; }
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    std::int64_t Size() override;
+    std::int64_t Position() override;
+    void SetPosition(std::int64_t position) override;
+
+  private:
+    std::string Bytes_;
+    std::int64_t Position_ = 0;
+};
+
+enum class TtbxFileMode {
+    OpenRead, // an existing file, for reading; other writers are denied
+    Create,   // a new or emptied file, for writing
+};
+
+// A file opened by a path as the operating system takes it. Opening failures
+// and write failures raise EFileError naming the file.
+class TtbxFileStream : public TtbxStream {
+  public:
+    TtbxFileStream(const std::string& fileName, TtbxFileMode mode);
+    ~TtbxFileStream() override;
+
+    const std::string& FileName() const { return FileName_; }
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    std::int64_t Size() override;
+    std::int64_t Position() override;
+    void SetPosition(std::int64_t position) override;
+
+  private:
+    std::string FileName_;
+    std::intptr_t Handle_; // the OS's file descriptor or handle
+    std::int64_t Position_ = 0;
+};
+
+// Puts the file `source` in place of `target` in one step, replacing an
+// existing target. False when that could not be done (both files stay).
+bool ReplaceFileWith(const std::string& target, const std::string& source);
+
+// Deletes a file; false when it could not be deleted.
+bool DeleteFileNamed(const std::string& fileName);
