@@ -11,15 +11,19 @@
 
 // The Windows-form path as the operating system's own path: on POSIX a
 // backslash is a delimiter and each existing name is matched ignoring case;
-// a name that does not exist keeps its spelling. Identity on Windows.
+// a name that does not exist keeps its spelling. A drive prefix such as "C:"
+// stands for the root folder "/", the only root POSIX has; POSIX paths pass
+// through. Identity on Windows.
 std::string NativePath(std::string_view path);
 
+// True for an existing file, false for a folder or nothing.
 bool FileExists(const std::string& path);
 
 // The whole file's bytes. Raises EFileError naming the file when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
-// Creates or empties the file and writes the bytes. Raises EFileError.
+// Creates or empties the file and writes the bytes. Raises EFileError, also for
+// a read-only file (on POSIX: one whose owner lacks the write permission).
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 // Appends the bytes, creating the file when missing. Raises EFileError.

@@ -1,0 +1,127 @@
+#include "tests/util/temp_folder.h"
+#include "util/errors.h"
+#include "util/fs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<FolderEntry>& entries) {
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : entries)
+        names.push_back(entry.Name + (entry.IsFolder ? "\\" : ""));
+    std::ranges::sort(names);
+    return names;
+}
+
+struct MaskCase {
+    const char* Name;
+    const char* Mask;
+    bool Matches;
+};
+
+class MatchesMaskTest : public testing::TestWithParam<MaskCase> {};
+
+TEST_P(MatchesMaskTest, FollowsWindowsWildcards) {
+    const MaskCase& c = GetParam();
+    EXPECT_EQ(MatchesMask(c.Name, c.Mask), c.Matches) << c.Name << " / " << c.Mask;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchesMaskTest,
+    testing::Values(MaskCase{"unit.bak", "*.bak", true}, MaskCase{"UNIT.BAK", "*.bak", true},
+                    MaskCase{"unit.bak2", "*.bak", false}, MaskCase{"unit.~pas", "*.~*", true},
+                    MaskCase{"unit.pas", "*.~*", false}, MaskCase{"noext", "*.*", true},
+                    MaskCase{"a.b.c", "*.*", true}, MaskCase{"readme", "readme.*", true},
+                    MaskCase{"readme.txt", "README.*", true}, MaskCase{"abc", "a?c", true},
+                    MaskCase{"ac", "a?c", false}, MaskCase{"pvxTee.dcp", "pvx*.dcp", true},
+                    MaskCase{"aXbXc", "a*b*c", true}, MaskCase{"aXbX", "a*b*c", false},
+                    MaskCase{"anything", "", false}));
+
+TEST(FileBytesTest, WriteEmptiesAndAppendAdds) {
+    TempFolder temp;
+    const std::string file = temp / "data.bin";
+    WriteFileBytes(file, std::string("first\0line", 10));
+    WriteFileBytes(file, "second");
+    AppendFileBytes(file, "+more");
+    AppendFileBytes(temp / "new.txt", "created");
+    EXPECT_EQ(ReadFileBytes(file), "second+more");
+    EXPECT_EQ(ReadFileBytes(temp / "new.txt"), "created");
+}
+
+TEST(FileBytesTest, ErrorsNameTheFile) {
+    TempFolder temp;
+    const std::string missing = temp / "missing.txt";
+    try {
+        ReadFileBytes(missing);
+        FAIL() << "no error";
+    } catch (const EFileError& error) {
+        EXPECT_NE(error.Message().find(missing), std::string::npos) << error.Message();
+    }
+    EXPECT_THROW(WriteFileBytes(temp / "no-folder\\x.txt", "x"), EFileError);
+}
+
+TEST(FileBytesTest, ReadOnlyFileIsNeitherWrittenNorRemoved) {
+    TempFolder temp;
+    const std::string file = temp / "locked.txt";
+    WriteFileBytes(file, "kept");
+    SetReadOnly(file, true);
+    EXPECT_THROW(WriteFileBytes(file, "lost"), EFileError);
+    EXPECT_THROW(AppendFileBytes(file, "lost"), EFileError);
+    EXPECT_FALSE(RemoveFile(file));
+    EXPECT_EQ(ReadFileBytes(file), "kept");
+    SetReadOnly(file, false);
+    EXPECT_TRUE(RemoveFile(file));
+    EXPECT_FALSE(FileExists(file));
+}
+
+TEST(FolderTest, FilesAndFoldersAreTold) {
+    TempFolder temp;
+    CreateFolder(temp / "sub");
+    EXPECT_THROW(CreateFolder(temp / "sub"), EFileError);
+    EXPECT_THROW(CreateFolder(temp / "a\\b"), EFileError);
+    WriteFileBytes(temp / "sub\\f.txt", "x");
+    EXPECT_FALSE(FileExists(temp / "sub"));
+    EXPECT_TRUE(FileExists(temp / "sub\\f.txt"));
+    EXPECT_FALSE(RemoveFile(temp / "sub"));
+    EXPECT_FALSE(RemoveFile(temp / "none.txt"));
+}
+
+TEST(FolderTest, CurrentFolderChangesAndBadFolderRaises) {
+    TempFolder temp;
+    const std::string before = GetCurrentFolder();
+    SetCurrentFolder(temp.Path());
+    WriteFileBytes("here.txt", "x");
+    SetCurrentFolder(before);
+    EXPECT_TRUE(FileExists(temp / "here.txt"));
+    EXPECT_THROW(SetCurrentFolder(temp / "missing"), EFileError);
+    EXPECT_EQ(GetCurrentFolder(), before);
+}
+
+TEST(FolderTest, ModifiedTimeOfNewFileIsNow) {
+    TempFolder temp;
+    WriteFileBytes(temp / "t.txt", "x");
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    EXPECT_NEAR(static_cast<double>(FileModifiedTime(temp / "t.txt")), static_cast<double>(now),
+                60);
+    EXPECT_EQ(FileModifiedTime(temp / "none.txt"), -1);
+}
+
+TEST(ListFolderTest, SkipsHiddenAndAppliesMask) {
+    TempFolder temp;
+    WriteFileBytes(temp / "a.pas", "");
+    WriteFileBytes(temp / "b.PAS", "");
+    WriteFileBytes(temp / "c.dcu", "");
+    CreateFolder(temp / "sub.pas");
+    CreateHiddenFile(temp.Path(), "hidden.pas");
+    EXPECT_EQ(Names(ListFolder(temp.Path(), "*.pas")),
+              (std::vector<std::string>{"a.pas", "b.PAS", "sub.pas\\"}));
+    EXPECT_EQ(Names(ListFolder(temp.Path() + "\\", "*.*")).size(), 4u);
+    EXPECT_TRUE(ListFolder(temp / "missing", "*.*").empty());
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+#include "util/errors.h"
+#include "util/fs.h"
+#include "util/oserror.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+struct CloseFolder {
+    void operator()(DIR* folder) const { closedir(folder); }
+};
+using FolderHandle = std::unique_ptr<DIR, CloseFolder>;
+
+FolderHandle OpenFolder(const std::string& nativeFolder) {
+    return FolderHandle(opendir(nativeFolder.empty() ? "." : nativeFolder.c_str()));
+}
+
+// The spelling of `name` in the folder, ignoring case; empty when there is none.
+// Of several spellings the smallest in byte order wins, so the choice is stable.
+std::string FindSpelling(const std::string& nativeFolder, std::string_view name) {
+    std::string found;
+    FolderHandle folder = OpenFolder(nativeFolder);
+    if (!folder)
+        return found;
+    while (const dirent* entry = readdir(folder.get())) {
+        std::string_view candidate = entry->d_name;
+        if (SameName(candidate, name) && (found.empty() || candidate < found))
+            found = candidate;
+    }
+    return found;
+}
+
+bool NameExists(const std::string& nativePath) {
+    struct stat info;
+    return lstat(nativePath.c_str(), &info) == 0;
+}
+
+// A drive prefix "X:" names the one root of the POSIX file system.
+std::string WithoutDrive(std::string path) {
+    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+        path.erase(0, 2);
+        if (path.empty() || path[0] != '/')
+            path.insert(0, 1, '/');
+    }
+    return path;
+}
+
+// The Windows read-only attribute's counterpart: the owner may not write.
+// Checked explicitly because the POSIX rules let root write and delete anyway.
+bool IsReadOnly(const struct stat& info) {
+    return (info.st_mode & S_IWUSR) == 0;
+}
+
+int OpenForWriting(const std::string& path, int flags) {
+    const std::string native = NativePath(path);
+    struct stat info;
+    if (stat(native.c_str(), &info) == 0 && IsReadOnly(info))
+        throw EFileError("Cannot create file \"" + path + "\". The file is read-only");
+    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    if (fd < 0)
+        throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+    return fd;
+}
+
+void WriteAll(int fd, const std::string& path, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            std::string reason = LastOSErrorText();
+            close(fd);
+            throw EFileError("Cannot write file \"" + path + "\". " + reason);
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    if (close(fd) != 0)
+        throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+}
+
+} // namespace
+
+std::string NativePath(std::string_view path) {
+    std::string slashed(path);
+    std::ranges::replace(slashed, '\\', '/');
+    slashed = WithoutDrive(std::move(slashed));
+
+    std::string resolved = slashed.starts_with('/') ? "/" : "";
+    bool missing = false; // below a missing name nothing can exist
+    size_t start = 0;
+    while (start < slashed.size()) {
+        size_t end = std::min(slashed.find('/', start), slashed.size());
+        std::string_view name = std::string_view(slashed).substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        std::string spelling(name);
+        if (!missing && name != "." && name != ".." && !NameExists(resolved + spelling)) {
+            std::string found = FindSpelling(resolved, name);
+            missing = found.empty();
+            if (!missing)
+                spelling = found;
+        }
+        resolved += spelling;
+        resolved += '/';
+    }
+    if (!slashed.ends_with('/') && resolved.size() > 1)
+        resolved.pop_back();
+    return resolved;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(NativePath(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFileError("Cannot open file \"" + path + "\". " + LastOSErrorText());
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            std::string reason = LastOSErrorText();
+            close(fd);
+            throw EFileError("Cannot read file \"" + path + "\". " + reason);
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+    close(fd);
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    WriteAll(OpenForWriting(path, O_TRUNC), path, bytes);
+}
+
+void AppendFileBytes(const std::string& path, std::string_view bytes) {
+    WriteAll(OpenForWriting(path, O_APPEND), path, bytes);
+}
+
+bool RemoveFile(const std::string& path) {
+    const std::string native = NativePath(path);
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || IsReadOnly(info))
+        return false;
+    return unlink(native.c_str()) == 0;
+}
+
+void CreateFolder(const std::string& path) {
+    if (mkdir(NativePath(path).c_str(), 0777) != 0)
+        throw EFileError("Cannot create folder \"" + path + "\". " + LastOSErrorText());
+}
+
+std::string GetCurrentFolder() {
+    std::unique_ptr<char, decltype(&free)> folder(getcwd(nullptr, 0), &free);
+    if (!folder)
+        throw EFileError("Cannot read the current folder. " + LastOSErrorText());
+    return folder.get();
+}
+
+void SetCurrentFolder(const std::string& path) {
+    if (chdir(NativePath(path).c_str()) != 0)
+        throw EFileError("Cannot change to folder \"" + path + "\". " + LastOSErrorText());
+}
+
+std::int64_t FileModifiedTime(const std::string& path) {
+    struct stat info;
+    if (stat(NativePath(path).c_str(), &info) != 0)
+        return -1;
+    return info.st_mtime;
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask) {
+    std::vector<FolderEntry> entries;
+    const std::string native = NativePath(folder);
+    FolderHandle handle = OpenFolder(native);
+    if (!handle)
+        return entries;
+    while (const dirent* entry = readdir(handle.get())) {
+        std::string_view name = entry->d_name;
+        if (name.starts_with('.') || !MatchesMask(name, mask))
+            continue;
+        struct stat info;
+        if (fstatat(dirfd(handle.get()), entry->d_name, &info, 0) != 0)
+            continue; // a dangling link
+        // Sockets, pipes and devices play the part of Windows' system files.
+        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+            entries.push_back({std::string(name), S_ISDIR(info.st_mode)});
+    }
+    return entries;
+}

@@ -1,0 +1,146 @@
+#include "util/errors.h"
+#include "util/fs.h"
+#include "util/oserror.h"
+
+#include <algorithm>
+#include <windows.h>
+
+namespace {
+
+// Closes a file handle when it leaves scope.
+class FileHandle {
+  public:
+    explicit FileHandle(HANDLE handle) : Handle(handle) {}
+    ~FileHandle() {
+        if (Valid())
+            CloseHandle(Handle);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool Valid() const { return Handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return Handle; }
+
+  private:
+    HANDLE Handle;
+};
+
+void WriteAll(const FileHandle& file, const std::string& path, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(file.Get(), bytes.data(), chunk, &written, nullptr) || written == 0)
+            throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+        bytes.remove_prefix(written);
+    }
+}
+
+void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD access,
+                          DWORD disposition) {
+    // Windows refuses to open a read-only file for writing; Wine running as
+    // root does not, so the attribute is checked here as well.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        throw EFileError("Cannot create file \"" + path + "\". The file is read-only");
+    FileHandle file(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+    WriteAll(file, path, bytes);
+}
+
+std::string SearchPattern(const std::string& folder) {
+    if (folder.empty())
+        return "*";
+    const char last = folder.back();
+    return folder + (last == '\\' || last == '/' || last == ':' ? "*" : "\\*");
+}
+
+} // namespace
+
+std::string NativePath(std::string_view path) {
+    return std::string(path);
+}
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        throw EFileError("Cannot open file \"" + path + "\". " + LastOSErrorText());
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr))
+            throw EFileError("Cannot read file \"" + path + "\". " + LastOSErrorText());
+        if (count == 0)
+            return bytes;
+        bytes.append(buffer, count);
+    }
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    WriteWithDisposition(path, bytes, GENERIC_WRITE, CREATE_ALWAYS);
+}
+
+void AppendFileBytes(const std::string& path, std::string_view bytes) {
+    WriteWithDisposition(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
+}
+
+bool RemoveFile(const std::string& path) {
+    return DeleteFileA(path.c_str()) != 0;
+}
+
+void CreateFolder(const std::string& path) {
+    if (!CreateDirectoryA(path.c_str(), nullptr))
+        throw EFileError("Cannot create folder \"" + path + "\". " + LastOSErrorText());
+}
+
+std::string GetCurrentFolder() {
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    if (length == 0 || length > MAX_PATH)
+        throw EFileError("Cannot read the current folder. " + LastOSErrorText());
+    return std::string(buffer, length);
+}
+
+void SetCurrentFolder(const std::string& path) {
+    if (!SetCurrentDirectoryA(path.c_str()))
+        throw EFileError("Cannot change to folder \"" + path + "\". " + LastOSErrorText());
+}
+
+std::int64_t FileModifiedTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    const std::int64_t ticks =
+        (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime;
+    const std::int64_t ticksFrom1601To1970 = 116444736000000000LL;
+    return (ticks - ticksFrom1601To1970) / 10000000;
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask) {
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAA found;
+    // The mask is applied here rather than by FindFirstFileA, so that it never
+    // matches through a short 8.3 alias and both builds list the same names.
+    HANDLE search = FindFirstFileA(SearchPattern(folder).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const std::string_view name = found.cFileName;
+        const DWORD skipped = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+        if (name == "." || name == ".." || (found.dwFileAttributes & skipped) != 0 ||
+            !MatchesMask(name, mask))
+            continue;
+        entries.push_back(
+            {std::string(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return entries;
+}

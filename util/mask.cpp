@@ -1,0 +1,45 @@
+#include "util/fs.h"
+
+#include <cctype>
+
+namespace {
+
+bool SameLetter(char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+}
+
+// Iterative wildcard match; on a mismatch after '*' the star takes one more character.
+bool Wildcard(std::string_view name, std::string_view mask) {
+    size_t n = 0, m = 0;
+    size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && (mask[m] == '?' || SameLetter(mask[m], name[n]))) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+} // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    if (mask.empty())
+        return false;
+    if (Wildcard(name, mask))
+        return true;
+    // As on Windows, a mask ending in ".*" also takes names without that dot:
+    // "*.*" matches every name and "readme.*" matches "readme".
+    return mask.ends_with(".*") && Wildcard(name, mask.substr(0, mask.size() - 2));
+}
