@@ -1,0 +1,23 @@
+#include "engine/run_log.h"
+
+#include "engine/text_lines.h"
+#include "util/fs.h"
+
+namespace {
+
+std::string RunLogPath(const std::string& workDir) {
+    return workDir + "recompile.log";
+}
+
+} // namespace
+
+void WriteLog(const std::string& workDir, std::string_view line) {
+    std::string text(line);
+    text += "\r\n";
+    AppendFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(text)));
+}
+
+void AppendCompileLog(const std::string& workDir) {
+    const std::string output = ReadFileBytes(workDir + "log.txt");
+    AppendFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(output)));
+}

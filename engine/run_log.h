@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The run log "recompile.log" in the library folder. Each call appends in
+// place and closes the file again, so every line is on disk when it returns
+// and a crash loses nothing already logged. Line ends are written as CR LF.
+
+// Appends one line. Line breaks inside it (CR LF, CR or LF) make it several
+// lines. Raises EFileError when the log cannot be written.
+void WriteLog(const std::string& workDir, std::string_view line);
+
+// Appends every line of workDir + "log.txt", which is left in place. Raises
+// EFileError, leaving the run log as it was, when "log.txt" cannot be read.
+void AppendCompileLog(const std::string& workDir);
