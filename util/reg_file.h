@@ -1,0 +1,60 @@
+#pragma once
+
+// The registry's export text format ("Windows Registry Editor Version 5.00")
+// as the native build's registry store: one file holds the keys of one root
+// key. Strings and 32-bit numbers are read and written; values of any other
+// type are kept as written and read back unchanged, so a rewrite loses nothing.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TRegValueKind {
+    String,       // "text"
+    Dword,        // dword:0000002a
+    ExpandString, // hex(2): UTF-16LE bytes, read as a string only
+    Foreign       // any other hex form, kept as its raw text
+};
+
+struct TRegFileValue {
+    std::string Name; // empty for the default value "@"
+    TRegValueKind Kind = TRegValueKind::String;
+    std::string Text; // the string of String and ExpandString
+    std::uint32_t Dword = 0;
+    std::string Raw; // the text after "=" of the hex forms, written back as read
+};
+
+struct TRegFileKey {
+    std::string Path; // below the root key, e.g. "Software\Vantrel FMX\recompile"
+    std::vector<TRegFileValue> Values;
+};
+
+class TRegFile {
+  public:
+    // Parses a file's bytes (UTF-8, or UTF-16LE with its byte-order mark) whose
+    // keys all lie under rootName. Raises ERegistryError naming the source and
+    // the line when the text is not a registry file of this root.
+    static TRegFile Parse(std::string_view bytes, std::string_view rootName,
+                          std::string_view sourceName);
+
+    // The file text in UTF-8, lines ended by CR LF, for rootName. Raises
+    // ERegistryError for a name or string that the format cannot carry (a line break).
+    std::string Format(std::string_view rootName) const;
+
+    // True when the key or one of its descendants is present (ancestors of a
+    // stored key exist, as in the registry). Paths compare ignoring letter case.
+    bool KeyExists(std::string_view path) const;
+    const TRegFileKey* FindKey(std::string_view path) const;
+    TRegFileKey& AddKey(std::string_view path); // the existing key, or a new one at the end
+
+  private:
+    std::vector<TRegFileKey> Keys;
+};
+
+// The named value of a key, or nullptr; names compare ignoring letter case.
+const TRegFileValue* FindValue(const TRegFileKey& key, std::string_view name);
+// Replaces the value of the same name in place, or appends it.
+void PutValue(TRegFileKey& key, TRegFileValue value);
+// False when there is no such value.
+bool EraseValue(TRegFileKey& key, std::string_view name);

@@ -1,0 +1,67 @@
+#pragma once
+
+// The registry as the wizard sees it: keys under HKEY_CURRENT_USER and
+// HKEY_LOCAL_MACHINE holding string (REG_SZ) and 32-bit number (REG_DWORD)
+// values. The Windows build works on the Windows registry; the native build on
+// a file store in the registry's export format, one file per root key.
+// Failures of the store raise ERegistryError naming the key or value.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class TRootKey { CurrentUser, LocalMachine };
+
+// "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".
+const char* RootKeyName(TRootKey root);
+
+struct TRegistryValue {
+    std::string Name; // empty for the key's default value
+    std::string Data;
+};
+
+// One root key with at most one open key. Keys are opened asking for full access.
+class TRegistry {
+  public:
+    explicit TRegistry(TRootKey root);
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    // Opens a key by its path from the root ("Software\Vantrel FMX\recompile";
+    // a leading backslash is allowed), closing the key open before. With
+    // canCreate, a missing key and its missing parents are created. False when
+    // the key is missing, or cannot be opened or created.
+    bool OpenKey(const std::string& path, bool canCreate);
+    void CloseKey();
+
+    // The operations below need an open key; without one they raise ERegistryError.
+
+    bool ValueExists(const std::string& name) const;
+    // A plain or expandable string, unexpanded; empty when the value is missing.
+    // Raises ERegistryError when the value holds another type.
+    std::string ReadString(const std::string& name) const;
+    void WriteString(const std::string& name, const std::string& data);
+    // 0 when the value is missing; raises ERegistryError when it holds another type.
+    std::uint32_t ReadDword(const std::string& name) const;
+    void WriteDword(const std::string& name, std::uint32_t data);
+    // False when the value could not be deleted (missing, or access denied).
+    bool DeleteValue(const std::string& name);
+    // Every value of the open key with its string data, in listing order. A
+    // value that is neither a plain nor an expandable string makes the whole
+    // listing fail with ERegistryError.
+    std::vector<TRegistryValue> ReadStringValues() const;
+
+  private:
+    struct TOpenKey; // the backend's handle of the open key
+    TRootKey Root;
+    std::string KeyPath; // of the open key, below the root
+    std::unique_ptr<TOpenKey> Key;
+
+    const TOpenKey& RequireKey() const;
+    // The path without its leading backslash.
+    static std::string RelativeKeyPath(const std::string& path);
+    // The open key's full name for messages, e.g. "HKEY_CURRENT_USER\Software\X".
+    std::string KeyName() const;
+};
