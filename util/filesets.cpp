@@ -1,0 +1,99 @@
+#include "util/filesets.h"
+
+#include "util/fs.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::vector<std::string> SplitMasks(std::string_view masks) {
+    while (!masks.empty() && IsBlank(masks.front()))
+        masks.remove_prefix(1);
+    while (!masks.empty() && IsBlank(masks.back()))
+        masks.remove_suffix(1);
+    std::vector<std::string> list;
+    SplitString(masks, list, ' ');
+    return list;
+}
+
+bool MatchesAny(std::string_view name, const std::vector<std::string>& masks) {
+    return std::ranges::any_of(masks,
+                               [name](const std::string& mask) { return MatchesMask(name, mask); });
+}
+
+// The names of the plain files of the folder that match the mask.
+std::vector<std::string> ListFiles(const std::string& folder, std::string_view mask) {
+    std::vector<std::string> names;
+    for (FolderEntry& entry : ListFolder(folder, mask))
+        if (!entry.IsFolder)
+            names.push_back(std::move(entry.Name));
+    return names;
+}
+
+// The folder part of a path, up to and including its last delimiter.
+std::string FolderOf(const std::string& path) {
+    const size_t delimiter = path.find_last_of("\\/:");
+    return delimiter == std::string::npos ? "" : path.substr(0, delimiter + 1);
+}
+
+} // namespace
+
+void SplitString(std::string_view text, std::vector<std::string>& list, char separator) {
+    list.clear();
+    while (!text.empty()) {
+        const size_t end = std::min(text.find(separator), text.size());
+        list.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
+
+std::string AddPathDelimiter(const std::string& path) {
+    if (path.empty() || path.back() == ':' || path.back() == '\\')
+        return path;
+    if (path.size() == 1 && std::isalpha(static_cast<unsigned char>(path[0])))
+        return path + ":\\";
+    return path + "\\";
+}
+
+void CopyOneFile(const std::string& source, const std::string& target) {
+    const std::string targetFolder = FolderOf(target);
+    if (!targetFolder.empty() && !IsDirectory(targetFolder))
+        return;
+    // Read before the target goes, so that a source that cannot be read, or
+    // one that is the target itself, costs no file.
+    const std::string bytes = ReadFileBytes(source);
+    if (FileExists(target))
+        RemoveFile(target); // when this fails, creating the target below raises the error
+    WriteFileBytes(target, bytes);
+}
+
+void CopyFileSet(const std::string& sourceFolder, const std::string& targetFolder,
+                 std::string_view includeMasks, std::string_view excludeMasks) {
+    const std::vector<std::string> excludes = SplitMasks(excludeMasks);
+    const std::string source = AddPathDelimiter(sourceFolder);
+    const std::string target = AddPathDelimiter(targetFolder);
+    for (const std::string& mask : SplitMasks(includeMasks))
+        for (const std::string& name : ListFiles(sourceFolder, mask))
+            if (!MatchesAny(name, excludes))
+                CopyOneFile(source + name, target + name);
+}
+
+void DeleteFileSet(const std::string& folder, std::string_view masks) {
+    const std::string prefix = AddPathDelimiter(folder);
+    for (const std::string& mask : SplitMasks(masks))
+        for (const std::string& name : ListFiles(folder, mask))
+            RemoveFile(prefix + name);
+}
+
+void DeleteAllExcept(const std::string& folder, std::string_view keepMasks) {
+    const std::vector<std::string> keep = SplitMasks(keepMasks);
+    const std::string prefix = AddPathDelimiter(folder);
+    for (const std::string& name : ListFiles(folder, "*.*"))
+        if (!MatchesAny(name, keep))
+            RemoveFile(prefix + name);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// File sets: a folder and a list of Windows wildcard masks separated by spaces.
+// Every function works on one folder and never descends into sub-folders;
+// hidden and system files are never touched.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Fills `list` with the pieces of `text` between separators. Two separators in
+// a row give an empty piece; a single trailing separator adds none.
+void SplitString(std::string_view text, std::vector<std::string>& list, char separator);
+
+// The path with a trailing delimiter: "" stays "", a path ending in ':' or '\'
+// is kept, a lone drive letter becomes "X:\", anything else gets '\'.
+std::string AddPathDelimiter(const std::string& path);
+
+bool IsDirectory(const std::string& path);
+
+// Copies by content. A target whose folder does not exist is skipped silently;
+// an existing target is deleted first. Raises EFileError naming the file when
+// the source cannot be read or the target cannot be created.
+void CopyOneFile(const std::string& source, const std::string& target);
+
+// Copies each plain file of `sourceFolder` that matches an include mask, in
+// mask order, unless its name also matches an exclude mask.
+void CopyFileSet(const std::string& sourceFolder, const std::string& targetFolder,
+                 std::string_view includeMasks, std::string_view excludeMasks);
+
+// Deletes each plain file matching one of the masks; failures pass silently.
+void DeleteFileSet(const std::string& folder, std::string_view masks);
+
+// Deletes each plain file matching none of the masks; failures pass silently.
+void DeleteAllExcept(const std::string& folder, std::string_view keepMasks);
+
+// The operating system's system folder, without a trailing delimiter. POSIX has
+// none: there it is the folder named by the environment variable
+// VR_SYSTEM_FOLDER, or "/windows/system32", which normally does not exist, so
+// that copies into it are skipped.
+std::string GetSystemFolder();
