@@ -3,7 +3,6 @@
 #include "xml/xml_item.h"
 #include "xml/xml_stream.h"
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -39,7 +38,8 @@ class TtbxXMLWriter {
     void WriteItemHead(TtbxXMLItem* item, int indentation);
 
   private:
-    void WriteLine(std::initializer_list<std::string_view> pieces);
-    void WriteIndentation(int indentation);
-    void WriteEndTag(const TtbxXMLItem& item, int indentation);
+    struct OpenElement;
+
+    void EndLine();
+    void ReadAgain(TtbxXMLItem& item);
 };

@@ -1,0 +1,95 @@
+#include "util/errors.h"
+#include "xml/xml_stream.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int Descriptor(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+std::string Reason() {
+    return std::strerror(errno);
+}
+
+} // namespace
+
+TtbxFileStream::TtbxFileStream(const std::string& fileName, TtbxFileMode mode)
+    : FileName_(fileName) {
+    const bool create = mode == TtbxFileMode::Create;
+    const int flags = create ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    int fd = -1;
+    do {
+        fd = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    struct stat info {};
+    if (fd >= 0 && !create && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = EISDIR;
+    }
+    if (fd < 0)
+        throw EFileError((create ? "Cannot create file \"" : "Cannot open file \"") + fileName +
+                         "\". " + Reason());
+    Handle_ = fd;
+}
+
+TtbxFileStream::~TtbxFileStream() {
+    ::close(Descriptor(Handle_));
+}
+
+std::size_t TtbxFileStream::Read(void* buffer, std::size_t count) {
+    ssize_t n;
+    do {
+        n = ::pread(Descriptor(Handle_), buffer, count, Position_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
+    Position_ += n;
+    return static_cast<std::size_t>(n);
+}
+
+void TtbxFileStream::Write(const void* buffer, std::size_t count) {
+    const char* bytes = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = ::pwrite(Descriptor(Handle_), bytes, count, Position_);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EFileError("Cannot write file \"" + FileName_ + "\". " + Reason());
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+        Position_ += n;
+    }
+}
+
+std::int64_t TtbxFileStream::Size() {
+    struct stat info {};
+    if (::fstat(Descriptor(Handle_), &info) != 0)
+        throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
+    return info.st_size;
+}
+
+std::int64_t TtbxFileStream::Position() {
+    return Position_;
+}
+
+void TtbxFileStream::SetPosition(std::int64_t position) {
+    if (position < 0)
+        throw EFileError("Invalid position in file \"" + FileName_ + "\"");
+    Position_ = position;
+}
+
+bool ReplaceFileWith(const std::string& target, const std::string& source) {
+    return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+bool DeleteFileNamed(const std::string& fileName) {
+    return ::unlink(fileName.c_str()) == 0;
+}

@@ -1,0 +1,104 @@
+#include "util/errors.h"
+#include "xml/xml_stream.h"
+
+#include <algorithm>
+#include <windows.h>
+
+namespace {
+
+HANDLE Native(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+std::string Reason() {
+    char text[512] = {};
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, GetLastError(), 0, text, sizeof text, nullptr);
+    std::string reason(text, n);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+        reason.pop_back();
+    return reason;
+}
+
+// Synchronous reads and writes at an explicit offset, so the file's own
+// pointer never has to be kept in step with ours.
+OVERLAPPED At(std::int64_t position) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    return at;
+}
+
+constexpr std::size_t MaxChunk = 1u << 30;
+
+} // namespace
+
+TtbxFileStream::TtbxFileStream(const std::string& fileName, TtbxFileMode mode)
+    : FileName_(fileName) {
+    const bool create = mode == TtbxFileMode::Create;
+    const HANDLE handle = create
+                              ? CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw EFileError((create ? "Cannot create file \"" : "Cannot open file \"") + fileName +
+                         "\". " + Reason());
+    Handle_ = reinterpret_cast<std::intptr_t>(handle);
+}
+
+TtbxFileStream::~TtbxFileStream() {
+    CloseHandle(Native(Handle_));
+}
+
+std::size_t TtbxFileStream::Read(void* buffer, std::size_t count) {
+    OVERLAPPED at = At(Position_);
+    DWORD n = 0;
+    if (!ReadFile(Native(Handle_), buffer, static_cast<DWORD>(std::min(count, MaxChunk)), &n,
+                  &at) &&
+        GetLastError() != ERROR_HANDLE_EOF)
+        throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
+    Position_ += n;
+    return n;
+}
+
+void TtbxFileStream::Write(const void* buffer, std::size_t count) {
+    const char* bytes = static_cast<const char*>(buffer);
+    while (count > 0) {
+        OVERLAPPED at = At(Position_);
+        DWORD n = 0;
+        if (!WriteFile(Native(Handle_), bytes, static_cast<DWORD>(std::min(count, MaxChunk)), &n,
+                       &at) ||
+            n == 0)
+            throw EFileError("Cannot write file \"" + FileName_ + "\". " + Reason());
+        bytes += n;
+        count -= n;
+        Position_ += n;
+    }
+}
+
+std::int64_t TtbxFileStream::Size() {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(Native(Handle_), &size))
+        throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
+    return size.QuadPart;
+}
+
+std::int64_t TtbxFileStream::Position() {
+    return Position_;
+}
+
+void TtbxFileStream::SetPosition(std::int64_t position) {
+    if (position < 0)
+        throw EFileError("Invalid position in file \"" + FileName_ + "\"");
+    Position_ = position;
+}
+
+bool ReplaceFileWith(const std::string& target, const std::string& source) {
+    return MoveFileExA(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool DeleteFileNamed(const std::string& fileName) {
+    return DeleteFileA(fileName.c_str()) != 0;
+}

@@ -1,0 +1,75 @@
+#include "xml/xml_document.h"
+
+#include "xml/xml_reader.h"
+#include "xml/xml_writer.h"
+
+TtbxXMLDocument::TtbxXMLDocument() : Root_(std::make_unique<TtbxXMLItem>()) {}
+
+TtbxXMLDocument::~TtbxXMLDocument() {
+    ReleaseSource();
+}
+
+void TtbxXMLDocument::ReleaseSource() {
+    SourceStream_.reset();
+}
+
+void TtbxXMLDocument::LoadFromStream(TtbxStream& stream) {
+    // The held source may be the very stream given; it then lives to the end of the load.
+    std::unique_ptr<TtbxStream> formerSource = std::move(SourceStream_);
+    if (formerSource.get() != &stream)
+        formerSource.reset();
+    Load(stream, false);
+}
+
+void TtbxXMLDocument::LoadFromStream(std::unique_ptr<TtbxStream> stream, bool AllowPartialLoading) {
+    ReleaseSource();
+    Load(*stream, AllowPartialLoading);
+    if (AllowPartialLoading)
+        SourceStream_ = std::move(stream);
+}
+
+void TtbxXMLDocument::LoadFromFile(const std::string& fileName) {
+    LoadFromStream(std::make_unique<TtbxFileStream>(fileName, TtbxFileMode::OpenRead), true);
+}
+
+void TtbxXMLDocument::Load(TtbxStream& stream, bool allowPartialLoading) {
+    TtbxXMLReader reader(stream);
+    Root_->Clear();
+    // The root is filled anew: whether it was deferred is decided by this read.
+    Root_->Deferred = false;
+    Root_->Loaded = true;
+    Root_->SetSourcePos(0);
+    reader.ReadHeader();
+    reader.ReadRootItem(Root_.get(), !allowPartialLoading);
+}
+
+void TtbxXMLDocument::SaveToStream(TtbxStream& stream) {
+    TtbxXMLWriter writer(stream);
+    writer.AutoIndent = AutoIndent;
+    writer.SourceStream = SourceStream_.get();
+    writer.WriteHeader();
+    writer.WriteRootItem(Root_.get());
+}
+
+void TtbxXMLDocument::SaveToFile(const std::string& fileName) {
+    const std::string tempName = fileName + ".tmp";
+    auto temp = std::make_unique<TtbxFileStream>(tempName, TtbxFileMode::Create);
+    try {
+        SaveToStream(*temp);
+    } catch (...) {
+        // A partly written temporary file is of no use; the named file is untouched.
+        temp.reset();
+        DeleteFileNamed(tempName);
+        throw;
+    }
+    temp.reset();
+    ReleaseSource();
+    if (!ReplaceFileWith(fileName, tempName)) {
+        // The new content is complete in the temporary file: the document
+        // mirrors that file so that nothing is lost, and the caller learns
+        // that the named file still holds the old content.
+        LoadFromFile(tempName);
+        throw EFileError("Cannot replace file \"" + fileName + "\" by \"" + tempName + "\"");
+    }
+    LoadFromFile(fileName);
+}

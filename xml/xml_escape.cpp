@@ -1,0 +1,113 @@
+#include "xml/xml_escape.h"
+
+#include "util/errors.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::string_view QuotEntity = "&quot;";
+
+// The reference a byte is written as, or empty when it stands for itself.
+std::string_view ReferenceFor(char c) {
+    switch (c) {
+    case '\n':
+        return "&#10;";
+    case '\r':
+        return "&#13;";
+    case '"':
+        return "&#34;";
+    case '&':
+        return "&#38;";
+    case '<':
+        return "&#60;";
+    case '>':
+        return "&#62;";
+    default:
+        return {};
+    }
+}
+
+bool StartsQuotEntity(std::string_view text, std::size_t i) {
+    return text.compare(i, QuotEntity.size(), QuotEntity) == 0;
+}
+
+// Calls emit(piece) for the output of each input position in turn.
+template <typename Emit> void ScanEscaped(std::string_view text, Emit&& emit) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view reference = ReferenceFor(text[i]);
+        if (reference.empty()) {
+            emit(text.substr(i, 1));
+        } else if (text[i] == '&' && StartsQuotEntity(text, i)) {
+            emit(ReferenceFor('"'));
+            i += QuotEntity.size() - 1;
+        } else {
+            emit(reference);
+        }
+    }
+}
+
+// The decimal number of a character reference's digits, or -1 when they do not
+// form one that fits a 32-bit integer.
+std::int64_t DecimalValue(std::string_view digits) {
+    if (digits.empty())
+        return -1;
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX)
+            return -1;
+    }
+    return value;
+}
+
+} // namespace
+
+std::string EscapeXML(std::string_view text) {
+    if (text.find_first_of("\n\r\"&<>") == std::string_view::npos)
+        return std::string(text);
+    // Sized exactly first, so a long text with many special characters costs
+    // one allocation and no regrowth.
+    std::size_t length = 0;
+    ScanEscaped(text, [&](std::string_view piece) { length += piece.size(); });
+    std::string result;
+    result.reserve(length);
+    ScanEscaped(text, [&](std::string_view piece) { result.append(piece); });
+    return result;
+}
+
+std::string UnescapeXML(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t amp = text.find("&#", i);
+        // A reference needs "&#", at least one more character and a ';' after it.
+        if (amp == std::string_view::npos || amp + 3 > text.size()) {
+            result.append(text.substr(i));
+            break;
+        }
+        result.append(text.substr(i, amp - i));
+        const std::size_t semicolon = text.find(';', amp + 3);
+        if (semicolon == std::string_view::npos) {
+            // No reference can end anywhere further on.
+            result.append(text.substr(amp));
+            break;
+        }
+        if (text[amp + 2] == ';') {
+            // "&#;" holds no digit: it stands for itself.
+            result.push_back('&');
+            i = amp + 1;
+            continue;
+        }
+        const std::string_view digits = text.substr(amp + 2, semicolon - amp - 2);
+        const std::int64_t value = DecimalValue(digits);
+        if (value < 0)
+            throw EConvertError("'" + std::string(digits) + "' is not a valid integer value");
+        result.push_back(static_cast<char>(static_cast<unsigned char>(value % 256)));
+        i = semicolon + 1;
+    }
+    return result;
+}

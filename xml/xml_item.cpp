@@ -1,0 +1,110 @@
+#include "xml/xml_item.h"
+
+#include "util/errors.h"
+
+#include <algorithm>
+
+namespace {
+
+bool SameTextAscii(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+constexpr std::int64_t SourcePosLimit = std::int64_t{1} << 40;
+
+} // namespace
+
+TtbxXMLItem::~TtbxXMLItem() {
+    Clear();
+    if (Parent_ != nullptr)
+        Parent_->RemoveChild(this);
+}
+
+TtbxXMLItem* TtbxXMLItem::Items(int index) const {
+    if (index < 0 || index >= Count())
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return Children_[static_cast<std::size_t>(index)];
+}
+
+TtbxXMLItem* TtbxXMLItem::Add() {
+    auto item = new TtbxXMLItem;
+    try {
+        AppendChild(item);
+    } catch (...) {
+        delete item;
+        throw;
+    }
+    return item;
+}
+
+void TtbxXMLItem::AddItem(TtbxXMLItem* item) {
+    if (item == nullptr)
+        throw Exception("Cannot add a missing element");
+    for (const TtbxXMLItem* ancestor = this; ancestor != nullptr; ancestor = ancestor->Parent_)
+        if (ancestor == item)
+            throw Exception("Cannot add an element to itself or to an element below it");
+    TtbxXMLItem* const formerParent = item->Parent_;
+    AppendChild(item);
+    // Taken out after appending, so moving a child to the end of its own
+    // parent's list removes its earlier place.
+    if (formerParent != nullptr)
+        formerParent->RemoveChild(item);
+}
+
+void TtbxXMLItem::Clear() {
+    // Frees the subtree from a worklist instead of recursing, so any depth is
+    // fine; each freed item is detached first and so costs no list search.
+    std::vector<TtbxXMLItem*> pending = std::move(Children_);
+    Children_ = {};
+    while (!pending.empty()) {
+        TtbxXMLItem* const item = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), item->Children_.begin(), item->Children_.end());
+        item->Children_ = {};
+        item->Parent_ = nullptr;
+        delete item;
+    }
+    if (Deferred)
+        Loaded = false;
+}
+
+int TtbxXMLItem::IndexOfName(const std::string& name) const {
+    for (std::size_t i = 0; i < Children_.size(); ++i)
+        if (SameTextAscii(Children_[i]->Name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+TtbxXMLItem* TtbxXMLItem::FindOrAdd(const std::string& name) {
+    const int index = IndexOfName(name);
+    if (index >= 0)
+        return Children_[static_cast<std::size_t>(index)];
+    TtbxXMLItem* const item = Add();
+    item->Name = name;
+    return item;
+}
+
+std::int64_t TtbxXMLItem::SourcePos() const {
+    return (std::int64_t{SourcePosHigh_} << 32) + std::int64_t{SourcePosLow_};
+}
+
+void TtbxXMLItem::SetSourcePos(std::int64_t position) {
+    if (position < 0 || position >= SourcePosLimit)
+        throw Exception("Source position " + std::to_string(position) + " out of range");
+    SourcePosHigh_ = static_cast<std::uint8_t>(position >> 32);
+    SourcePosLow_ = static_cast<std::uint32_t>(position & 0xFFFFFFFF);
+}
+
+void TtbxXMLItem::AppendChild(TtbxXMLItem* item) {
+    Children_.push_back(item);
+    item->Parent_ = this;
+}
+
+void TtbxXMLItem::RemoveChild(TtbxXMLItem* item) {
+    const auto found = std::find(Children_.begin(), Children_.end(), item);
+    if (found != Children_.end())
+        Children_.erase(found);
+}

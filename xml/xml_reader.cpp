@@ -1,0 +1,246 @@
+#include "xml/xml_reader.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t BufferSize = 4096;
+constexpr std::size_t InitialTagRoom = 4096;
+constexpr std::int64_t SourcePosLimit = std::int64_t{1} << 40;
+// The deferred-load marker, matched ignoring letter case.
+constexpr std::string_view DeferMarker = " ld=\"0\"";
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::size_t FindDeferMarker(std::string_view attrText) {
+    for (std::size_t i = 0; i + DeferMarker.size() <= attrText.size(); ++i)
+        if (SameTextAscii(attrText.substr(i, DeferMarker.size()), DeferMarker))
+            return i;
+    return std::string_view::npos;
+}
+
+} // namespace
+
+struct TtbxXMLReader::OpenElement {
+    TtbxXMLItem* Item;
+    std::int64_t Start; // where the scan for its start tag began
+};
+
+TtbxXMLReader::TtbxXMLReader(TtbxStream& stream)
+    : Buffer_(new char[BufferSize]), Position_(stream.Position()), Size_(stream.Size()),
+      Stream_(stream) {
+    Tag_.reserve(InitialTagRoom);
+}
+
+TtbxXMLReader::~TtbxXMLReader() {
+    try {
+        Stream_.SetPosition(Position_);
+    } catch (...) {
+        // A stream that cannot seek keeps its position; nothing more to do here.
+    }
+}
+
+void TtbxXMLReader::SetPosition(std::int64_t position) {
+    Stream_.SetPosition(position);
+    Position_ = position;
+    BufferPos_ = 0;
+    BufferEnd_ = 0;
+}
+
+void TtbxXMLReader::ReadHeader() {
+    ScanTag();
+    if (std::string_view(Tag_).substr(0, NameEnd_).substr(0, 4) != "?xml")
+        throw TtbxInvalidXMLException();
+}
+
+// True when a byte is ready at the buffer position; refills the buffer when it
+// is used up. A stream that delivers nothing more ends the data early.
+bool TtbxXMLReader::FillBuffer() {
+    if (BufferPos_ < BufferEnd_)
+        return true;
+    if (Position_ >= Size_)
+        return false;
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(BufferSize), Size_ - Position_));
+    BufferEnd_ = static_cast<std::uint32_t>(Stream_.Read(Buffer_.get(), wanted));
+    BufferPos_ = 0;
+    return BufferEnd_ > 0;
+}
+
+// Scans the next tag into Tag_, skipping text and comments. At the end of the
+// data outside a tag or inside a comment the tag is empty; inside a tag it is
+// an error. Whole runs of the buffer are searched at once; the outcome is that
+// of handling one byte at a time.
+void TtbxXMLReader::ScanTag() {
+    Tag_.clear();
+    bool inTag = false;
+    while (FillBuffer()) {
+        const char* const from = Buffer_.get() + BufferPos_;
+        const std::size_t available = BufferEnd_ - BufferPos_;
+        const auto consume = [this](std::size_t n) {
+            BufferPos_ += static_cast<std::uint32_t>(n);
+            Position_ += static_cast<std::int64_t>(n);
+        };
+        if (!inTag) {
+            const auto* lt = static_cast<const char*>(std::memchr(from, '<', available));
+            consume(lt == nullptr ? available : static_cast<std::size_t>(lt - from) + 1);
+            inTag = lt != nullptr;
+            continue;
+        }
+        if (Tag_.size() < 3) {
+            // Byte by byte until a comment opener "!--" can be told apart.
+            const char c = *from;
+            consume(1);
+            if (c == '>')
+                break;
+            if (c == '<')
+                throw TtbxInvalidXMLException();
+            Tag_.push_back(c);
+            if (Tag_ == "!--") {
+                Tag_.clear();
+                ScanComment();
+                inTag = false;
+            }
+            continue;
+        }
+        const auto* gt = static_cast<const char*>(std::memchr(from, '>', available));
+        const std::size_t run = gt == nullptr ? available : static_cast<std::size_t>(gt - from);
+        if (const auto* lt = static_cast<const char*>(std::memchr(from, '<', run))) {
+            consume(static_cast<std::size_t>(lt - from) + 1);
+            throw TtbxInvalidXMLException();
+        }
+        Tag_.append(from, run);
+        if (gt != nullptr) {
+            consume(run + 1);
+            inTag = false;
+            break;
+        }
+        consume(run);
+    }
+    if (inTag)
+        throw TtbxInvalidXMLException();
+    if (!Tag_.empty() && Tag_.back() == ' ')
+        Tag_.pop_back();
+    const std::size_t space = Tag_.find(' ');
+    NameEnd_ = space == std::string::npos ? Tag_.size() : space;
+    AttrStart_ = space == std::string::npos ? Tag_.size() : space + 1;
+}
+
+// Skips a comment up to "-->", where the '>' must follow exactly two dashes
+// counted since the last other byte or since the last such pair.
+void TtbxXMLReader::ScanComment() {
+    int dashes = 0;
+    while (FillBuffer()) {
+        const char c = Buffer_[BufferPos_];
+        ++BufferPos_;
+        ++Position_;
+        if (dashes == 2) {
+            if (c == '>')
+                return;
+            dashes = 0;
+        } else {
+            dashes = c == '-' ? dashes + 1 : 0;
+        }
+    }
+}
+
+// What the tag just scanned is; drops the '/' that marks an empty element.
+TtbxXMLReader::TagKind TtbxXMLReader::ClassifyTag() {
+    if (NameEnd_ == 0 || Tag_[0] == '/')
+        return TagKind::End;
+    if (Tag_[NameEnd_ - 1] == '/') {
+        --NameEnd_;
+        return TagKind::Empty;
+    }
+    if (AttrStart_ < Tag_.size() && Tag_.back() == '/') {
+        Tag_.pop_back();
+        return TagKind::Empty;
+    }
+    return TagKind::Start;
+}
+
+void TtbxXMLReader::TakeTag(TtbxXMLItem& item) const {
+    item.Name.assign(Tag_, 0, NameEnd_);
+    item.AttrText.assign(Tag_, AttrStart_);
+}
+
+void TtbxXMLReader::Attach(TtbxXMLItem& parent, std::unique_ptr<TtbxXMLItem> child) {
+    parent.AppendChild(child.get());
+    child.release();
+}
+
+// An element's end has been read: an end tag naming another element is an
+// error (an empty one, or the end of the data, closes without a check); the
+// deferred-load marker is taken out and, unless everything is to be loaded,
+// the element drops its children and remembers where it started.
+void TtbxXMLReader::CloseElement(TtbxXMLItem& item, std::int64_t start) const {
+    if (NameEnd_ > 0) {
+        const std::string_view endName(Tag_.data(), NameEnd_);
+        if (endName[0] != '/' || !SameTextAscii(endName.substr(1), item.Name))
+            throw TtbxInvalidXMLException();
+    }
+    const std::size_t marker = FindDeferMarker(item.AttrText);
+    if (marker == std::string::npos)
+        return;
+    item.AttrText.erase(marker, DeferMarker.size());
+    // A position the element cannot hold keeps the element in memory.
+    if (LoadAll_ || start >= SourcePosLimit)
+        return;
+    item.Clear();
+    item.SetSourcePos(start);
+    item.Deferred = true;
+    item.Loaded = false;
+}
+
+// Reads with a stack of open elements instead of recursion. An element joins
+// its parent's children only once it is complete, so after an error the
+// elements read in full stay attached and the open ones are freed.
+void TtbxXMLReader::ReadRootItem(TtbxXMLItem* item, bool loadAll) {
+    LoadAll_ = loadAll;
+    std::int64_t start = Position_;
+    ScanTag();
+    const TagKind rootKind = ClassifyTag();
+    TakeTag(*item);
+    if (rootKind != TagKind::Start)
+        return;
+    // Every open element but the root belongs to this stack until it closes.
+    std::vector<OpenElement> open{{item, start}};
+    try {
+        while (!open.empty()) {
+            start = Position_;
+            ScanTag();
+            const TagKind kind = ClassifyTag();
+            if (kind == TagKind::End) {
+                const OpenElement closed = open.back();
+                CloseElement(*closed.Item, closed.Start);
+                open.pop_back();
+                if (!open.empty())
+                    Attach(*open.back().Item, std::unique_ptr<TtbxXMLItem>(closed.Item));
+                continue;
+            }
+            auto child = std::make_unique<TtbxXMLItem>();
+            TakeTag(*child);
+            if (kind == TagKind::Empty) {
+                Attach(*open.back().Item, std::move(child));
+            } else {
+                open.push_back({child.get(), start});
+                child.release();
+            }
+        }
+    } catch (...) {
+        for (std::size_t i = 1; i < open.size(); ++i)
+            delete open[i].Item;
+        throw;
+    }
+}

@@ -1,0 +1,122 @@
+#include "xml/xml_writer.h"
+
+#include "xml/xml_reader.h"
+
+#include <vector>
+
+namespace {
+
+constexpr std::size_t FlushThreshold = 4096;
+constexpr std::string_view Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+} // namespace
+
+struct TtbxXMLWriter::OpenElement {
+    TtbxXMLItem* Item;
+    int Indentation;
+    int NextChild;
+    bool ReadAgain; // read from the source stream for this write; cleared after it
+};
+
+void TtbxXMLWriter::WriteLine(std::string_view text) {
+    Buffer_.append(text);
+    EndLine();
+}
+
+void TtbxXMLWriter::EndLine() {
+    if (AutoIndent)
+        Buffer_.append("\r\n");
+    if (Buffer_.size() > FlushThreshold)
+        FlushBuffer();
+}
+
+void TtbxXMLWriter::FlushBuffer() {
+    if (Buffer_.empty())
+        return;
+    Stream_.Write(Buffer_.data(), Buffer_.size());
+    Buffer_.clear();
+}
+
+void TtbxXMLWriter::WriteHeader() {
+    WriteLine(Declaration);
+}
+
+void TtbxXMLWriter::WriteRootItem(TtbxXMLItem* item) {
+    WriteItem(item, 0);
+    FlushBuffer();
+}
+
+// Walks the subtree with a stack of open elements instead of recursion. A
+// deferred element that is not in memory is read again from the source stream
+// and its children dropped once it is written, also when writing fails.
+void TtbxXMLWriter::WriteItem(TtbxXMLItem* item, int indentation) {
+    std::vector<OpenElement> open;
+    const auto enter = [&](TtbxXMLItem* element, int depthIndentation) {
+        const bool readAgain = SourceStream != nullptr && element->Deferred && !element->Loaded;
+        open.push_back({element, AutoIndent ? depthIndentation : 0, 0, readAgain});
+        if (readAgain)
+            ReadAgain(*element);
+        WriteItemHead(element, open.back().Indentation);
+    };
+    const auto leave = [&] {
+        if (open.back().ReadAgain)
+            open.back().Item->Clear();
+        open.pop_back();
+    };
+    try {
+        enter(item, indentation);
+        if (item->Count() == 0)
+            leave();
+        while (!open.empty()) {
+            OpenElement& top = open.back();
+            if (top.NextChild < top.Item->Count()) {
+                TtbxXMLItem* const child = top.Item->Items(top.NextChild++);
+                enter(child, top.Indentation + 2);
+                if (child->Count() == 0)
+                    leave();
+                continue;
+            }
+            if (AutoIndent)
+                Buffer_.append(static_cast<std::size_t>(top.Indentation), ' ');
+            Buffer_.append("</").append(top.Item->Name).append(">");
+            EndLine();
+            leave();
+        }
+    } catch (...) {
+        for (const OpenElement& element : open)
+            if (element.ReadAgain)
+                element.Item->Clear();
+        throw;
+    }
+}
+
+void TtbxXMLWriter::WriteItemHead(TtbxXMLItem* item, int indentation) {
+    if (AutoIndent)
+        Buffer_.append(static_cast<std::size_t>(indentation), ' ');
+    Buffer_.append("<").append(item->Name);
+    if (!item->AttrText.empty() || item->Deferred) {
+        if (item->AttrText.empty() || item->AttrText[0] != ' ')
+            Buffer_.append(" ");
+        Buffer_.append(item->AttrText);
+        if (item->Deferred)
+            Buffer_.append(" ld=\"0\"");
+    }
+    if (item->Count() > 0)
+        Buffer_.append(">");
+    else if (item->Value.empty())
+        Buffer_.append("/>");
+    else
+        Buffer_.append(">").append(item->Value).append("</").append(item->Name).append(">");
+    EndLine();
+}
+
+void TtbxXMLWriter::ReadAgain(TtbxXMLItem& item) {
+    try {
+        TtbxXMLReader reader(*SourceStream);
+        reader.SetPosition(item.SourcePos());
+        reader.ReadRootItem(&item, true);
+    } catch (...) {
+        item.Clear();
+        throw;
+    }
+}
