@@ -1,0 +1,101 @@
+#include "sample/standins/compile_package.h"
+
+#include "sample/standins/contains_clause.h"
+#include "sample/standins/package_directives.h"
+#include "sample/standins/package_outputs.h"
+#include "sample/standins/tool_error.h"
+#include "sample/standins/tool_paths.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path LocatePackageSource(const std::string& given) {
+    fs::path path = ToolPath(given);
+    // Like the real compiler, accept the package name without its extension.
+    if (!fs::is_regular_file(path) && !path.has_extension())
+        path += ".dpk";
+    if (!fs::is_regular_file(path))
+        throw EToolFatal("F1026 File not found: '" + given + "'");
+    return path;
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf()))
+        throw EToolFatal("F1026 File not found: '" + path.string() + "'");
+    return text.str();
+}
+
+int CountLines(const std::string& text) {
+    if (text.empty())
+        return 0;
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + (text.back() != '\n');
+}
+
+// The unit's file: the one named after "in", relative to the package's folder,
+// or Name.pas in the package's folder or on the unit search path.
+std::optional<fs::path> FindUnit(const ContainedUnit& unit, const fs::path& packageFolder,
+                                 const DccOptions& options, CaselessFinder& finder) {
+    if (!unit.File.empty()) {
+        fs::path file = packageFolder / ToolPath(unit.File);
+        return finder.Find(file.parent_path(), file.filename().string());
+    }
+    std::string name = unit.Name + ".pas";
+    if (auto found = finder.Find(packageFolder, name))
+        return found;
+    for (const std::string& folder : options.UnitPath)
+        if (auto found = finder.Find(ToolPath(folder), name))
+            return found;
+    return std::nullopt;
+}
+
+fs::path OutputFolder(const std::string& option, const fs::path& packageFolder) {
+    return option.empty() ? packageFolder : ToolPath(option);
+}
+
+} // namespace
+
+int CompilePackage(const DccOptions& options, const std::string& platformName, std::ostream& out) {
+    fs::path source = LocatePackageSource(options.PackageSource);
+    std::string sourceName = source.filename().string();
+    std::string text = ReadWholeFile(source);
+    PackageDirectives directives = ReadPackageDirectives(text);
+    std::vector<ContainedUnit> units = ReadContainsClause(text);
+
+    fs::path packageFolder = source.parent_path();
+    CaselessFinder finder;
+    int lineCount = CountLines(text);
+    for (const ContainedUnit& unit : units) {
+        auto file = FindUnit(unit, packageFolder, options, finder);
+        if (!file) {
+            out << sourceName << "(" << unit.Line << ") Fatal: F2613 Unit '" << unit.Name
+                << "' not found.\n";
+            return 1;
+        }
+        lineCount += CountLines(ReadWholeFile(*file));
+    }
+
+    bool failed = false;
+    for (const CompilerMessage& message : directives.Messages) {
+        out << sourceName << "(" << message.Line << ") " << message.Text << "\n";
+        failed = failed || message.IsError();
+        if (message.IsFatal())
+            return 1;
+    }
+    if (failed)
+        return 1;
+    if (directives.ExitStatus.value_or(0) != 0)
+        return *directives.ExitStatus;
+
+    PackageOutputs outputs{source.stem().string(), platformName, units, options.Defines};
+    WritePackageOutputs(outputs, OutputFolder(options.BplOutputFolder, packageFolder),
+                        OutputFolder(options.DcpOutputFolder, packageFolder));
+    out << lineCount << " lines, 0.1 seconds, 0 bytes code, 0 bytes data.\n";
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "sample/standins/package_directives.h"
+
+#include "sample/standins/tool_error.h"
+
+#include <array>
+#include <charconv>
+
+namespace {
+
+constexpr std::string_view DirectiveStart = "{standin:";
+constexpr std::array<std::string_view, 4> MessageWords{"Error:", "Fatal:", "Warning:", "Hint:"};
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+[[noreturn]] void Reject(int line, std::string_view why) {
+    throw EToolFatal("Line " + std::to_string(line) + ": " + std::string(why));
+}
+
+int ParseExitStatus(std::string_view number, int line) {
+    int status = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), status);
+    if (error != std::errc() || end != number.data() + number.size())
+        Reject(line, "exit status '" + std::string(number) + "' is not a number");
+    return status;
+}
+
+void ReadDirective(std::string_view body, int line, PackageDirectives& directives) {
+    for (std::string_view word : MessageWords) {
+        if (body.starts_with(word)) {
+            directives.Messages.push_back({line, std::string(body)});
+            return;
+        }
+    }
+    if (body.starts_with("exit ")) {
+        if (directives.ExitStatus)
+            Reject(line, "a second exit directive");
+        directives.ExitStatus = ParseExitStatus(Trim(body.substr(5)), line);
+        return;
+    }
+    Reject(line, "unknown stand-in directive '" + std::string(body) + "'");
+}
+
+} // namespace
+
+bool CompilerMessage::IsError() const {
+    return Text.starts_with("Error:") || IsFatal();
+}
+
+bool CompilerMessage::IsFatal() const {
+    return Text.starts_with("Fatal:");
+}
+
+PackageDirectives ReadPackageDirectives(std::string_view source) {
+    PackageDirectives directives;
+    int line = 1;
+    for (std::size_t start = 0; start <= source.size(); ++line) {
+        std::size_t end = source.find('\n', start);
+        if (end == std::string_view::npos)
+            end = source.size();
+        std::string_view text = source.substr(start, end - start);
+        for (std::size_t at = text.find(DirectiveStart); at != std::string_view::npos;
+             at = text.find(DirectiveStart, at + 1)) {
+            std::size_t close = text.find('}', at);
+            if (close == std::string_view::npos)
+                Reject(line, "stand-in directive without its closing brace");
+            std::size_t bodyStart = at + DirectiveStart.size();
+            ReadDirective(Trim(text.substr(bodyStart, close - bodyStart)), line, directives);
+        }
+        start = end + 1;
+    }
+    return directives;
+}

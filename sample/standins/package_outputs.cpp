@@ -1,0 +1,38 @@
+#include "sample/standins/package_outputs.h"
+
+#include "sample/standins/tool_error.h"
+
+#include <fstream>
+
+namespace {
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ";") + name;
+    return joined;
+}
+
+std::string Describe(const PackageOutputs& outputs, const std::string& kind) {
+    std::vector<std::string> unitNames;
+    for (const ContainedUnit& unit : outputs.Units)
+        unitNames.push_back(unit.Name);
+    return "Stand-in " + kind + " (not a real one)\r\n" + "Package: " + outputs.PackageName +
+           "\r\n" + "Platform: " + outputs.PlatformName + "\r\n" +
+           "Units: " + JoinNames(unitNames) + "\r\n" + "Defines: " + JoinNames(outputs.Defines) +
+           "\r\n";
+}
+
+void WriteOutput(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << content) || !out.flush())
+        throw EToolFatal("F1039 Could not create output file '" + path.string() + "'");
+}
+
+} // namespace
+
+void WritePackageOutputs(const PackageOutputs& outputs, const std::filesystem::path& bplFolder,
+                         const std::filesystem::path& dcpFolder) {
+    WriteOutput(bplFolder / (outputs.PackageName + ".bpl"), Describe(outputs, "runtime package"));
+    WriteOutput(dcpFolder / (outputs.PackageName + ".dcp"), Describe(outputs, "compiled package"));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "util/errors.h"
+
+// A condition that ends a stand-in tool's run: the message is printed after
+// "Fatal: ", the way the real compiler reports what stops it.
+class EToolFatal : public Exception {
+  public:
+    using Exception::Exception;
+};
