@@ -1,0 +1,50 @@
+#include "resconv/codepage.h"
+
+#include "resconv/decoders.h"
+#include "util/errors.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr const char* DefaultCodePageVariable = "RESCONV_DEFAULT_CODEPAGE";
+constexpr int FallbackDefaultCodePage = 1252;
+
+// What code page 0 stands for here, where the system has no default code page.
+int DefaultCodePage() {
+    const char* value = std::getenv(DefaultCodePageVariable);
+    if (!value || !*value) {
+        return FallbackDefaultCodePage;
+    }
+    const std::string_view text(value);
+    int codePage = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), codePage);
+    if (error != std::errc() || end != text.data() + text.size() || codePage <= 0) {
+        throw EConvertError(std::string(DefaultCodePageVariable) + " does not name a code page: '" +
+                            value + "'");
+    }
+    return codePage;
+}
+
+// Built once per code page and run: a double-byte table takes some milliseconds.
+TCodePageDecoder* CachedDecoder(int codePage) {
+    static std::map<int, std::unique_ptr<TCodePageDecoder>> decoders;
+    auto found = decoders.find(codePage);
+    if (found == decoders.end()) {
+        found = decoders.emplace(codePage, MakeDecoder(codePage)).first;
+    }
+    return found->second.get();
+}
+
+} // namespace
+
+std::optional<std::u16string> ToUtf16(std::string_view text, int codePage) {
+    TCodePageDecoder* decoder = CachedDecoder(codePage == 0 ? DefaultCodePage() : codePage);
+    if (!decoder) {
+        return std::nullopt;
+    }
+    return decoder->Decode(text);
+}

@@ -1,0 +1,49 @@
+#include "resconv/codepagetable.h"
+
+#include "resconv/textfile.h"
+#include "util/errors.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+int ToInteger(std::string_view text) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (first == last || error != std::errc() || end != last) {
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    }
+    return value;
+}
+
+} // namespace
+
+TCodePageTable::TCodePageTable(const std::string& path) : Text_(ReadTextFile(path)) {
+    std::ranges::transform(Text_, Text_.begin(), AsciiUpper);
+    Lines_ = SplitLines(Text_);
+}
+
+int TCodePageTable::CodePageOf(std::string_view key) const {
+    for (const std::string_view line : Lines_) {
+        const size_t equals = line.find('=');
+        if (equals != std::string_view::npos && EqualIgnoringCase(line.substr(0, equals), key)) {
+            const std::string_view number = line.substr(equals + 1);
+            return number.empty() ? 0 : ToInteger(number);
+        }
+    }
+    return 0;
+}

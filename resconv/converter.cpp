@@ -1,0 +1,106 @@
+#include "resconv/converter.h"
+
+#include "resconv/codepage.h"
+#include "resconv/textfile.h"
+#include "resconv/utf8.h"
+#include "util/errors.h"
+#include "xml/tbxXML.h"
+
+#include <exception>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+bool HasSourceExtension(std::string_view name) {
+    constexpr std::string_view extension = ".tbc";
+    if (name.size() < extension.size()) {
+        return false;
+    }
+    const std::string_view tail = name.substr(name.size() - extension.size());
+    for (size_t i = 0; i < extension.size(); ++i) {
+        const char c = tail[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != extension[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string XmlPathOf(const std::string& sourcePath) {
+    return sourcePath.substr(0, sourcePath.size() - std::string_view(".tbc").size()) + ".xml";
+}
+
+std::string TextToUtf8(std::string_view text, int codePage, const std::string& sourcePath) {
+    const auto units = ToUtf16(text, codePage);
+    if (!units) {
+        throw EConvertError("Cannot convert " + sourcePath + " from code page " +
+                            std::to_string(codePage));
+    }
+    return Utf16UnitsToUtf8(*units);
+}
+
+// One StrRes element per line name=text with both parts non-empty.
+void AddLines(TtbxXMLItem& root, std::string_view content, bool utf8, int codePage,
+              const std::string& sourcePath) {
+    for (const std::string_view line : SplitLines(content)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size()) {
+            continue;
+        }
+        const std::string_view text = line.substr(equals + 1);
+        TtbxXMLItem* item = root.Add();
+        item->Name = "StrRes";
+        item->SetAttr("Name", std::string(line.substr(0, equals)));
+        item->SetAttr("Text", utf8 ? std::string(text) : TextToUtf8(text, codePage, sourcePath));
+    }
+}
+
+} // namespace
+
+bool TResourceConverter::WalkedBefore(const std::string& folder) const {
+    const auto identity = FolderIdentity(folder);
+    return identity && Visited_.contains(*identity);
+}
+
+void TResourceConverter::ConvertFolder(const std::string& folder, const std::string& key) {
+    if (const auto identity = FolderIdentity(folder)) {
+        Visited_.insert(*identity);
+    }
+    for (const TFolderEntry& entry : ListFolder(folder)) {
+        const std::string path = JoinPath(folder, entry.Name);
+        if (HasSourceExtension(entry.Name)) {
+            ConvertFile(path, key);
+        } else if (entry.IsFolder && !WalkedBefore(path)) {
+            Out_ << entry.Name << ":\n";
+            ConvertFolder(path, entry.Name);
+        }
+    }
+    Out_ << '\n';
+}
+
+void TResourceConverter::ConvertFile(const std::string& path, const std::string& key) {
+    const std::string bytes = ReadTextFile(path);
+    const bool utf8 = bytes.starts_with(Utf8ByteOrderMark);
+    const std::string_view content =
+        utf8 ? std::string_view(bytes).substr(Utf8ByteOrderMark.size()) : std::string_view(bytes);
+
+    TtbxXMLDocument document;
+    document.Root()->Name = "Resources";
+    document.AutoIndent = true;
+
+    const std::string xmlPath = XmlPathOf(path);
+    if (FileExists(xmlPath) && !RemoveFile(xmlPath)) {
+        throw EFileError("Cannot delete file " + xmlPath);
+    }
+    const int codePage = CodePages_.CodePageOf(key);
+    document.Root()->SetAttr("CodePage", std::to_string(codePage));
+    try {
+        AddLines(*document.Root(), content, utf8, codePage, path);
+    } catch (const std::exception& error) {
+        Out_ << error.what() << '\n';
+    }
+    Out_ << FileNameOf(path) << " -> " << xmlPath << '\n';
+    document.SaveToFile(xmlPath);
+}

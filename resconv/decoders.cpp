@@ -1,0 +1,169 @@
+#include "resconv/decoders.h"
+
+#include "resconv/iconvconverter.h"
+#include "resconv/windows-codepages.h"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace {
+
+using TByteTable = std::array<char16_t, 256>;
+
+std::optional<char16_t> FindInRuns(std::span<const TByteRun> runs, unsigned char byte) {
+    for (const auto& run : runs) {
+        if (byte >= run.First && byte <= run.Last) {
+            return static_cast<char16_t>(run.FirstUnit + (byte - run.First));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<char16_t> FindInRuns(std::span<const TPairRun> runs, unsigned char lead,
+                                   unsigned char trail) {
+    for (const auto& run : runs) {
+        if (lead >= run.LeadFirst && lead <= run.LeadLast && trail >= run.TrailFirst &&
+            trail <= run.TrailLast) {
+            return static_cast<char16_t>(run.FirstUnit + (lead - run.LeadFirst) * run.UnitsPerLead +
+                                         (trail - run.TrailFirst));
+        }
+    }
+    return std::nullopt;
+}
+
+// The one unit the bytes stand for in the library's table, if they stand for exactly one.
+std::optional<char16_t> LibraryUnit(TIconvConverter& converter, std::string_view bytes) {
+    auto result = converter.Convert(bytes);
+    if (result.Outcome == TIconvConverter::TOutcome::Converted && result.Units.size() == 1) {
+        return result.Units[0];
+    }
+    return std::nullopt;
+}
+
+// Each byte's unit; nullopt when some byte begins a longer sequence, that is,
+// when the library takes the code page for a multi-byte one.
+std::optional<TByteTable> SingleByteTable(TIconvConverter& converter,
+                                          const TWindowsCodePage* windows) {
+    const std::span<const TByteRun> undefined =
+        windows ? windows->UndefinedBytes : std::span<const TByteRun>{};
+    TByteTable table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (const auto unit = FindInRuns(undefined, b)) {
+            table[byte] = *unit;
+            continue;
+        }
+        const char c = static_cast<char>(b);
+        const auto result = converter.Convert(std::string_view(&c, 1));
+        if (result.Outcome == TIconvConverter::TOutcome::Incomplete && !windows) {
+            return std::nullopt;
+        }
+        const bool single =
+            result.Outcome == TIconvConverter::TOutcome::Converted && result.Units.size() == 1;
+        table[byte] = single ? result.Units[0] : static_cast<char16_t>(byte);
+    }
+    return table;
+}
+
+class TSingleByteDecoder : public TCodePageDecoder {
+  public:
+    explicit TSingleByteDecoder(const TByteTable& table) : Table_(table) {}
+
+    std::u16string Decode(std::string_view text) override {
+        std::u16string units(text.size(), u'\0');
+        for (size_t i = 0; i < text.size(); ++i) {
+            units[i] = Table_[static_cast<unsigned char>(text[i])];
+        }
+        return units;
+    }
+
+  private:
+    TByteTable Table_;
+};
+
+// A lead byte takes the next byte with it, unless that is a zero byte or
+// there is none; a pair without a character, and a lone lead byte, give the
+// default character.
+class TDoubleByteDecoder : public TCodePageDecoder {
+  public:
+    TDoubleByteDecoder(TIconvConverter& converter, const TWindowsCodePage& windows,
+                       const TByteTable& singles)
+        : Singles_(singles), Pairs_(256 * 256, windows.DefaultChar),
+          DefaultChar_(windows.DefaultChar) {
+        for (const auto& leads : windows.LeadBytes) {
+            for (unsigned lead = leads.First; lead <= leads.Last; ++lead) {
+                IsLead_[lead] = true;
+                for (unsigned trail = 1; trail < 256; ++trail) {
+                    Pairs_[lead * 256 + trail] = PairUnit(converter, windows, lead, trail);
+                }
+            }
+        }
+    }
+
+    std::u16string Decode(std::string_view text) override {
+        std::u16string units;
+        units.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (!IsLead_[byte]) {
+                units.push_back(Singles_[byte]);
+            } else if (i + 1 < text.size() && text[i + 1] != '\0') {
+                units.push_back(Pairs_[byte * 256 + static_cast<unsigned char>(text[++i])]);
+            } else {
+                units.push_back(DefaultChar_);
+            }
+        }
+        return units;
+    }
+
+  private:
+    static char16_t PairUnit(TIconvConverter& converter, const TWindowsCodePage& windows,
+                             unsigned lead, unsigned trail) {
+        const auto l = static_cast<unsigned char>(lead);
+        const auto t = static_cast<unsigned char>(trail);
+        if (const auto unit = FindInRuns(windows.PrivateUse, l, t)) {
+            return *unit;
+        }
+        const char pair[2] = {static_cast<char>(l), static_cast<char>(t)};
+        return LibraryUnit(converter, std::string_view(pair, 2)).value_or(windows.DefaultChar);
+    }
+
+    TByteTable Singles_;
+    std::array<bool, 256> IsLead_{};
+    std::vector<char16_t> Pairs_;
+    char16_t DefaultChar_;
+};
+
+// Any other multi-byte code page, as the library converts it.
+class TLibraryDecoder : public TCodePageDecoder {
+  public:
+    explicit TLibraryDecoder(std::unique_ptr<TIconvConverter> converter)
+        : Converter_(std::move(converter)) {}
+
+    std::u16string Decode(std::string_view text) override {
+        return Converter_->ConvertReplacing(text);
+    }
+
+  private:
+    std::unique_ptr<TIconvConverter> Converter_;
+};
+
+} // namespace
+
+std::unique_ptr<TCodePageDecoder> MakeDecoder(int codePage) {
+    auto converter = TIconvConverter::Open(codePage);
+    if (!converter) {
+        return nullptr;
+    }
+    const TWindowsCodePage* windows = FindWindowsCodePage(codePage);
+    const auto singles = SingleByteTable(*converter, windows);
+    if (!singles) {
+        return std::make_unique<TLibraryDecoder>(std::move(converter));
+    }
+    if (windows && !windows->LeadBytes.empty()) {
+        return std::make_unique<TDoubleByteDecoder>(*converter, *windows, *singles);
+    }
+    return std::make_unique<TSingleByteDecoder>(*singles);
+}

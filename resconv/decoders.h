@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Converts text in one code page to UTF-16 the way the Windows conversion
+// without flags does, where there is no MultiByteToWideChar.
+class TCodePageDecoder {
+  public:
+    virtual ~TCodePageDecoder() = default;
+    virtual std::u16string Decode(std::string_view text) = 0;
+};
+
+// nullptr when the code page cannot be converted from.
+std::unique_ptr<TCodePageDecoder> MakeDecoder(int codePage);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// UTF-8 for UTF-16 units, each unit encoded on its own in one to three bytes
+// (a surrogate too), as the resource files have always been written.
+std::string Utf16UnitsToUtf8(std::u16string_view units);
