@@ -1,0 +1,13 @@
+unit pvxDesgnStrs;
+
+{ German texts of the library; generated with the language's resources. }
+
+interface
+
+resourcestring
+  SpvxPanelEditor = 'Panel bearbeiten...';
+  SpvxAbout       = 'Über Vantrel FMX';
+
+implementation
+
+end.

@@ -1,0 +1,18 @@
+unit pvxControls;
+
+{$I pvx.inc}
+
+interface
+
+uses
+  System.Classes, FMX.Controls, pvxCore;
+
+type
+  TpvxPanel = class(TControl)
+  published
+    property Align;
+  end;
+
+implementation
+
+end.

@@ -1,0 +1,19 @@
+unit pvxReg;
+
+{$I pvx.inc}
+
+interface
+
+procedure Register;
+
+implementation
+
+uses
+  System.Classes, pvxControls, pvxDesgnStrs;
+
+procedure Register;
+begin
+  RegisterComponents('Vantrel FMX', [TpvxPanel]);
+end;
+
+end.
