@@ -1,0 +1,32 @@
+#include "engine/local_date_time.h"
+
+#include <windows.h>
+
+namespace {
+
+SYSTEMTIME LocalSystemTime(std::time_t moment) {
+    // From Unix seconds to a FILETIME (100 ns steps since 1601), then to local time.
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(moment) + 11644473600ULL) * 10000000ULL;
+    FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    FILETIME local{};
+    SYSTEMTIME fields{};
+    FileTimeToLocalFileTime(&utc, &local);
+    FileTimeToSystemTime(&local, &fields);
+    return fields;
+}
+
+} // namespace
+
+std::string LocalDateTimeText(std::time_t moment) {
+    const SYSTEMTIME fields = LocalSystemTime(moment);
+    char date[128] = "";
+    GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &fields, nullptr, date, sizeof date);
+    std::string text = date;
+    if (fields.wHour != 0 || fields.wMinute != 0 || fields.wSecond != 0) {
+        char time[128] = "";
+        GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &fields, nullptr, time, sizeof time);
+        text += ' ';
+        text += time;
+    }
+    return text;
+}

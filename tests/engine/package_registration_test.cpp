@@ -1,0 +1,73 @@
+#include "engine/package_registration.h"
+#include "tests/engine/temp_work_dir.h"
+#include "util/registry.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+// A key of its own for each test, so tests can share the registry (Wine's, or
+// the file store that the test's environment names).
+class PackageRegistrationTest : public testing::Test {
+  protected:
+    TempWorkDir Dir;
+    const std::string Key = "Software\\Vantrel FMX tests\\" +
+                            std::to_string(std::random_device()()) + "\\Known Packages";
+
+    void Put(const std::string& name, const std::string& data) {
+        TRegistry registry(TRootKey::CurrentUser);
+        ASSERT_TRUE(registry.OpenKey(Key, true));
+        registry.WriteString(name, data);
+    }
+    Values Entries() const {
+        TRegistry registry(TRootKey::CurrentUser);
+        Values values;
+        if (registry.OpenKey(Key, false))
+            for (const TRegistryValue& value : registry.ReadStringValues())
+                values.emplace_back(value.Name, value.Data);
+        return values;
+    }
+    std::string Register(const std::string& path, const std::string& description) {
+        return RegisterPackage(Dir.WorkDir(), Key, path, description);
+    }
+};
+
+TEST_F(PackageRegistrationTest, ReplacesEntriesOfTheSameFileNameInAnyFolderAndCase) {
+    Put("D:\\Old\\dclFMXpvxd18.bpl", "Vantrel FMX old");
+    Put("DCLFMXPVXD18.BPL", "bare name in capitals");
+    Put("E:\\Kept\\dclFMXpvxd18.bpl", ""); // no description: not recognised
+    Put("C:\\Other\\dclOther.bpl", "another package");
+
+    const std::string line = Register("C:\\IDE\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX");
+
+    EXPECT_EQ(line, "Installed package C:\\IDE\\Bpl\\dclFMXpvxd18.bpl (Vantrel FMX)");
+    Values entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (Values{{"C:\\IDE\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX"},
+                               {"C:\\Other\\dclOther.bpl", "another package"},
+                               {"E:\\Kept\\dclFMXpvxd18.bpl", ""}}));
+    const std::string log = Dir.Read("recompile.log");
+    EXPECT_NE(log.find("\r\nAKnowPack: " + Key + " - dclfmxpvxd18.bpl (Vantrel FMX)\r\n"),
+              std::string::npos);
+    EXPECT_NE(log.find(" deleted D:\\Old\\dclFMXpvxd18.bpl\r\n"), std::string::npos);
+    EXPECT_NE(log.find(" deleted DCLFMXPVXD18.BPL\r\n"), std::string::npos);
+    EXPECT_EQ(log.find(" deleted E:\\Kept"), std::string::npos);
+    EXPECT_TRUE(log.ends_with(" installed C:\\IDE\\Bpl\\dclFMXpvxd18.bpl\r\n\r\n"));
+    EXPECT_TRUE(log.starts_with("\r\nAKnowPack: "));
+}
+
+TEST_F(PackageRegistrationTest, CreatesAMissingKeyAndLeavesOneEntryWhenRepeated) {
+    Register("C:\\IDE\\Bpl\\dclFMXpvxcd18.bpl", "Vantrel FMX Chart Pack");
+    Register("C:\\IDE\\Bpl\\dclFMXpvxcd18.bpl", "Vantrel FMX Chart Pack");
+    EXPECT_EQ(Entries(), (Values{{"C:\\IDE\\Bpl\\dclFMXpvxcd18.bpl", "Vantrel FMX Chart Pack"}}));
+    const std::string log = Dir.Read("recompile.log");
+    EXPECT_EQ(log.find(" deleted "), log.rfind(" deleted ")); // only the second call deletes
+    EXPECT_NE(log.find(" deleted C:\\IDE\\Bpl\\dclFMXpvxcd18.bpl\r\n installed "),
+              std::string::npos);
+}
+
+} // namespace
