@@ -1,0 +1,94 @@
+#include "resconv/codepagetable.h"
+#include "resconv/textfile.h"
+#include "resconv/utf8.h"
+#include "util/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(SplitLines, EndsLinesAtCrLfOrCrLf) {
+    struct TCase {
+        std::string Text;
+        std::vector<std::string_view> Lines;
+    };
+    const std::vector<TCase> cases = {
+        {"", {}},     {"a", {"a"}},       {"a\r\nb\nc\rd", {"a", "b", "c", "d"}}, {"a\r\n", {"a"}},
+        {"\r", {""}}, {"\n\r", {"", ""}}, {"a\r\r\nb", {"a", "", "b"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitLines(c.Text), c.Lines) << "text: " << c.Text;
+    }
+}
+
+TEST(Utf16UnitsToUtf8, EncodesEachUnitOnItsOwn) {
+    EXPECT_EQ(Utf16UnitsToUtf8(u"A\u00E9\u041F\u20AC"), "A\xC3\xA9\xD0\x9F\xE2\x82\xAC");
+    EXPECT_EQ(Utf16UnitsToUtf8(u"\u007F\u0080\u07FF\u0800\uFFFF"),
+              "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF");
+    // A surrogate pair becomes two three-byte sequences, not one four-byte one.
+    EXPECT_EQ(Utf16UnitsToUtf8(u"\U0001F600"), "\xED\xA0\xBD\xED\xB8\x80");
+    EXPECT_EQ(Utf16UnitsToUtf8(std::u16string(u"\0", 1)), std::string("\0", 1));
+}
+
+class CodePageTableTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device random;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("resconv_table_" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string WriteTable(const std::string& text) {
+        const auto path = (folder_ / "codepages.txt").string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+TEST_F(CodePageTableTest, FindsTheFirstLineOfTheKeyInAnyCase) {
+    const TCodePageTable table(WriteTable("russian=1251\r\nGerman=1252\nRUSSIAN=866\n"
+                                          "Thai\n=874\nempty=\nminus=-5"));
+    struct TCase {
+        std::string Key;
+        int CodePage;
+    };
+    for (const auto& c : std::vector<TCase>{{"Russian", 1251},
+                                            {"russian", 1251},
+                                            {"GERMAN", 1252},
+                                            {"thai", 0},
+                                            {"", 874},
+                                            {"empty", 0},
+                                            {"minus", -5},
+                                            {"french", 0}}) {
+        EXPECT_EQ(table.CodePageOf(c.Key), c.CodePage) << "key: " << c.Key;
+    }
+}
+
+TEST_F(CodePageTableTest, WithoutAnEmptyKeyLineTheEmptyKeyFindsNothing) {
+    const TCodePageTable table(WriteTable("russian=1251\n"));
+    EXPECT_EQ(table.CodePageOf(""), 0);
+}
+
+TEST_F(CodePageTableTest, NumberThatIsNoIntegerIsAnError) {
+    const TCodePageTable table(WriteTable("a=12x\nb= 1251\nc=99999999999\n"));
+    for (const char* key : {"a", "b", "c"}) {
+        EXPECT_THROW(table.CodePageOf(key), EConvertError) << "key: " << key;
+    }
+}
+
+TEST_F(CodePageTableTest, MissingFileIsAFileError) {
+    EXPECT_THROW(TCodePageTable("no such folder/codepages.txt"), EFileError);
+}
+
+} // namespace
