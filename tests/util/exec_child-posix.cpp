@@ -1,0 +1,3 @@
+#include "tests/util/exec_child.h"
+
+void OpenCloseableConsoleWindow() {}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Makes the child test program reachable by a stop request the way a console
+// program is on Windows: a top-level window titled as its console that ends
+// the process on WM_CLOSE. Nothing to do on POSIX, where SIGTERM reaches it.
+void OpenCloseableConsoleWindow();

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the process runner's tests share: a folder of their own, the child
+// test program's command line, and reading the captured output by lines.
+
+#include "tests/util/temp_folder.h"
+#include "util/exec.h"
+#include "util/fs.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ExecTest : public testing::Test {
+  protected:
+    // The child test program with the commands, as a command line.
+    static std::string Child(const std::string& commands) {
+        return "\"" + std::string(VR_EXEC_CHILD) + "\" " + commands;
+    }
+    // A path in the test's folder in the operating system's own form, as the
+    // child program needs it.
+    std::string Native(const std::string& relative) const { return NativePath(Temp / relative); }
+
+    std::vector<std::string> OutputLines(const std::string& file) const {
+        std::vector<std::string> lines;
+        std::string line;
+        for (char c : ReadFileBytes(file)) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else if (c != '\r') {
+                line += c;
+            }
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        return lines;
+    }
+
+    // Waits (sleeping) for something another process does; fails after a minute.
+    static bool Eventually(const std::function<bool()>& condition) {
+        for (int i = 0; i < 6000; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    TempFolder Temp;
+    const std::string Output = Temp / "log.txt";
+};

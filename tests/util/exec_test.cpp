@@ -1,0 +1,152 @@
+#include "tests/util/exec_fixture.h"
+#include "util/mainthread.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST_F(ExecTest, ExistingOutputFileIsEmptiedAndStatusRecorded) {
+    WriteFileBytes(Output, "old content that is longer than the new\r\n");
+    const TExecOutcome outcome = ExecAndWait(Child("print new exit 7"), Output);
+    EXPECT_THAT(OutputLines(Output), ElementsAre("new"));
+    EXPECT_TRUE(outcome.Started);
+    EXPECT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ExitCode, 7u);
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_TRUE(ExecAndWait(Child("print ok"), Output).Succeeded());
+}
+
+TEST_F(ExecTest, OutputFileThatCannotBeCreatedStartsNothing) {
+    const TExecOutcome outcome =
+        ExecAndWait(Child("write " + Native("ran.txt") + " yes"), Temp / "missing\\log.txt");
+    EXPECT_FALSE(outcome.Started);
+    EXPECT_FALSE(FileExists(Temp / "ran.txt"));
+}
+
+TEST_F(ExecTest, MissingProgramLeavesEmptyOutputFile) {
+    const TExecOutcome outcome = ExecAndWait("\"" + (Temp / "none.exe") + "\" x", Output);
+    EXPECT_FALSE(outcome.Started);
+    ASSERT_TRUE(FileExists(Output));
+    EXPECT_EQ(ReadFileBytes(Output), "");
+}
+
+TEST_F(ExecTest, AllThreeStreamsRedirect) {
+    WriteFileBytes(Temp / "in.txt", "from input\n");
+    TtbExec exec;
+    exec.Path = Child("cat error oops");
+    exec.InputFile = Temp / "in.txt";
+    exec.OutputFile = Output;
+    exec.ErrorFile = Temp / "err.txt";
+    exec.Start();
+    EXPECT_FALSE(exec.Active());
+    EXPECT_THAT(OutputLines(Output), ElementsAre("from input"));
+    EXPECT_THAT(OutputLines(Temp / "err.txt"), ElementsAre("oops"));
+}
+
+TEST_F(ExecTest, EventsComeOnTheMainThreadQuitBeforeTerminate) {
+    std::vector<std::string> events;
+    const std::thread::id caller = std::this_thread::get_id();
+    {
+        TtbExec exec;
+        exec.Path = Child("print x");
+        exec.OutputFile = Output;
+        TtbExecThread* quitSender = nullptr;
+        exec.OnQuitProcess = [&](TtbExecThread& sender) {
+            quitSender = &sender;
+            EXPECT_FALSE(sender.Running());
+            events.push_back(std::this_thread::get_id() == caller ? "quit" : "quit elsewhere");
+        };
+        exec.OnTerminate = [&](TtbExecThread& sender) {
+            EXPECT_EQ(&sender, quitSender);
+            events.push_back(std::this_thread::get_id() == caller ? "terminate" : "elsewhere");
+        };
+        exec.Start();
+    }
+    EXPECT_THAT(events, ElementsAre("quit", "terminate"));
+}
+
+TEST_F(ExecTest, WithoutStillWaitStartReturnsAtOnceAndStaysActive) {
+    bool quit = false;
+    TtbExec exec;
+    exec.Path = Child("sleep 1000 write " + Native("done.txt") + " yes");
+    exec.OutputFile = Output;
+    exec.StillWait = false;
+    exec.OnQuitProcess = [&](TtbExecThread&) { quit = true; };
+    exec.Start();
+    EXPECT_TRUE(exec.Active());
+    EXPECT_FALSE(FileExists(Temp / "done.txt"));
+    WaitWhileDispatching([&] { return quit; });
+    EXPECT_TRUE(FileExists(Temp / "done.txt"));
+    EXPECT_TRUE(exec.Active());
+    EXPECT_TRUE(exec.Outcome().Succeeded());
+    exec.SetActive(false);
+    EXPECT_FALSE(exec.Active());
+}
+
+TEST_F(ExecTest, StopRequestEndsRunningChildAndIsAwaited) {
+    bool quit = false;
+    TtbExec exec;
+    exec.Path = Child("window write " + Native("up.txt") + " yes sleep 60000 write " +
+                      Native("done.txt") + " yes");
+    exec.OutputFile = Output;
+    exec.StillWait = false;
+    exec.OnQuitProcess = [&](TtbExecThread&) { quit = true; };
+    exec.SetActive(false); // nothing runs: nothing happens
+    exec.Start();
+    ASSERT_TRUE(Eventually([&] { return FileExists(Temp / "up.txt"); }));
+    exec.SetActive(false);
+    EXPECT_FALSE(exec.Active());
+    WaitWhileDispatching([&] { return quit; });
+    const TExecOutcome outcome = exec.Outcome();
+    EXPECT_TRUE(outcome.Ended);
+    EXPECT_NE(outcome.ExitCode, 0u);
+    EXPECT_FALSE(FileExists(Temp / "done.txt"));
+}
+
+TEST_F(ExecTest, SecondStartStopsTheFirst) {
+    int quits = 0;
+    TtbExec exec;
+    exec.Path = Child("window write " + Native("up.txt") + " yes sleep 60000 write " +
+                      Native("first.txt") + " yes");
+    exec.OutputFile = Output;
+    exec.StillWait = false;
+    exec.OnQuitProcess = [&](TtbExecThread&) { ++quits; };
+    exec.Start();
+    ASSERT_TRUE(Eventually([&] { return FileExists(Temp / "up.txt"); }));
+    exec.Path = Child("print second");
+    exec.StillWait = true;
+    exec.Start();
+    EXPECT_FALSE(FileExists(Temp / "first.txt"));
+    EXPECT_THAT(OutputLines(Output), ElementsAre("second"));
+    EXPECT_TRUE(exec.Outcome().Succeeded());
+    WaitWhileDispatching([&] { return quits == 2; });
+}
+
+TEST_F(ExecTest, BatchEchoLinesAndProgramOutputLandInTheOutputFile) {
+    CreateFolder(Temp / "Sub");
+    const std::string batch = Temp / "run.bat";
+    const std::string cd = "cd /d \"" + (Temp / "SUB\\") + "\"";
+    const std::string program = Child("print hello cwd");
+    WriteFileBytes(batch, cd + "\r\n" + program);
+    const TExecOutcome outcome = ExecAndWait("\"" + batch + "\"", Output);
+    const std::vector<std::string> lines = OutputLines(Output);
+    EXPECT_THAT(lines, Contains(HasSubstr(">" + cd)));
+    EXPECT_THAT(lines, Contains(HasSubstr(">" + program)));
+    EXPECT_THAT(lines, Contains("hello"));
+    EXPECT_THAT(lines, Contains(testing::EndsWith("Sub")));
+    EXPECT_TRUE(outcome.Succeeded());
+}
+
+TEST_F(ExecTest, BatchWhoseProgramIsMissingFails) {
+    const std::string batch = Temp / "run.bat";
+    WriteFileBytes(batch, "\"" + (Temp / "Bin\\dcc32.exe") + "\" pkg.dpk -B");
+    const TExecOutcome outcome = ExecAndWait("\"" + batch + "\"", Output);
+    EXPECT_TRUE(outcome.Started);
+    EXPECT_NE(outcome.ExitCode, 0u);
+}
+
+} // namespace
