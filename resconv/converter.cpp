@@ -49,11 +49,13 @@ void AddLines(TtbxXMLItem& root, std::string_view content, bool utf8, int codePa
         if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size()) {
             continue;
         }
-        const std::string_view text = line.substr(equals + 1);
+        const std::string_view source = line.substr(equals + 1);
+        const std::string text =
+            utf8 ? std::string(source) : TextToUtf8(source, codePage, sourcePath);
         TtbxXMLItem* item = root.Add();
         item->Name = "StrRes";
         item->SetAttr("Name", std::string(line.substr(0, equals)));
-        item->SetAttr("Text", utf8 ? std::string(text) : TextToUtf8(text, codePage, sourcePath));
+        item->SetAttr("Text", text);
     }
 }
 
