@@ -1,0 +1,493 @@
+#include "wizard/wizard_presenter.h"
+
+#include "wizard/unattended_run.h"
+
+#include "tests/engine/temp_work_dir.h"
+#include "tests/wizard/settings_sandbox.h"
+#include "util/errors.h"
+#include "util/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string MainKey = "Software\\Vantrel FMX\\recompile";
+const int XE4 = 0, XE7 = 3, XE8 = 4;
+const int x32 = 0, x64 = 1;
+
+class TFakeHost : public TWizardHost {
+  public:
+    std::vector<std::string> Lines;
+    std::vector<std::string> Boxes;
+    bool Shown = true;
+
+    void ClearMessages() override { Lines.clear(); }
+    void AddMessage(const std::string& line) override { Lines.push_back(line); }
+    void SetBusy(bool) override {}
+    void ShowError(const std::string& text) override { Boxes.push_back("Error: " + text); }
+    void ShowInformation(const std::string& text) override {
+        Boxes.push_back("Information: " + text);
+    }
+    void FocusFolderBox(FolderBox) override {}
+    bool Visible() const override { return Shown; }
+    void ShowMessage(const std::string& text) override { Boxes.push_back(text); }
+};
+
+std::string ReadText(const std::string& key, const std::string& name) {
+    TRegistry reg(TRootKey::CurrentUser);
+    EXPECT_TRUE(reg.OpenKey(key, false)) << key;
+    return reg.ReadString(name);
+}
+
+std::uint32_t ReadNumber(const std::string& key, const std::string& name) {
+    TRegistry reg(TRootKey::CurrentUser);
+    EXPECT_TRUE(reg.OpenKey(key, false)) << key;
+    return reg.ReadDword(name);
+}
+
+class WizardPresenterTest : public ::testing::Test {
+  protected:
+    TSettingsSandbox Sandbox;
+    TempWorkDir Work;
+    TFakeHost Host;
+    std::vector<RecompileRequest> Runs;
+    std::unique_ptr<TWizardPresenter> Wizard;
+
+    WizardPresenterTest() {
+        Work.MakeFolder("Res");
+        Work.MakeFolder("Res/German");
+        Work.MakeFolder("Res/English");
+    }
+
+    // Creates the window and runs its show step, as "Continue" does.
+    TWizardPresenter& Start() {
+        Wizard = std::make_unique<TWizardPresenter>(
+            Host, [this](const RecompileRequest& request, RecompileHost& host) {
+                Runs.push_back(request);
+                host.AddMessage("ran");
+            });
+        Wizard->FormCreate(Work.WorkDir());
+        Wizard->FormShow();
+        return *Wizard;
+    }
+
+    // Closes the window as "Exit", Esc or the close box do, and starts anew.
+    TWizardPresenter& Restart() {
+        Wizard->FormClose();
+        return Start();
+    }
+
+    // The user picks an IDE, then a platform: one change handling each.
+    void Choose(int ide, int platform) {
+        Wizard->CompilerCB.ItemIndex = ide;
+        Wizard->PVversionCBChange();
+        Wizard->PlatformCB.ItemIndex = platform;
+        Wizard->PVversionCBChange();
+    }
+
+    void SelectTee(int index) {
+        Wizard->TeeCB.ItemIndex = index;
+        Wizard->TeeCBChange();
+    }
+
+    // Writes a main key as an earlier session would have left it.
+    void StoreMainKey(const std::string& compiler, std::uint32_t x64OS,
+                      const std::string& teeVer = "NotUse",
+                      const std::string& pvVer = "Professional",
+                      const std::string& language = "English") {
+        TRegistry reg(TRootKey::CurrentUser);
+        ASSERT_TRUE(reg.OpenKey(MainKey, true));
+        reg.WriteString("TeeVer", teeVer);
+        reg.WriteString("TeePath", "C:\\tee");
+        reg.WriteString("Compiler", compiler);
+        reg.WriteString("PVVer", pvVer);
+        reg.WriteString("Language", language);
+        reg.WriteDword("tbUSE", 1);
+        reg.WriteDword("mlUSE", 0);
+        reg.WriteString("tbPath", "C:\\tabrix");
+        reg.WriteString("mlPath", "C:\\macrolet");
+        reg.WriteDword("x64OS", x64OS);
+    }
+};
+
+TEST_F(WizardPresenterTest, CreationShowsTheGuessAndTheDefaultsWithEveryPathDisabled) {
+    Work.MakeFolder("LibD21x64");
+    TWizardPresenter& w = Start();
+    EXPECT_EQ(w.CompilerCB.ItemIndex, XE7);
+    EXPECT_EQ(w.PlatformCB.ItemIndex, x64);
+    EXPECT_EQ(w.PVversionCB.Text(), "Professional");
+    EXPECT_EQ(w.TeeCB.Text(), "NotUse");
+    EXPECT_EQ(w.LanguageCB.Text(), "English");
+    EXPECT_EQ(w.Caption, "Vantrel FMX recompile wizard (" + w.VersionText + ")");
+    for (const TEditControl* edit : {&w.TeePathE, &w.tbPathE, &w.mlPathE})
+        EXPECT_FALSE(edit->Enabled);
+    for (const TButtonControl* button : {&w.BrowseB, &w.BrowseB2, &w.BrowseB3})
+        EXPECT_FALSE(button->Enabled);
+    EXPECT_FALSE(w.tbUSE.Checked);
+    EXPECT_FALSE(w.mlUSE.Checked);
+    EXPECT_TRUE(w.rcMainPack.Checked);
+    EXPECT_FALSE(w.rcChartPack.Checked || w.rcExportPack.Checked || w.rcTBPack.Checked ||
+                 w.rcTBChartPack.Checked);
+    EXPECT_TRUE(w.DebugCB.Checked);
+    EXPECT_TRUE(w.InstallCB.Checked);
+    EXPECT_TRUE(Host.Boxes.empty());
+}
+
+TEST_F(WizardPresenterTest, PathRulesFollowTheListAndTheBoxesAndKeepTheText) {
+    TWizardPresenter& w = Start();
+    SelectTee(2);
+    EXPECT_TRUE(w.TeePathE.Enabled && w.BrowseB.Enabled);
+    w.TeePathE.Text = "C:\\tee";
+    SelectTee(1);
+    EXPECT_FALSE(w.TeePathE.Enabled || w.BrowseB.Enabled);
+    SelectTee(-1);
+    EXPECT_FALSE(w.TeePathE.Enabled);
+    EXPECT_EQ(w.TeePathE.Text, "C:\\tee");
+
+    w.tbUSE.Checked = true;
+    w.tbUSEClick();
+    w.tbPathE.Text = "C:\\tabrix";
+    EXPECT_TRUE(w.tbPathE.Enabled && w.BrowseB2.Enabled);
+    w.tbUSE.Checked = false;
+    w.tbUSEClick();
+    EXPECT_FALSE(w.tbPathE.Enabled || w.BrowseB2.Enabled);
+    EXPECT_EQ(w.tbPathE.Text, "C:\\tabrix");
+
+    w.mlUSE.Checked = true;
+    w.mlUSEClick();
+    EXPECT_TRUE(w.mlPathE.Enabled && w.BrowseB3.Enabled);
+}
+
+TEST_F(WizardPresenterTest, FirstStartClosedWithoutASwitchKeepsNoChoices) {
+    TWizardPresenter& w = Start();
+    SelectTee(2);
+    w.TeePathE.Text = "C:\\tee";
+    w.FormClose();
+
+    EXPECT_EQ(ReadText(MainKey, "Compiler"), "");
+    EXPECT_EQ(ReadText(MainKey, "TeeVer"), "");
+    EXPECT_EQ(ReadNumber(MainKey, "x64OS"), 0u);
+    int subKeys = 0;
+    for (int ide = 0; ide < IdeCount; ++ide) {
+        const std::string comp = MainKey + "\\comp" + std::to_string(18 + ide);
+        const std::string name = w.CompilerCB.Items[ide];
+        EXPECT_EQ(ReadText(comp, "Compiler"), name);
+        EXPECT_EQ(ReadNumber(comp, "x64OS"), 0u);
+        EXPECT_EQ(ReadText(comp + "x64", "Compiler"), name);
+        EXPECT_EQ(ReadNumber(comp + "x64", "x64OS"), 1u);
+        subKeys += 2;
+        TRegistry reg(TRootKey::CurrentUser);
+        if (reg.OpenKey(comp + "OSX32", false)) {
+            EXPECT_GE(ide, 2);
+            EXPECT_EQ(reg.ReadString("Compiler"), name);
+            EXPECT_EQ(reg.ReadDword("x64OS"), 2u);
+            ++subKeys;
+        }
+    }
+    EXPECT_EQ(subKeys, 25);
+
+    TWizardPresenter& again = Start();
+    EXPECT_EQ(again.TeeCB.Text(), "NotUse");
+    EXPECT_EQ(again.TeePathE.Text, "");
+    EXPECT_TRUE(Host.Boxes.empty());
+}
+
+TEST_F(WizardPresenterTest, FirstSwitchOnAFirstStartShowsTheEmptySlot) {
+    TWizardPresenter& w = Start();
+    SelectTee(2);
+    w.TeePathE.Text = "C:\\tee";
+    w.tbUSE.Checked = true;
+    w.tbUSEClick();
+    w.tbPathE.Text = "C:\\tabrix";
+    Choose(XE8, x64);
+
+    EXPECT_EQ(w.CompilerCB.ItemIndex, XE8);
+    EXPECT_EQ(w.PlatformCB.ItemIndex, x64);
+    EXPECT_EQ(w.TeeCB.ItemIndex, -1);
+    EXPECT_EQ(w.LanguageCB.ItemIndex, -1);
+    EXPECT_EQ(w.TeePathE.Text, "");
+    EXPECT_FALSE(w.TeePathE.Enabled);
+    EXPECT_FALSE(w.tbUSE.Checked);
+    EXPECT_EQ(w.tbPathE.Text, "");
+    EXPECT_FALSE(w.tbPathE.Enabled);
+    EXPECT_EQ(w.PVversionCB.Text(), "Professional");
+    // The pair shown before had no name: nothing of it was kept.
+    for (const auto& ide : w.CompilerSlots)
+        for (const Trw_CompilerProps& slot : ide)
+            EXPECT_EQ(slot.TeePath, "");
+
+    // The choices made on x64 go to that IDE's x64 slot at the next switch.
+    SelectTee(3);
+    Choose(XE4, x32);
+    EXPECT_EQ(w.CompilerSlots[XE8][x64].TeeVer, "TeeChartStd9");
+}
+
+TEST_F(WizardPresenterTest, ChoicesComeBackPerPairAndAfterARestart) {
+    TWizardPresenter& w = Start();
+    Choose(XE7, x64);
+    SelectTee(2);
+    w.TeePathE.Text = "C:\\tee9";
+    w.LanguageCB.SelectText("German");
+    Choose(XE8, x32);
+    EXPECT_EQ(w.TeeCB.ItemIndex, -1);
+    Choose(XE7, x64);
+    EXPECT_EQ(w.TeeCB.Text(), "TeeChart9 add-on");
+    EXPECT_EQ(w.TeePathE.Text, "C:\\tee9");
+    EXPECT_TRUE(w.TeePathE.Enabled);
+    EXPECT_EQ(w.LanguageCB.Text(), "German");
+
+    TWizardPresenter& again = Restart();
+    EXPECT_EQ(again.CompilerCB.ItemIndex, XE7);
+    EXPECT_EQ(again.PlatformCB.ItemIndex, x64);
+    EXPECT_EQ(again.TeeCB.Text(), "TeeChart9 add-on");
+    EXPECT_EQ(again.TeePathE.Text, "C:\\tee9");
+    EXPECT_EQ(ReadText(MainKey + "\\comp21x64", "TeeVer"), "TeeChart9");
+    EXPECT_TRUE(Host.Boxes.empty());
+}
+
+TEST_F(WizardPresenterTest, LanguageAloneIsStoredOnlyByTheNextSwitch) {
+    TWizardPresenter& w = Start();
+    Choose(XE7, x32);
+    w.LanguageCB.SelectText("German");
+    w.DebugCB.Checked = false;
+    EXPECT_EQ(w.CompilerSlots[XE7][x32].Language, "");
+    EXPECT_EQ(w.ActiveProps.Language, "");
+    w.PVversionCBChange(); // the edition list changed
+    EXPECT_EQ(w.CompilerSlots[XE7][x32].Language, "German");
+    EXPECT_EQ(w.ActiveProps.Language, "German");
+    EXPECT_EQ(w.LanguageCB.Text(), "German");
+}
+
+struct TeeRestoreCase {
+    const char* Stored;
+    const char* Shown; // empty: no item selected
+};
+
+class TeeRestoreTest : public WizardPresenterTest,
+                       public ::testing::WithParamInterface<TeeRestoreCase> {};
+
+TEST_P(TeeRestoreTest, StoredTeeChartChoiceSelectsItsItem) {
+    StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", 0, GetParam().Stored);
+    TWizardPresenter& w = Start();
+    EXPECT_EQ(w.TeeCB.Text(), GetParam().Shown);
+    EXPECT_EQ(w.TeePathE.Enabled, w.TeeCB.ItemIndex > 1);
+    EXPECT_EQ(w.TeePathE.Text, "C:\\tee");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TeeRestoreTest,
+                         ::testing::Values(TeeRestoreCase{"NotUse", "NotUse"},
+                                           TeeRestoreCase{"notuse", ""},
+                                           TeeRestoreCase{"TeeChartStd", "TeeChartStd built-in"},
+                                           TeeRestoreCase{"TeeChart9", "TeeChart9 add-on"},
+                                           TeeRestoreCase{"TeeChartStd9", "TeeChartStd9 add-on"},
+                                           TeeRestoreCase{"teechartstd9", "TeeChartStd9 add-on"},
+                                           TeeRestoreCase{"", ""},
+                                           TeeRestoreCase{"TeeChart8", ""}));
+
+TEST_F(WizardPresenterTest, UnmatchedTextsLeaveTheirListsAsThePartsSay) {
+    Work.MakeFolder("LibD22");
+    StoreMainKey("Embarcadero RAD Studio 2099", 1, "NotUse", "Enterprise", "Klingon");
+    TWizardPresenter& w = Start();
+    EXPECT_EQ(w.CompilerCB.ItemIndex, -1);
+    EXPECT_EQ(w.PlatformCB.ItemIndex, x32);
+    EXPECT_EQ(w.PVversionCB.Text(), "Professional");
+    EXPECT_EQ(w.LanguageCB.ItemIndex, -1);
+    EXPECT_TRUE(w.tbUSE.Checked);
+    EXPECT_TRUE(w.tbPathE.Enabled);
+
+    // A switch with no IDE selected keeps the window as it is.
+    w.PlatformCB.ItemIndex = x64;
+    w.PVversionCBChange();
+    EXPECT_EQ(w.CompilerCB.ItemIndex, -1);
+    EXPECT_EQ(w.tbPathE.Text, "C:\\tabrix");
+    // Choosing an IDE then shows its slot.
+    w.CompilerCB.ItemIndex = XE8;
+    w.PVversionCBChange();
+    EXPECT_EQ(w.PlatformCB.ItemIndex, x64);
+    EXPECT_FALSE(w.tbUSE.Checked);
+    // A run without an IDE selected is refused before it starts.
+    w.CompilerCB.ItemIndex = -1;
+    EXPECT_THROW(w.CompileBClick(), Exception);
+    EXPECT_TRUE(Runs.empty());
+}
+
+TEST_F(WizardPresenterTest, MainKeyOnX64NamingXE4RestoresXE4OnX64) {
+    StoreMainKey("Embarcadero RAD Studio XE4  (Delphi, C++)", 1);
+    TWizardPresenter& w = Start();
+    EXPECT_EQ(w.CompilerCB.ItemIndex, XE4);
+    EXPECT_EQ(w.PlatformCB.ItemIndex, x64);
+}
+
+TEST_F(WizardPresenterTest, PlatformOutsideTheTablesIsTakenAsX32) {
+    for (const std::uint32_t stored : {3u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
+        StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", stored);
+        TWizardPresenter& w = Start();
+        EXPECT_EQ(w.PlatformCB.ItemIndex, x32);
+        SelectTee(3);
+        Choose(XE8, x32);
+        EXPECT_EQ(w.CompilerSlots[XE7][x32].TeeVer, "TeeChartStd9");
+    }
+}
+
+TEST_F(WizardPresenterTest, ValuesOfAnotherTypeReadAsMissing) {
+    StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", 1);
+    {
+        TRegistry reg(TRootKey::CurrentUser);
+        ASSERT_TRUE(reg.OpenKey(MainKey, false));
+        reg.WriteDword("TeePath", 7);
+        reg.WriteString("tbUSE", "yes");
+        reg.WriteString("x64OS", "1");
+    }
+    TWizardPresenter& w = Start();
+    EXPECT_EQ(w.CompilerCB.ItemIndex, XE7);
+    EXPECT_EQ(w.PlatformCB.ItemIndex, x32);
+    EXPECT_EQ(w.TeePathE.Text, "");
+    EXPECT_FALSE(w.tbUSE.Checked);
+    EXPECT_EQ(w.tbPathE.Text, "C:\\tabrix");
+    // The next close writes them back with their own types.
+    w.FormClose();
+    EXPECT_EQ(ReadNumber(MainKey, "tbUSE"), 0u);
+}
+
+TEST_F(WizardPresenterTest, CompileFillsTheRequestFromTheControls) {
+    Work.MakeFolder("LibD22");
+    TWizardPresenter& w = Start();
+    SelectTee(3);
+    w.TeePathE.Text = "C:\\tee";
+    SelectTee(1); // the path stays, disabled
+    w.mlUSE.Checked = true;
+    w.mlUSEClick();
+    w.mlPathE.Text = "C:\\ml";
+    w.rcChartPack.Checked = true;
+    w.DebugCB.Checked = false;
+    Host.Lines = {"old line"};
+    Host.Shown = false;
+    w.CompileBClick();
+
+    ASSERT_EQ(Runs.size(), 1u);
+    const RecompileRequest& r = Runs[0];
+    EXPECT_EQ(Host.Lines, std::vector<std::string>{"ran"});
+    EXPECT_EQ(r.WorkDir, Work.WorkDir());
+    EXPECT_EQ(r.CompilerIndex, XE8);
+    EXPECT_EQ(r.CompilerTitle, "Embarcadero RAD Studio XE8  (Delphi, C++)");
+    EXPECT_EQ(r.CompilerVersion, 22);
+    EXPECT_EQ(r.LibDir, "LibD22");
+    EXPECT_EQ(r.PlatformIndex, x32);
+    EXPECT_EQ(r.SysProps.KnownPackagesKey, w.SysCompilers[XE8][x32].KnownPackagesKey);
+    EXPECT_EQ(r.Edition, "Professional");
+    EXPECT_EQ(r.Language, "English");
+    EXPECT_TRUE(r.UseTee);
+    EXPECT_FALSE(r.TeeAddOn);
+    EXPECT_EQ(r.TeeName, "TeeChartStd");
+    EXPECT_EQ(r.TeePath, "C:\\tee");
+    EXPECT_FALSE(r.UseTabrix);
+    EXPECT_TRUE(r.UseMacrolet);
+    EXPECT_EQ(r.MacroletPath, "C:\\ml");
+    EXPECT_FALSE(r.DebugInfo);
+    EXPECT_TRUE(r.InstallPackages);
+    EXPECT_TRUE(r.RecompileMainPack && r.RecompileChartPack);
+    EXPECT_FALSE(r.RecompileExportPack || r.RecompileTabrixPack || r.RecompileTabrixChartPack);
+    EXPECT_EQ(r.SystemDir, w.SystemDir);
+    EXPECT_EQ(r.VersionText, w.VersionText);
+    EXPECT_FALSE(r.Visible);
+}
+
+TEST_F(WizardPresenterTest, NoSecondRunAndNoCloseWhileARunWaits) {
+    std::optional<bool> canCloseDuringRun;
+    int runs = 0;
+    TWizardPresenter* wizard = nullptr;
+    TWizardPresenter w(Host, [&](const RecompileRequest&, RecompileHost&) {
+        ++runs;
+        canCloseDuringRun = wizard->CanClose();
+        wizard->CompileBClick(); // clicked again while the run waits
+    });
+    wizard = &w;
+    w.FormCreate(Work.WorkDir());
+    w.CompileBClick();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(canCloseDuringRun, false);
+    EXPECT_TRUE(w.CanClose());
+}
+
+TEST_F(WizardPresenterTest, ARunThatFailsEndsAndTheNextOneStarts) {
+    int runs = 0;
+    TWizardPresenter w(Host, [&](const RecompileRequest&, RecompileHost&) {
+        ++runs;
+        throw EFileError("Cannot write recompile.log");
+    });
+    w.FormCreate(Work.WorkDir());
+    EXPECT_THROW(w.CompileBClick(), EFileError);
+    EXPECT_FALSE(w.Running());
+    EXPECT_THROW(w.CompileBClick(), EFileError);
+    EXPECT_EQ(runs, 2);
+}
+
+struct UnattendedCase {
+    const char* Argument;
+    const char* Language; // selected for the run
+    std::vector<std::string> RunLines;
+    TExitStatus Status;
+};
+
+class UnattendedTest : public WizardPresenterTest,
+                       public ::testing::WithParamInterface<UnattendedCase> {};
+
+TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
+    StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", 1, "TeeChart9", "Professional",
+                 "German");
+    Host.Shown = false;
+    TWizardPresenter wizard(Host, [&](const RecompileRequest& request, RecompileHost& host) {
+        Runs.push_back(request);
+        for (const std::string& line : GetParam().RunLines)
+            host.AddMessage(line);
+    });
+    wizard.FormCreate(Work.WorkDir());
+    EXPECT_EQ(RunUnattended(wizard, GetParam().Argument), GetParam().Status);
+
+    ASSERT_EQ(Runs.size(), 1u);
+    EXPECT_EQ(Runs[0].Language, GetParam().Language);
+    EXPECT_EQ(Runs[0].CompilerIndex, XE7);
+    EXPECT_EQ(Runs[0].PlatformIndex, x64);
+    EXPECT_EQ(Runs[0].TeeName, "TeeChart9");
+    EXPECT_FALSE(Runs[0].Visible);
+    EXPECT_EQ(Host.Lines, GetParam().RunLines);
+    EXPECT_EQ(ReadText(MainKey, "Language"), "German");
+    TRegistry reg(TRootKey::CurrentUser);
+    EXPECT_FALSE(reg.OpenKey(MainKey + "\\comp21x64", false)) << "nothing was saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UnattendedTest,
+    ::testing::Values(
+        UnattendedCase{"english", "English", {"pvx.dpk compiled", "Done"}, ExitAllCompiled},
+        UnattendedCase{"GERMAN", "German", {}, ExitAllCompiled},
+        UnattendedCase{"Klingon", "", {"Done"}, ExitAllCompiled},
+        UnattendedCase{"English",
+                       "English",
+                       {"pvx.dpk compiled", "pvxChart.dpk not compiled!", "Done"},
+                       ExitSomeNotCompiled}));
+
+TEST_F(WizardPresenterTest, UnattendedRunOnAFirstStartUsesTheGuessAndTheDefaults) {
+    Work.MakeFolder("LibD20x64");
+    Host.Shown = false;
+    TWizardPresenter wizard(
+        Host, [&](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
+    wizard.FormCreate(Work.WorkDir());
+    EXPECT_EQ(RunUnattended(wizard, "English"), ExitAllCompiled);
+    ASSERT_EQ(Runs.size(), 1u);
+    EXPECT_EQ(Runs[0].CompilerIndex, 2);
+    EXPECT_EQ(Runs[0].PlatformIndex, x64);
+    EXPECT_FALSE(Runs[0].UseTee);
+    EXPECT_FALSE(Runs[0].UseTabrix || Runs[0].UseMacrolet);
+    EXPECT_EQ(Runs[0].Edition, "Professional");
+    EXPECT_TRUE(Runs[0].DebugInfo && Runs[0].InstallPackages && Runs[0].RecompileMainPack);
+    TRegistry reg(TRootKey::CurrentUser);
+    EXPECT_FALSE(reg.OpenKey(MainKey, false));
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The saved choices of one IDE version on one platform.
+struct Trw_CompilerProps {
+    std::string Compiler; // the IDE list's item text; names the IDE
+    std::string TeeVer;   // "NotUse", "TeeChartStd", "TeeChart9", "TeeChartStd9" or empty
+    std::string TeePath;
+    std::string PVVer;
+    std::string Language;
+    bool tbUSE = false;
+    bool mlUSE = false;
+    std::string tbPath;
+    std::string mlPath;
+    std::int32_t x64OS = 0; // platform index: 0 x32, 1 x64, 2 OSX32
+};
+
+inline constexpr int IdeCount = 9;
+inline constexpr int PlatformCount = 3;
+
+// One slot per IDE index and platform index.
+using TCompilerSlots = std::array<std::array<Trw_CompilerProps, PlatformCount>, IdeCount>;

@@ -1,0 +1,136 @@
+#include "wizard/settings_store.h"
+
+#include "util/errors.h"
+#include "util/registry.h"
+#include "wizard/ide_catalogue.h"
+
+#include <string>
+
+namespace {
+
+const std::string MainKey = "Software\\Vantrel FMX\\recompile";
+
+const char* const PlatformSuffix[PlatformCount] = {"", "x64", "OSX32"};
+
+std::string SlotKey(int ideIndex, int platformIndex) {
+    return MainKey + "\\comp" + std::to_string(CompilerNumbers[ideIndex]) +
+           PlatformSuffix[platformIndex];
+}
+
+// A value of another type than the wizard writes reads as if it were missing.
+std::string ReadText(const TRegistry& reg, const std::string& name) {
+    try {
+        return reg.ReadString(name);
+    } catch (const ERegistryError&) {
+        return {};
+    }
+}
+
+std::int32_t ReadNumber(const TRegistry& reg, const std::string& name) {
+    try {
+        return static_cast<std::int32_t>(reg.ReadDword(name));
+    } catch (const ERegistryError&) {
+        return 0;
+    }
+}
+
+// The values a sub-key gives back; "Compiler" and "x64OS" come from its place.
+void ReadChoices(const TRegistry& reg, Trw_CompilerProps& props) {
+    props.TeeVer = ReadText(reg, "TeeVer");
+    props.TeePath = ReadText(reg, "TeePath");
+    props.tbUSE = ReadNumber(reg, "tbUSE") != 0;
+    props.tbPath = ReadText(reg, "tbPath");
+    props.mlUSE = ReadNumber(reg, "mlUSE") != 0;
+    props.mlPath = ReadText(reg, "mlPath");
+    props.PVVer = ReadText(reg, "PVVer");
+    props.Language = ReadText(reg, "Language");
+}
+
+void WriteProps(TRegistry& reg, const Trw_CompilerProps& props, std::int32_t x64OS) {
+    reg.WriteString("TeeVer", props.TeeVer);
+    reg.WriteString("TeePath", props.TeePath);
+    reg.WriteString("Compiler", props.Compiler);
+    reg.WriteString("PVVer", props.PVVer);
+    reg.WriteString("Language", props.Language);
+    reg.WriteDword("tbUSE", props.tbUSE ? 1 : 0);
+    reg.WriteDword("mlUSE", props.mlUSE ? 1 : 0);
+    reg.WriteString("tbPath", props.tbPath);
+    reg.WriteString("mlPath", props.mlPath);
+    reg.WriteDword("x64OS", static_cast<std::uint32_t>(x64OS));
+}
+
+// A store that cannot be read counts as a key that cannot be opened.
+bool OpenKey(TRegistry& reg, const std::string& path, bool canCreate) {
+    try {
+        return reg.OpenKey(path, canCreate);
+    } catch (const ERegistryError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool SupportsPlatform(int ideIndex, int platformIndex) {
+    switch (platformIndex) {
+    case 0:
+        return true;
+    case 1:
+        return HasX64[ideIndex];
+    case 2:
+        return HasOSX32[ideIndex];
+    default:
+        return false;
+    }
+}
+
+bool SettingsMissing() {
+    TRegistry reg(TRootKey::CurrentUser);
+    try {
+        return !reg.OpenKey(MainKey, false);
+    } catch (const ERegistryError&) {
+        return false;
+    }
+}
+
+bool ReadMainKey(Trw_CompilerProps& props) {
+    TRegistry reg(TRootKey::CurrentUser);
+    if (!OpenKey(reg, MainKey, false))
+        return false;
+    ReadChoices(reg, props);
+    props.Compiler = ReadText(reg, "Compiler");
+    props.x64OS = ReadNumber(reg, "x64OS");
+    if (props.x64OS < 0 || props.x64OS >= PlatformCount)
+        props.x64OS = 0;
+    return true;
+}
+
+bool ReadSlotKey(int ideIndex, int platformIndex, Trw_CompilerProps& slot) {
+    TRegistry reg(TRootKey::CurrentUser);
+    if (!OpenKey(reg, SlotKey(ideIndex, platformIndex), false))
+        return false;
+    ReadChoices(reg, slot);
+    return true;
+}
+
+bool WriteSettings(const Trw_CompilerProps& active, const TCompilerSlots& slots) {
+    TRegistry reg(TRootKey::CurrentUser);
+    try {
+        if (!reg.OpenKey(MainKey, true))
+            return false;
+        WriteProps(reg, active, active.x64OS);
+    } catch (const ERegistryError&) {
+        return false;
+    }
+    for (int ide = 0; ide < IdeCount; ++ide)
+        for (int platform = 0; platform < PlatformCount; ++platform) {
+            if (!SupportsPlatform(ide, platform))
+                continue;
+            try {
+                if (reg.OpenKey(SlotKey(ide, platform), true))
+                    WriteProps(reg, slots[ide][platform], platform);
+            } catch (const ERegistryError&) {
+                // A sub-key that cannot be written is skipped; the others still count.
+            }
+        }
+    return true;
+}

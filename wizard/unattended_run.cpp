@@ -1,0 +1,8 @@
+#include "wizard/unattended_run.h"
+
+TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language) {
+    wizard.FormShow();
+    wizard.LanguageCB.SelectText(language);
+    wizard.CompileBClick();
+    return wizard.NotCompiledReported() ? ExitSomeNotCompiled : ExitAllCompiled;
+}

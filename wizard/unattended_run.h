@@ -1,0 +1,19 @@
+#pragma once
+
+#include "wizard/wizard_presenter.h"
+
+#include <string>
+
+// Exit statuses of the program. A calling script must be able to tell a run
+// in which a package failed to compile from one in which all went well.
+enum TExitStatus {
+    ExitAllCompiled = 0,
+    ExitRunFailed = 1,      // an error ended the run
+    ExitSomeNotCompiled = 2 // the run ended; at least one package did not compile
+};
+
+// The unattended mode on a created window: restores the saved settings,
+// selects the language (letter case ignored; no language when none matches)
+// and runs the recompile once as "Compile" does. Nothing is saved. Returns
+// ExitAllCompiled or ExitSomeNotCompiled; the error that ends a run passes out.
+TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language);

@@ -1,0 +1,239 @@
+#include "wizard/wizard_presenter.h"
+
+#include "engine/tee_chart_choice.h"
+#include "util/errors.h"
+#include "util/filesets.h"
+#include "wizard/ide_catalogue.h"
+#include "wizard/settings_store.h"
+
+#include <utility>
+
+namespace {
+
+const std::vector<std::string> TeeItems = {"NotUse", "TeeChartStd built-in", "TeeChart9 add-on",
+                                           "TeeChartStd9 add-on"};
+
+// The stored TeeChart choice: the entry stripped the way a run strips a used
+// TeeChart entry, "NotUse" kept as it is; empty when nothing is selected.
+std::string StoredTeeVer(const TListControl& teeCB) {
+    const int anyUsedIndex = 1;
+    return TeeChartFromEntry(anyUsedIndex, teeCB.Text()).TeeName;
+}
+
+// Clears the flag on every way out of a run.
+class TRunFlag {
+  public:
+    explicit TRunFlag(bool& flag) : Flag(flag) { Flag = true; }
+    ~TRunFlag() { Flag = false; }
+    TRunFlag(const TRunFlag&) = delete;
+    TRunFlag& operator=(const TRunFlag&) = delete;
+
+  private:
+    bool& Flag;
+};
+
+} // namespace
+
+TWizardPresenter::TWizardPresenter(TWizardHost& host, TRecompileRunner run)
+    : Host(host), Outcome(host), Run(std::move(run)) {
+    CompilerCB.Items.assign(std::begin(CompilerItemTexts), std::end(CompilerItemTexts));
+    PlatformCB.Items = {"x32", "x64"};
+    PlatformCB.ItemIndex = 0;
+    PVversionCB.Items = {"Professional"};
+    TeeCB.Items = TeeItems;
+}
+
+void TWizardPresenter::FormCreate(const std::string& workDir) {
+    VersionText = GetVersionText();
+    WorkDir = workDir;
+    Caption += " (" + VersionText + ")";
+    SystemDir = GetSystemFolder();
+    CommonDocsDir = GetCommonDocsDir();
+    FillSysCompilers(CommonDocsDir, SysCompilers);
+    FillLanguages(WorkDir, LanguageCB.Items, LanguageCB.ItemIndex);
+    const TFirstGuess guess = GuessCompiler(WorkDir);
+    CompilerCB.ItemIndex = guess.CompilerIndex;
+    PlatformCB.ItemIndex = guess.PlatformIndex;
+    PVversionCB.SelectText("Professional");
+    PVversionCBChange();
+    TeeCB.SelectText("NotUse");
+    TeeCBChange();
+    tbUSEClick();
+    mlUSEClick();
+}
+
+void TWizardPresenter::FormShow() {
+    if (FirstRun())
+        FirstRunFill();
+    else
+        RestoreState();
+}
+
+void TWizardPresenter::FormClose() {
+    SaveState();
+}
+
+void TWizardPresenter::TeeCBChange() {
+    TeePathE.Enabled = TeeCB.ItemIndex > 1;
+    BrowseB.Enabled = TeePathE.Enabled;
+}
+
+void TWizardPresenter::tbUSEClick() {
+    tbPathE.Enabled = tbUSE.Checked;
+    BrowseB2.Enabled = tbPathE.Enabled;
+}
+
+void TWizardPresenter::mlUSEClick() {
+    mlPathE.Enabled = mlUSE.Checked;
+    BrowseB3.Enabled = mlPathE.Enabled;
+}
+
+void TWizardPresenter::PVversionCBChange() {
+    SaveCompiler();
+    const int ide = CompilerCB.ItemIndex;
+    // With no IDE selected there is no slot to show: the window stays as it is.
+    if (ide < 0 || ide >= IdeCount)
+        return;
+    const int platform = PlatformCB.ItemIndex;
+    ActiveProps = CompilerSlots[ide][SupportsPlatform(ide, platform) ? platform : 0];
+    SetCompiler();
+}
+
+bool TWizardPresenter::FirstRun() const {
+    return SettingsMissing();
+}
+
+void TWizardPresenter::FirstRunFill() {
+    for (int ide = 0; ide < IdeCount; ++ide)
+        for (int platform = 0; platform < PlatformCount; ++platform)
+            if (SupportsPlatform(ide, platform)) {
+                CompilerSlots[ide][platform].Compiler = CompilerCB.Items[ide];
+                CompilerSlots[ide][platform].x64OS = platform;
+            }
+}
+
+void TWizardPresenter::RestoreState() {
+    Trw_CompilerProps active;
+    if (!ReadMainKey(active)) {
+        ActiveProps = {};
+        RestoreFailed = true;
+        Host.ShowMessage("Error! State is not restored!");
+        return;
+    }
+    ActiveProps = active;
+    for (int ide = 0; ide < IdeCount; ++ide)
+        for (int platform = 0; platform < PlatformCount; ++platform)
+            if (SupportsPlatform(ide, platform)) {
+                Trw_CompilerProps& slot = CompilerSlots[ide][platform];
+                ReadSlotKey(ide, platform, slot);
+                slot.Compiler = CompilerCB.Items[ide];
+                slot.x64OS = platform;
+            }
+    SetCompiler();
+}
+
+void TWizardPresenter::SaveState() {
+    if (RestoreFailed)
+        return;
+    SaveCompiler();
+    if (!WriteSettings(ActiveProps, CompilerSlots))
+        Host.ShowMessage("Error! State is not saved!");
+}
+
+void TWizardPresenter::SaveCompiler() {
+    const int ide = CompilerCB.IndexOf(ActiveProps.Compiler);
+    if (ActiveProps.Compiler.empty() || ide < 0)
+        return;
+    Trw_CompilerProps& slot = CompilerSlots[ide][ActiveProps.x64OS];
+    slot.TeeVer = StoredTeeVer(TeeCB);
+    slot.TeePath = TeePathE.Text;
+    slot.tbUSE = tbUSE.Checked;
+    slot.tbPath = tbPathE.Text;
+    slot.mlUSE = mlUSE.Checked;
+    slot.mlPath = mlPathE.Text;
+    slot.Compiler = ActiveProps.Compiler;
+    slot.PVVer = PVversionCB.Text();
+    slot.Language = LanguageCB.Text();
+    slot.x64OS = ActiveProps.x64OS;
+    ActiveProps = slot;
+}
+
+void TWizardPresenter::SetCompiler() {
+    if (ActiveProps.Compiler.empty())
+        return;
+    if (ActiveProps.TeeVer == "NotUse")
+        TeeCB.ItemIndex = 0;
+    else if (ActiveProps.TeeVer == "TeeChartStd")
+        TeeCB.ItemIndex = 1;
+    else
+        TeeCB.ItemIndex =
+            ActiveProps.TeeVer.empty() ? -1 : TeeCB.IndexOf(ActiveProps.TeeVer + " add-on");
+    TeeCBChange();
+    TeePathE.Text = ActiveProps.TeePath;
+    tbUSE.Checked = ActiveProps.tbUSE;
+    tbPathE.Text = ActiveProps.tbPath;
+    tbUSEClick();
+    mlUSE.Checked = ActiveProps.mlUSE;
+    mlPathE.Text = ActiveProps.mlPath;
+    mlUSEClick();
+    CompilerCB.SelectText(ActiveProps.Compiler);
+    const int ide = CompilerCB.ItemIndex;
+    PlatformCB.ItemIndex = ActiveProps.x64OS == 1 && ide >= 0 && HasX64[ide] ? 1 : 0;
+    if (const int edition = PVversionCB.IndexOf(ActiveProps.PVVer); edition >= 0)
+        PVversionCB.ItemIndex = edition;
+    LanguageCB.SelectText(ActiveProps.Language);
+}
+
+RecompileRequest TWizardPresenter::MakeRequest() const {
+    const int ide = CompilerCB.ItemIndex;
+    const int platform = PlatformCB.ItemIndex;
+    if (ide < 0 || ide >= IdeCount || platform < 0 || platform >= PlatformCount)
+        throw Exception("Select the compiler and the platform first.");
+    RecompileRequest request;
+    request.WorkDir = WorkDir;
+    request.CompilerIndex = ide;
+    request.CompilerTitle = CompilerCB.Text();
+    request.CompilerVersion = CompilerNumbers[ide];
+    request.LibDir = "LibD" + std::to_string(request.CompilerVersion);
+    request.PlatformIndex = platform;
+    request.SysProps = SysCompilers[ide][platform];
+    request.Edition = PVversionCB.Text();
+    request.Language = LanguageCB.Text();
+    const TeeChartChoice tee = TeeChartFromEntry(TeeCB.ItemIndex, TeeCB.Text());
+    request.UseTee = tee.UseTee;
+    request.TeeAddOn = tee.TeeAddOn;
+    request.TeeName = tee.TeeName;
+    request.TeePath = TeePathE.Text;
+    request.UseTabrix = tbUSE.Checked;
+    request.TabrixPath = tbPathE.Text;
+    request.UseMacrolet = mlUSE.Checked;
+    request.MacroletPath = mlPathE.Text;
+    request.DebugInfo = DebugCB.Checked;
+    request.InstallPackages = InstallCB.Checked;
+    request.RecompileMainPack = rcMainPack.Checked;
+    request.RecompileChartPack = rcChartPack.Checked;
+    request.RecompileExportPack = rcExportPack.Checked;
+    request.RecompileTabrixPack = rcTBPack.Checked;
+    request.RecompileTabrixChartPack = rcTBChartPack.Checked;
+    request.SystemDir = SystemDir;
+    request.VersionText = VersionText;
+    request.Visible = Host.Visible();
+    return request;
+}
+
+void TWizardPresenter::CompileBClick() {
+    if (RunUnderWay)
+        return;
+    TRunFlag running(RunUnderWay);
+    Outcome.NotCompiledReported = false;
+    Outcome.ClearMessages();
+    Run(MakeRequest(), Outcome);
+}
+
+void TWizardPresenter::TOutcomeWatch::AddMessage(const std::string& line) {
+    const std::string mark = " not compiled!";
+    NotCompiledReported =
+        NotCompiledReported || (line.size() >= mark.size() &&
+                                line.compare(line.size() - mark.size(), mark.size(), mark) == 0);
+    Host.AddMessage(line);
+}

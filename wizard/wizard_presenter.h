@@ -1,0 +1,128 @@
+#pragma once
+
+// The wizard window without its screen: the controls as data with their
+// enabled states, the facts gathered when the window is created, the saved
+// settings of every IDE version and platform, and every rule of the window.
+// The Windows window and the console front end are thin views over it.
+
+#include "engine/recompile_host.h"
+#include "engine/recompile_request.h"
+#include "engine/sys_compiler_props.h"
+#include "wizard/compiler_props.h"
+#include "wizard/wizard_controls.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+// What the wizard needs of its window besides what a run needs.
+class TWizardHost : public RecompileHost {
+  public:
+    // A plain box without icon, titled with the application title, that waits for OK.
+    virtual void ShowMessage(const std::string& text) = 0;
+};
+
+// The recompile run; the programs pass RunRecompile.
+using TRecompileRunner = std::function<void(const RecompileRequest&, RecompileHost&)>;
+
+class TWizardPresenter {
+  public:
+    TWizardPresenter(TWizardHost& host, TRecompileRunner run);
+
+    // The creation step. workDir is the wizard's own folder, ending in a backslash.
+    void FormCreate(const std::string& workDir);
+    // The show step: FirstRun, then RestoreState or the first-run fill.
+    void FormShow();
+    // The close handling: SaveState.
+    void FormClose();
+
+    // Change handling of the lists and check boxes; a view runs them after it
+    // has put the user's change into the control's data.
+    void PVversionCBChange(); // shared by CompilerCB, PlatformCB and PVversionCB
+    void TeeCBChange();
+    void tbUSEClick();
+    void mlUSEClick();
+
+    // Fills the request from the controls and runs the recompile through the
+    // host. An error that ends the run passes out. Ignored while a run is under
+    // way, since runs share their working files and the current folder.
+    void CompileBClick();
+    // A run is under way (it may be waiting for an external program).
+    bool Running() const { return RunUnderWay; }
+    // The last run reported at least one package " not compiled!".
+    bool NotCompiledReported() const { return Outcome.NotCompiledReported; }
+    // The window may close: not in the middle of a run.
+    bool CanClose() const { return !RunUnderWay; }
+
+    bool FirstRun() const;
+    void RestoreState();
+    void SaveState();
+    void SaveCompiler();
+    void SetCompiler();
+
+    // The controls, top to bottom.
+    TListControl CompilerCB;
+    TListControl PlatformCB;
+    TListControl PVversionCB;
+    TListControl TeeCB;
+    TEditControl TeePathE;
+    TButtonControl BrowseB;
+    TCheckControl tbUSE;
+    TEditControl tbPathE;
+    TButtonControl BrowseB2;
+    TCheckControl mlUSE;
+    TEditControl mlPathE;
+    TButtonControl BrowseB3;
+    TListControl LanguageCB;
+    TCheckControl rcMainPack{true};
+    TCheckControl rcChartPack;
+    TCheckControl rcExportPack;
+    TCheckControl rcTBPack;
+    TCheckControl rcTBChartPack;
+    TCheckControl DebugCB{true};
+    TCheckControl InstallCB{true};
+
+    // The window's caption, with the version text once the window is created.
+    std::string Caption = "Vantrel FMX recompile wizard";
+
+    // Facts gathered at creation.
+    std::string VersionText;
+    std::string WorkDir;
+    std::string SystemDir;
+    std::string CommonDocsDir;
+    std::array<std::array<Trw_SysCompilerProps, PlatformCount>, IdeCount> SysCompilers;
+
+    // The saved settings: one slot per pair, and the pair the window shows.
+    TCompilerSlots CompilerSlots;
+    Trw_CompilerProps ActiveProps;
+
+  private:
+    // Passes a run's calls on to the window and notes a package that failed.
+    class TOutcomeWatch : public RecompileHost {
+      public:
+        explicit TOutcomeWatch(TWizardHost& host) : Host(host) {}
+        bool NotCompiledReported = false;
+
+        void ClearMessages() override { Host.ClearMessages(); }
+        void AddMessage(const std::string& line) override;
+        void SetBusy(bool on) override { Host.SetBusy(on); }
+        void ShowError(const std::string& text) override { Host.ShowError(text); }
+        void ShowInformation(const std::string& text) override { Host.ShowInformation(text); }
+        void FocusFolderBox(FolderBox box) override { Host.FocusFolderBox(box); }
+        bool Visible() const override { return Host.Visible(); }
+
+      private:
+        TWizardHost& Host;
+    };
+
+    TWizardHost& Host;
+    TOutcomeWatch Outcome;
+    TRecompileRunner Run;
+    bool RunUnderWay = false;
+    // A failed restore leaves the slots unnamed; saving them would replace
+    // the stored settings with empty ones.
+    bool RestoreFailed = false;
+
+    void FirstRunFill();
+    RecompileRequest MakeRequest() const;
+};
