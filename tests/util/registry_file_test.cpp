@@ -1,0 +1,311 @@
+// The native build's registry file store: its text, its parser, where it lives,
+// and that a file on disk is always complete.
+
+#include "tests/util/temp_folder.h"
+#include "util/errors.h"
+#include "util/reg_file.h"
+#include "util/registry.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <sys/resource.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteAll(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Sets an environment variable (or removes it) for one test and restores it.
+class TEnvironmentVariable {
+  public:
+    TEnvironmentVariable(const char* name, const char* value) : Name(name) {
+        if (const char* old = std::getenv(name))
+            Old = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~TEnvironmentVariable() { Old ? ::setenv(Name, Old->c_str(), 1) : ::unsetenv(Name); }
+
+  private:
+    const char* Name;
+    std::optional<std::string> Old;
+};
+
+class RegistryFileTest : public ::testing::Test {
+  protected:
+    TempFolder Folder;
+    TEnvironmentVariable StoreFolder{"VR_REGISTRY_DIR", Folder.Path().c_str()};
+    const std::string UserFile = Folder.Path() + "/HKEY_CURRENT_USER.reg";
+
+    std::vector<std::string> FolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Folder.Path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+const std::string Header = "Windows Registry Editor Version 5.00\r\n\r\n";
+
+TEST_F(RegistryFileTest, WritesTheExportFormatWithEscapedTexts) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\Embarcadero\\BDS\\20.0\\Known Packages", true));
+    registry.WriteString("C:\\Lib\\pvx \"new\".bpl", "Vantrel FMX");
+    registry.WriteDword("tbUSE", 42);
+    registry.WriteString("", "default");
+    EXPECT_EQ(ReadAll(UserFile),
+              Header + "[HKEY_CURRENT_USER\\Software\\Embarcadero\\BDS\\20.0\\Known Packages]\r\n"
+                       "\"C:\\\\Lib\\\\pvx \\\"new\\\".bpl\"=\"Vantrel FMX\"\r\n"
+                       "\"tbUSE\"=dword:0000002a\r\n"
+                       "@=\"default\"\r\n"
+                       "\r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+}
+
+TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndListsInFileOrder) {
+    WriteAll(Folder.Path() + "/HKEY_LOCAL_MACHINE.reg",
+             "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
+             "; the IDE\n"
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\20.0]\n"
+             "\"RootDir\" = \"C:\\\\Program Files (x86)\\\\Embarcadero\\\\Studio\\\\20.0\\\\\"\n"
+             "\"Zeta\"=\"last\"\r"
+             "\"Alpha\"=\"first\"\n");
+    TRegistry registry(TRootKey::LocalMachine);
+    ASSERT_TRUE(registry.OpenKey("software\\embarcadero\\bds\\20.0", false));
+    const auto values = registry.ReadStringValues();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].Data, "C:\\Program Files (x86)\\Embarcadero\\Studio\\20.0\\");
+    EXPECT_EQ(values[1].Name, "Zeta");
+    EXPECT_EQ(values[2].Name, "Alpha");
+}
+
+TEST_F(RegistryFileTest, ReadsAFileExportedByRegedit) {
+    // regedit writes UTF-16LE with a byte-order mark; expandable strings as hex(2).
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\X]\r\n"
+                             "\"Path\"=hex(2):25,00,41,00,25,00,5c,00,\\\r\n"
+                             "  e4,00,00,00\r\n"
+                             "\"Blob\"=hex:01,02\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text)
+        utf16 += std::string{c, '\0'};
+    WriteAll(UserFile, utf16);
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\X", false));
+    EXPECT_EQ(registry.ReadString("Path"), "%A%\\\xC3\xA4");
+    EXPECT_THROW(registry.ReadStringValues(), ERegistryError);
+
+    // A rewrite keeps the other types as they were written.
+    registry.WriteDword("n", 1);
+    EXPECT_THAT(ReadAll(UserFile), HasSubstr("\"Path\"=hex(2):25,00,41,00,25,00,5c,00,\\\r\n"
+                                             "  e4,00,00,00\r\n\"Blob\"=hex:01,02\r\n"));
+    EXPECT_EQ(registry.ReadString("Path"), "%A%\\\xC3\xA4");
+}
+
+struct BadFileCase {
+    const char* Text;
+    const char* Error;
+};
+
+class RegistryBadFileTest : public RegistryFileTest,
+                            public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(RegistryBadFileTest, IsRefusedAndLeftAsItWas) {
+    const std::string text = GetParam().Text;
+    WriteAll(UserFile, text);
+    TRegistry registry(TRootKey::CurrentUser);
+    try {
+        registry.OpenKey("Software\\X", true);
+        FAIL() << "the file must be refused";
+    } catch (const ERegistryError& error) {
+        EXPECT_THAT(error.what(), HasSubstr(UserFile));
+        EXPECT_THAT(error.what(), HasSubstr(GetParam().Error));
+    }
+    EXPECT_EQ(ReadAll(UserFile), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryBadFileTest,
+    ::testing::Values(
+        BadFileCase{"", "does not begin with"},
+        BadFileCase{"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n", "line 1: the file does not begin"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n", "line 2: a value"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n",
+                    "line 2: the key is not under HKEY_CURRENT_USER"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USERS\\A]\n",
+                    "line 2: the key is not under"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A\n",
+                    "line 2: a key line must end"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[-HKEY_CURRENT_USER\\A]\n",
+                    "key deletions"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=-\n",
+                    "line 3: value deletions"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a=\"b\"\n",
+                    "line 3: '=' expected"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\n",
+                    "line 3: a quoted text has no closing quote"},
+        BadFileCase{
+            "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"C:\\x\"\n",
+            "line 3: a backslash in quotes"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=\"b\" c\n",
+                    "line 3: unexpected text after"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n"
+                    "\"a\"=dword:123456789\n",
+                    "line 3: a dword"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=dword:\n",
+                    "line 3: a dword"},
+        BadFileCase{
+            "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=dword:x1\n",
+            "line 3: a dword"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n"
+                    "\"a\"=hex(2):4,00\n",
+                    "line 3: bad hex data"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n"
+                    "\"a\"=hex:01,\\\n",
+                    "line 4: the hex data continues past the end"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"a\"=12\n",
+                    "line 3: unknown value data"},
+        BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\nplain\n",
+                    "line 3: unexpected text"}));
+
+TEST_F(RegistryFileTest, ALineBreakIsRefusedAndNothingIsWritten) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\X", true));
+    registry.WriteString("kept", "yes");
+    const std::string before = ReadAll(UserFile);
+    EXPECT_THROW(registry.WriteString("a", "two\r\nlines"), ERegistryError);
+    EXPECT_THROW(registry.WriteString("two\nlines", "a"), ERegistryError);
+    EXPECT_THROW(registry.OpenKey("Software\\Y\nZ", true), ERegistryError);
+    EXPECT_EQ(ReadAll(UserFile), before);
+}
+
+TEST_F(RegistryFileTest, EmptyKeyNamesAreNotKeys) {
+    TRegistry registry(TRootKey::CurrentUser);
+    EXPECT_FALSE(registry.OpenKey("Software\\\\X", true));
+    EXPECT_FALSE(registry.OpenKey("Software\\X\\", true));
+    EXPECT_FALSE(fs::exists(UserFile));
+}
+
+TEST_F(RegistryFileTest, AWriteReplacesTheFileWhole) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\X", true));
+    registry.WriteString("a", "old");
+    const std::string old = ReadAll(UserFile);
+    std::ifstream openBefore(UserFile, std::ios::binary);
+
+    registry.WriteString("a", "new");
+
+    // The reader that opened the file before still sees the whole old file: the
+    // new text went to another file that then took the name.
+    std::ostringstream seen;
+    seen << openBefore.rdbuf();
+    EXPECT_EQ(seen.str(), old);
+    EXPECT_THAT(ReadAll(UserFile), HasSubstr("\"a\"=\"new\""));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+}
+
+// Lets a test make file writes fail beyond a size, the way a full disk would.
+class TFileSizeLimit {
+  public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &Old);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = Old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &Old);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+
+  private:
+    rlimit Old;
+    void (*OldHandler)(int);
+};
+
+TEST_F(RegistryFileTest, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\X", true));
+    registry.WriteString("a", "old");
+    const std::string old = ReadAll(UserFile);
+    {
+        TFileSizeLimit limit(old.size() + 100);
+        EXPECT_THROW(registry.WriteString("b", std::string(100000, 'x')), ERegistryError);
+    }
+    EXPECT_EQ(ReadAll(UserFile), old);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+}
+
+TEST_F(RegistryFileTest, EachRootKeyHasItsOwnFileInAFolderMadeOnDemand) {
+    TEnvironmentVariable deeper("VR_REGISTRY_DIR", (Folder.Path() + "/a/b").c_str());
+    TRegistry machine(TRootKey::LocalMachine);
+    ASSERT_TRUE(machine.OpenKey("SOFTWARE\\Embarcadero\\BDS\\11.0", true));
+    machine.WriteString("RootDir", "C:\\XE4");
+    TRegistry user(TRootKey::CurrentUser);
+    EXPECT_FALSE(user.OpenKey("SOFTWARE\\Embarcadero\\BDS\\11.0", false));
+    EXPECT_THAT(ReadAll(Folder.Path() + "/a/b/HKEY_LOCAL_MACHINE.reg"),
+                HasSubstr("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\11.0]"));
+}
+
+struct DefaultFolderCase {
+    const char* Xdg; // relative to the test folder, or an absolute text
+    const char* Home;
+    const char* Expected;
+};
+
+class RegistryDefaultFolderTest : public RegistryFileTest,
+                                  public ::testing::WithParamInterface<DefaultFolderCase> {};
+
+TEST_P(RegistryDefaultFolderTest, FollowsTheXdgConfigFolder) {
+    const auto inFolder = [&](const char* relative) {
+        return relative && relative[0] != '=' ? Folder.Path() + "/" + relative
+                                              : std::string(relative ? relative + 1 : "");
+    };
+    TEnvironmentVariable noStore("VR_REGISTRY_DIR", nullptr);
+    const std::string xdg = inFolder(GetParam().Xdg);
+    const std::string home = inFolder(GetParam().Home);
+    TEnvironmentVariable config("XDG_CONFIG_HOME", GetParam().Xdg ? xdg.c_str() : nullptr);
+    TEnvironmentVariable homeVariable("HOME", GetParam().Home ? home.c_str() : nullptr);
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\X", true));
+    EXPECT_TRUE(fs::exists(Folder.Path() + "/" + GetParam().Expected)) << GetParam().Expected;
+}
+
+// "=" marks a text used as it is.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryDefaultFolderTest,
+    ::testing::Values(
+        DefaultFolderCase{"config", "home", "config/vantrel-fmx/registry/HKEY_CURRENT_USER.reg"},
+        DefaultFolderCase{nullptr, "home",
+                          "home/.config/vantrel-fmx/registry/HKEY_CURRENT_USER.reg"},
+        DefaultFolderCase{"=relative/config", "home",
+                          "home/.config/vantrel-fmx/registry/HKEY_CURRENT_USER.reg"}));
+
+TEST_F(RegistryFileTest, NoFolderAtAllIsAClearError) {
+    TEnvironmentVariable noStore("VR_REGISTRY_DIR", nullptr);
+    TEnvironmentVariable noConfig("XDG_CONFIG_HOME", nullptr);
+    TEnvironmentVariable noHome("HOME", nullptr);
+    TRegistry registry(TRootKey::CurrentUser);
+    EXPECT_THROW(registry.OpenKey("Software\\X", false), ERegistryError);
+}
+
+} // namespace
