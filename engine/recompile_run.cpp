@@ -1,0 +1,162 @@
+#include "engine/recompile_run.h"
+
+#include "engine/action_script.h"
+#include "engine/batch_settings_check.h"
+#include "engine/compile_action.h"
+#include "engine/library_switches.h"
+#include "engine/log_header.h"
+#include "engine/macros.h"
+#include "engine/run_actions.h"
+#include "engine/run_group.h"
+#include "util/errors.h"
+#include "util/exec.h"
+#include "util/filesets.h"
+#include "util/fs.h"
+
+#include <ctime>
+
+namespace {
+
+// Runs share "recompile.log", "log.txt", "run.bat" and the current folder, and
+// the window keeps handling its messages while a run waits for a compiler, so
+// a second run could otherwise start inside the first.
+class SingleRun {
+  public:
+    SingleRun() {
+        if (Running)
+            throw Exception("A recompile is already running; wait until it has ended");
+        Running = true;
+    }
+    ~SingleRun() { Running = false; }
+    SingleRun(const SingleRun&) = delete;
+    SingleRun& operator=(const SingleRun&) = delete;
+
+  private:
+    static inline bool Running = false;
+};
+
+// Sets the current folder back to WorkDir and the cursor to the default on
+// every way out of the run's guarded section.
+class GuardedSection {
+  public:
+    GuardedSection(const RecompileRequest& request, RecompileHost& host)
+        : Request(request), Host(host) {
+        Host.SetBusy(true);
+    }
+    ~GuardedSection() {
+        try {
+            SetCurrentFolder(Request.WorkDir);
+        } catch (const Exception&) {
+            // The library folder held the run log a moment ago; should it be gone
+            // now, the error that ended the run matters more than this one.
+        }
+        Host.SetBusy(false);
+    }
+    GuardedSection(const GuardedSection&) = delete;
+    GuardedSection& operator=(const GuardedSection&) = delete;
+
+  private:
+    const RecompileRequest& Request;
+    RecompileHost& Host;
+};
+
+void PrepareLibrary(const RecompileRequest& request) {
+    const std::string& workDir = request.WorkDir;
+    const std::string libFolder = workDir + request.LibDir;
+    if (!IsDirectory(libFolder))
+        CreateFolder(libFolder);
+    for (const std::string& includeFile :
+         {workDir + "Source\\pvx.inc", workDir + "Source\\ChartPack\\pvxTee.inc",
+          libFolder + "\\pvx.inc", libFolder + "\\pvxTee.inc"})
+        SwitchDefines(includeFile, request);
+    if (FileExists(workDir + "recompile.log"))
+        RemoveFile(workDir + "recompile.log");
+}
+
+// False, after telling the user, when a folder box that the choices need is empty.
+bool FolderBoxesFilled(const RecompileRequest& request, RecompileHost& host) {
+    const struct {
+        bool Needed;
+        FolderBox Box;
+        const char* Message;
+    } boxes[] = {
+        {request.TeeAddOn && request.TeePath.empty(), FolderBox::TeeChart,
+         "Please fill in the TeeChart path"},
+        {request.UseTabrix && request.TabrixPath.empty(), FolderBox::Tabrix,
+         "Please fill in the Tabrix path"},
+        {request.UseMacrolet && request.MacroletPath.empty(), FolderBox::Macrolet,
+         "Please fill in the Macrolet path"},
+    };
+    for (const auto& box : boxes) {
+        if (box.Needed) {
+            host.ShowError(box.Message);
+            host.FocusFolderBox(box.Box);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The resource compiler's results are not looked at: the copy actions take the
+// language units whatever it did.
+void CompileLanguageResources(const RecompileRequest& request) {
+    SetCurrentFolder(request.WorkDir + "RES\\" + request.Language);
+    for (const char* input : {"pvxrcDesgn.xml", "pvxrcStrings.xml", "pvxrcExports.xml"})
+        ExecAndWait("\"" + request.WorkDir + "RES\\tbcc.exe\" " + input,
+                    request.WorkDir + "log.txt");
+}
+
+void RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request, RecompileHost& host) {
+    const struct {
+        bool Chosen;
+        const char* Group;
+    } groups[] = {
+        {request.RecompileMainPack, "pvx"},
+        {request.RecompileChartPack, "pvxc"},
+        {request.RecompileExportPack, "pvxe"},
+        {request.RecompileTabrixPack && request.UseTabrix, "pvxp"},
+        {request.RecompileTabrixChartPack && request.UseTabrix, "pvxptee"},
+    };
+    const ActionHandlers handlers =
+        RunActionHandlers(request, [&request, &host](const TtbxXMLItem& action) {
+            CompileAction(action, request, host);
+        });
+    for (const auto& group : groups)
+        if (group.Chosen)
+            RunGroup(*root.FindOrAdd(group.Group), handlers);
+}
+
+// True when the run got through all its packages.
+bool RunGuardedSection(TtbxXMLDocument& script, const RecompileRequest& request,
+                       RecompileHost& host) {
+    const GuardedSection section(request, host);
+    ExpandMacros(*script.Root(), request);
+    if (!FolderBoxesFilled(request, host))
+        return false;
+    CompileLanguageResources(request);
+    RunChosenGroups(*script.Root(), request, host);
+    return true;
+}
+
+std::string LibraryFolderInformation(const RecompileRequest& request) {
+    return "Recompiled files are in the\r\n\"" + request.WorkDir + request.LibDir +
+           "\" folder.\r\n\r\nBe sure that your Delphi/BCB Library path is set up correctly.";
+}
+
+} // namespace
+
+void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
+    const SingleRun singleRun;
+    CheckBatchSettings(request);
+
+    TtbxXMLDocument script;
+    LoadScript(script, ActionScript);
+    PrepareLibrary(request);
+    WriteLogHeader(request, std::time(nullptr));
+
+    if (!RunGuardedSection(script, request, host))
+        return;
+    host.AddMessage("Done");
+    if (request.Visible)
+        host.ShowInformation(LibraryFolderInformation(request));
+}

@@ -1,0 +1,423 @@
+// Whole recompile runs on a copy of the laid-out sample with the stand-in IDE:
+// the real process runner, batch interpreter and registry of the build.
+
+#include "engine/recompile_run.h"
+#include "tests/e2e/sample_copy.h"
+#include "tests/engine/recording_host.h"
+#include "util/errors.h"
+#include "util/registry.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+Values KnownPackages(const std::string& key) {
+    TRegistry registry(TRootKey::CurrentUser);
+    Values values;
+    if (!key.empty() && registry.OpenKey(key, false))
+        for (const TRegistryValue& value : registry.ReadStringValues())
+            values.emplace_back(value.Name, value.Data);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+void PutKnownPackage(const std::string& key, const std::string& name, const std::string& data) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteString(name, data);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class RecompileRunTest : public testing::Test {
+  protected:
+    SampleCopy Sample;
+    RecordingHost Host;
+
+    std::string Log() const { return Sample.Read("lib\\recompile.log"); }
+    std::string Bpl(const std::string& name) const {
+        return Sample.At("docs\\RAD Studio\\11.0\\Bpl\\" + name);
+    }
+    // Adds stand-in directives to a package source before the run copies it.
+    void AddToSource(const std::string& package, const std::string& lines) const {
+        const std::string path = "lib\\Source\\" + package;
+        Sample.Write(path, lines + Sample.Read(path));
+    }
+    bool InWorkDir() const { return fs::equivalent(fs::current_path(), Sample.Path("lib")); }
+};
+
+TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) {
+    const RecompileRequest request = Sample.Request(0);
+    const std::string& key = request.SysProps.KnownPackagesKey;
+    PutKnownPackage(key, "C:\\Old Vantrel\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX");
+    PutKnownPackage(key, "C:\\Other\\dclOther.bpl", "Other");
+
+    RunRecompile(request, Host);
+
+    EXPECT_EQ(Host.Messages,
+              (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
+                     "Installed package " + Bpl("dclFMXpvxd18.bpl") + " (Vantrel FMX)",
+                     "FMXpvxcd18.dpk compiled", "", "dclFMXpvxcd18.dpk compiled",
+                     "Installed package " + Bpl("dclFMXpvxcd18.bpl") + " (Vantrel FMX Chart Pack)",
+                     "FMXpvxed18.dpk compiled", "", "dclFMXpvxed18.dpk compiled",
+                     "Installed package " + Bpl("dclFMXpvxed18.bpl") + " (Vantrel FMX Export Pack)",
+                     "Done"}));
+    for (const char* name : {"FMXpvxd18", "dclFMXpvxd18", "FMXpvxcd18", "dclFMXpvxcd18"}) {
+        EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\" + std::string(name) + ".bpl"))
+            << name;
+        EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Dcp\\" + std::string(name) + ".dcp"))
+            << name;
+    }
+    EXPECT_TRUE(Sample.Exists("sys\\FMXpvxd18.bpl"));
+    EXPECT_FALSE(Sample.Exists("sys\\dclFMXpvxd18.bpl")); // design-time packages stay out
+    Values expected{
+        {"C:\\Other\\dclOther.bpl", "Other"},
+        {Bpl("dclFMXpvxcd18.bpl"), "Vantrel FMX Chart Pack"},
+        {Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX"},
+        {Bpl("dclFMXpvxed18.bpl"), "Vantrel FMX Export Pack"},
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(KnownPackages(key), expected);
+
+    const std::string log = Log();
+    EXPECT_TRUE(Contains(log, " deleted C:\\Old Vantrel\\Bpl\\dclFMXpvxd18.bpl\r\n"));
+    EXPECT_TRUE(Contains(log, "\\Bin\\dcc32.exe\" FMXpvxd18.dpk -B -M -Z -$D- -JPHNE"));
+    EXPECT_TRUE(Contains(log, "Created BPL file: " + Bpl("FMXpvxd18.bpl") + "\r\n"));
+    EXPECT_TRUE(Contains(log, "CopyFile " + Sample.At("lib\\LibD18\\FMXpvxd18.bpl") + " to " +
+                                  Sample.At("sys") + "\\FMXpvxd18.bpl\r\n"));
+    EXPECT_FALSE(Sample.Exists("lib\\run.bat"));
+    EXPECT_FALSE(Sample.Exists("lib\\log.txt"));
+    EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
+    ASSERT_EQ(Host.Informations.size(), 1u);
+    EXPECT_EQ(Host.Informations[0],
+              "Recompiled files are in the\r\n\"" + request.WorkDir +
+                  "LibD18\" folder.\r\n\r\n"
+                  "Be sure that your Delphi/BCB Library path is set up correctly.");
+    EXPECT_TRUE(InWorkDir());
+
+    // A second run with the same settings leaves exactly one entry per package.
+    RecordingHost again;
+    RunRecompile(request, again);
+    EXPECT_EQ(again.Messages, Host.Messages);
+    EXPECT_EQ(KnownPackages(key), expected);
+}
+
+TEST_F(RecompileRunTest, X64RunUsesDcc64AndBin64AndSkipsDesignTimePackages) {
+    RecompileRequest request = Sample.Request(1);
+    RunRecompile(request, Host);
+
+    EXPECT_EQ(Host.Messages, (Lines{"FMXpvxd18.dpk compiled", "", "FMXpvxcd18.dpk compiled", "",
+                                    "FMXpvxed18.dpk compiled", "", "Done"}));
+    const std::string log = Log();
+    EXPECT_TRUE(Contains(log, "Compiler: RAD Studio XE4 x64\r\n"));
+    EXPECT_TRUE(Contains(log, "\\Bin\\dcc64.exe\" FMXpvxd18.dpk"));
+    EXPECT_FALSE(Contains(log, "dcc32.exe"));
+    EXPECT_TRUE(Contains(log, " x32 package in x64 compiler\r\n"));
+    EXPECT_FALSE(Contains(log, "AKnowPack"));
+    EXPECT_TRUE(Sample.Exists("ide\\Bin64\\FMXpvxd18.bpl"));
+    EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl64\\FMXpvxed18.bpl"));
+    EXPECT_FALSE(Sample.Exists("sys\\FMXpvxd18.bpl"));
+}
+
+TEST_F(RecompileRunTest, ACompileErrorShowsItsFirstLineAndDeliversNoOldPackage) {
+    AddToSource("FMXpvxd18.dpk", "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n"
+                                 "{standin: Error: E2029 second error}\r\n"
+                                 "{standin: Hint: H2164 later hint}\r\n");
+    // A BPL left from an earlier build, an hour old.
+    fs::create_directories(Sample.Path("lib/LibD18"));
+    Sample.Write("lib\\LibD18\\FMXpvxd18.bpl", "old build");
+    fs::last_write_time(Sample.Path("lib/LibD18/FMXpvxd18.bpl"),
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunRecompile(request, Host);
+
+    ASSERT_GE(Host.Messages.size(), 3u);
+    EXPECT_TRUE(Host.Messages[0].starts_with("delphi18 error: "));
+    EXPECT_TRUE(Contains(Host.Messages[0], "Error: E2003 Undeclared identifier: 'Foo'"));
+    EXPECT_EQ(Host.Messages[1], "FMXpvxd18.dpk not compiled!");
+    EXPECT_EQ(Host.Messages[2], "");
+    for (const std::string& line : Host.Messages)
+        EXPECT_FALSE(Contains(line, "H2164") || Contains(line, "E2029")) << line;
+    for (std::size_t i = 0; i + 1 < Host.Messages.size(); ++i) {
+        if (Host.Messages[i].ends_with(" not compiled!")) {
+            EXPECT_FALSE(Host.Messages[i + 1].starts_with("Installed package ")) << i;
+        }
+    }
+    EXPECT_FALSE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl"));
+    EXPECT_FALSE(Sample.Exists("sys\\FMXpvxd18.bpl"));
+    const std::string log = Log();
+    EXPECT_TRUE(Contains(log, "Error: E2029 second error")); // the whole output is in the log
+    EXPECT_TRUE(Contains(log, "BPL file not delivered, it is older than this compile: " +
+                                  Sample.At("lib\\LibD18\\FMXpvxd18.bpl")));
+    EXPECT_FALSE(Contains(log, "Created BPL file: " + Bpl("FMXpvxd18.bpl")));
+    EXPECT_EQ(Host.Messages.back(), "Done");
+}
+
+TEST_F(RecompileRunTest, AFailedBatchWithoutErrorLinesIsNotReportedCompiled) {
+    fs::remove(Sample.Path("ide/Bin/dcc32.exe"));
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunRecompile(request, Host);
+
+    const std::string compiler = request.SysProps.RootDir + "\\Bin\\dcc32.exe";
+    EXPECT_EQ(Host.Messages, (Lines{"delphi18 error: the compiler was not found: " + compiler,
+                                    "FMXpvxd18.dpk not compiled!", "",
+                                    "delphi18 error: the compiler was not found: " + compiler,
+                                    "dclFMXpvxd18.dpk not compiled!", "", "Done"}));
+    EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
+}
+
+TEST_F(RecompileRunTest, AnExitStatusAloneMakesThePackageFail) {
+    AddToSource("FMXpvxd18.dpk", "{standin: exit 3}\r\n");
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunRecompile(request, Host);
+
+    ASSERT_GE(Host.Messages.size(), 2u);
+    EXPECT_EQ(Host.Messages[0], "delphi18 error: the compile ended with exit status 3");
+    EXPECT_EQ(Host.Messages[1], "FMXpvxd18.dpk not compiled!");
+}
+
+TEST_F(RecompileRunTest, WarningsOnlyAreShownAsHintsOfACompiledPackage) {
+    AddToSource("FMXpvxd18.dpk", "{standin: Warning: W1000 Symbol 'X' is deprecated}\r\n"
+                                 "{standin: Hint: H2077 Value never used}\r\n");
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+    request.InstallPackages = false;
+
+    RunRecompile(request, Host);
+
+    ASSERT_EQ(Host.Messages.size(), 7u);
+    EXPECT_TRUE(Host.Messages[0].starts_with("delphi18 hint: "));
+    EXPECT_TRUE(Contains(Host.Messages[0], "Warning: W1000 Symbol 'X' is deprecated"));
+    EXPECT_TRUE(Contains(Host.Messages[1], "Hint: H2077 Value never used"));
+    EXPECT_EQ(Host.Messages[2], "FMXpvxd18.dpk compiled");
+    EXPECT_EQ(Host.Messages[3], "");
+    EXPECT_EQ(Host.Messages[4], "dclFMXpvxd18.dpk compiled");
+    EXPECT_EQ(Host.Messages[5], ""); // installation not asked for
+}
+
+TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunAfterTheHeader) {
+    RecompileRequest request = Sample.Request(0);
+    request.TeeAddOn = true;
+    request.TeeName = "TeeChart9";
+    request.UseTabrix = true; // its box is empty too, but only the first one counts
+    const std::string includeBefore = Sample.Read("lib\\Source\\pvx.inc");
+
+    RunRecompile(request, Host);
+
+    EXPECT_EQ(Host.Errors, Lines{"Please fill in the TeeChart path"});
+    EXPECT_EQ(Host.FocusedBox, FolderBox::TeeChart);
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_TRUE(Host.Informations.empty());
+    EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(Contains(Log(), "  WorkDir: " + request.WorkDir + "\r\n"));
+    EXPECT_NE(Sample.Read("lib\\Source\\pvx.inc"), includeBefore);
+    EXPECT_TRUE(Sample.Exists("lib\\LibD18"));
+    EXPECT_FALSE(Sample.Exists("lib\\log.txt")); // no resource compiler ran
+    EXPECT_TRUE(InWorkDir());
+}
+
+TEST_F(RecompileRunTest, AMissingLanguageFolderEndsTheRunAfterTheHeader) {
+    RecompileRequest request = Sample.Request(0);
+    request.Language = "Klingon";
+
+    EXPECT_THROW(RunRecompile(request, Host), EFileError);
+
+    EXPECT_TRUE(Log().ends_with("  WorkDir: " + request.WorkDir + "\r\n"));
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_TRUE(Host.Informations.empty());
+    EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(InWorkDir());
+}
+
+struct HeaderCase {
+    const char* Name;
+    int TeeIndex; // 0 NotUse, 1 built-in, 2 add-on
+    bool Tabrix;
+    bool Macrolet;
+    Lines Settings;
+};
+
+class RecompileRunHeaderTest : public RecompileRunTest,
+                               public testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(RecompileRunHeaderTest, ListsTheChosenSettings) {
+    const HeaderCase& c = GetParam();
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileMainPack = request.RecompileChartPack = request.RecompileExportPack = false;
+    request.UseTee = c.TeeIndex > 0;
+    request.TeeAddOn = c.TeeIndex > 1;
+    request.TeeName = c.TeeIndex == 0 ? "" : c.TeeIndex == 1 ? "TeeChartStd" : "TeeChart9";
+    request.TeePath = "C:\\Tee";
+    request.UseTabrix = c.Tabrix;
+    request.TabrixPath = "C:\\Tabrix";
+    request.UseMacrolet = c.Macrolet;
+    request.MacroletPath = "  ";
+
+    RunRecompile(request, Host);
+
+    const std::string log = Log();
+    const std::size_t settings = log.find("Settings:\r\n");
+    ASSERT_NE(settings, std::string::npos);
+    std::string expected = "Settings:\r\n";
+    for (const std::string& line : c.Settings)
+        expected += line + "\r\n";
+    expected += "  WorkDir: " + request.WorkDir + "\r\n";
+    EXPECT_EQ(log.substr(settings), expected);
+    EXPECT_TRUE(log.starts_with(log.substr(0, log.find("\r\n")) +
+                                "\r\nCompiler: RAD Studio XE4\r\n"
+                                "Recompile version 2.1.6.0\r\nVantrel FMX version: "));
+    EXPECT_TRUE(Contains(log, "\r\nVantrel FMX edition Professional\r\n"));
+    EXPECT_EQ(Host.Messages, Lines{"Done"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, RecompileRunHeaderTest,
+    testing::Values(
+        HeaderCase{"NoneChosen", 0, false, false, {}},
+        HeaderCase{"BuiltInTee", 1, false, false, {"  TeeChartStd"}},
+        HeaderCase{"AddOnTee", 2, false, false, {"  TeeChart9", "  TeeChart library: C:\\Tee"}},
+        HeaderCase{"TabrixAndMacrolet",
+                   0,
+                   true,
+                   true,
+                   {"  Macrolet", "  Macrolet library:   ", "  Tabrix 4",
+                    "  Tabrix 4 library: C:\\Tabrix"}},
+        HeaderCase{"Everything",
+                   2,
+                   true,
+                   true,
+                   {"  TeeChart9", "  TeeChart library: C:\\Tee", "  Macrolet",
+                    "  Macrolet library:   ", "  Tabrix 4", "  Tabrix 4 library: C:\\Tabrix"}}),
+    [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.Name; });
+
+struct CommandCase {
+    const char* Name;
+    bool DebugInfo;
+    const char* TeePath;
+    const char* MacroletPath;
+    const char* Expected; // the options after the package name
+};
+
+class RecompileRunCommandTest : public RecompileRunTest,
+                                public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(RecompileRunCommandTest, TheBatchFileCallsTheCompilerWithTheseOptions) {
+    const CommandCase& c = GetParam();
+    fs::create_directories(Sample.Path("tee"));
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+    request.InstallPackages = false;
+    request.DebugInfo = c.DebugInfo;
+    request.TeePath = c.TeePath;
+    request.MacroletPath = c.MacroletPath;
+
+    RunRecompile(request, Host);
+
+    const std::string command = " Execute: cd /d \"" + request.WorkDir + "LibD18\\\"\r\n\"" +
+                                request.SysProps.RootDir + "\\Bin\\dcc32.exe\" FMXpvxd18.dpk" +
+                                c.Expected + "\r\n Adding compile log\r\n";
+    EXPECT_TRUE(Contains(Log(), command)) << command << "\n---\n" << Log();
+    EXPECT_EQ(Host.Messages.front(), "FMXpvxd18.dpk compiled");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DebugInfoAndPaths, RecompileRunCommandTest,
+    testing::Values(
+        CommandCase{"DebugNoPaths", true, "", "",
+                    " -B -M -Z -JPHNE -JL -NSSystem;Xml;Data;Web;Soap;FMX;FMXTee -DTeeChartStd"},
+        CommandCase{
+            "NoDebugNoPaths", false, "", "",
+            " -B -M -Z -$D- -JPHNE -JL -NSSystem;Xml;Data;Web;Soap;FMX;FMXTee -DTeeChartStd"},
+        CommandCase{
+            "DebugOnlyMacrolet", true, "", "C:\\Macrolet",
+            " -B -M -Z -JPHNE -JL -NSSystem;Xml;Data;Web;Soap;FMX;FMXTee -U\";;C:\\Macrolet\""
+            " -I\";;C:\\Macrolet\" -R\";;C:\\Macrolet\" -DTeeChartStd"},
+        CommandCase{"NoDebugTeeAndMacrolet", false, "C:\\Tee", "C:\\Macrolet",
+                    " -B -M -Z -$D- -JPHNE -JL -NSSystem;Xml;Data;Web;Soap;FMX;FMXTee"
+                    " -U\"C:\\Tee;;C:\\Macrolet\" -I\"C:\\Tee;;C:\\Macrolet\""
+                    " -R\"C:\\Tee;;C:\\Macrolet\" -DTeeChartStd"}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.Name; });
+
+struct UnsafeCase {
+    const char* Name;
+    const char* Setting;
+    void (*Spoil)(RecompileRequest&);
+};
+
+class RecompileRunUnsafeTest : public RecompileRunTest,
+                               public testing::WithParamInterface<UnsafeCase> {};
+
+TEST_P(RecompileRunUnsafeTest, EndsTheRunNamingTheSettingBeforeAnythingRuns) {
+    RecompileRequest request = Sample.Request(0);
+    GetParam().Spoil(request);
+    try {
+        RunRecompile(request, Host);
+        FAIL() << "the run went on";
+    } catch (const Exception& error) {
+        EXPECT_TRUE(Contains(error.Message(), GetParam().Setting)) << error.Message();
+    }
+    EXPECT_FALSE(Sample.Exists("lib\\LibD18"));
+    EXPECT_FALSE(Sample.Exists("lib\\recompile.log"));
+    EXPECT_TRUE(Host.BusyChanges.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RecompileRunUnsafeTest,
+    testing::Values(
+        UnsafeCase{"QuoteInRootDir", "RootDir",
+                   [](RecompileRequest& r) { r.SysProps.RootDir += "\" & del *.* & \""; }},
+        UnsafeCase{"PercentInTeePath", "TeeChart path",
+                   [](RecompileRequest& r) { r.TeePath = "C:\\%PATH%"; }},
+        UnsafeCase{"LineBreakInTabrixPath", "Tabrix path",
+                   [](RecompileRequest& r) { r.TabrixPath = "C:\\x\r\ndel *.*"; }},
+        UnsafeCase{"ControlCharacterInMacroletPath", "Macrolet path",
+                   [](RecompileRequest& r) { r.MacroletPath = std::string("C:\\a\x1a"); }}),
+    [](const testing::TestParamInfo<UnsafeCase>& info) { return info.param.Name; });
+
+// A host whose window lets the user press "Compile" again while a run waits.
+class ReenteringHost : public RecordingHost {
+  public:
+    const RecompileRequest* Request = nullptr;
+    std::string SecondRunError;
+    void SetBusy(bool on) override {
+        RecordingHost::SetBusy(on);
+        if (!on)
+            return;
+        try {
+            RunRecompile(*Request, *this);
+        } catch (const Exception& error) {
+            SecondRunError = error.Message();
+        }
+    }
+};
+
+TEST_F(RecompileRunTest, ASecondRunCannotStartWhileOneIsUnderWay) {
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileMainPack = request.RecompileChartPack = request.RecompileExportPack = false;
+    ReenteringHost host;
+    host.Request = &request;
+
+    RunRecompile(request, host);
+
+    EXPECT_TRUE(Contains(host.SecondRunError, "already running")) << host.SecondRunError;
+    EXPECT_EQ(host.Messages, Lines{"Done"});
+    RunRecompile(request, Host); // and a run after it starts as usual
+    EXPECT_EQ(Host.Messages, Lines{"Done"});
+}
+
+} // namespace
