@@ -25,3 +25,6 @@ ctest --preset windows64
 cmake --preset fuzz
 cmake --build --preset fuzz
 scripts/run-fuzz.sh build/fuzz 20
+
+# resconv: both builds write the same bytes for the same sources (Windows build under Wine).
+python3 tests/resconv/crossbuild_test.py build/native-debug/resconv/resconv build/windows64/resconv/resconv.exe

@@ -33,6 +33,11 @@ def expected_xml(code_page, entries):
     return DECLARATION + b"".join(line + b"\r\n" for line in lines)
 
 
+def text_of(file):
+    file.seek(0)
+    return file.read().decode("latin-1").replace("\r\n", "\n")
+
+
 class ResconvTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="resconv_e2e_")
@@ -59,11 +64,12 @@ class ResconvTest(unittest.TestCase):
     def run_resconv(self, *args, env=None):
         command = ([WINE_RUN] if WINE_RUN else []) + [PROGRAM, *args]
         full_env = dict(os.environ, **(env or {}))
-        done = subprocess.run(command, cwd=self.root, capture_output=True, env=full_env,
-                              timeout=600)
-        out = done.stdout.decode("latin-1").replace("\r\n", "\n")
-        err = done.stderr.decode("latin-1").replace("\r\n", "\n")
-        return done.returncode, out, err
+        # Files rather than pipes: a Wine server started by the run keeps its
+        # handles open for a while after the program has ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            done = subprocess.run(command, cwd=self.root, stdout=out, stderr=err, env=full_env,
+                                  timeout=600)
+            return done.returncode, text_of(out), text_of(err)
 
     def convert(self, *args, env=None):
         code, out, err = self.run_resconv(*args, env=env)
@@ -172,8 +178,8 @@ class ResconvTest(unittest.TestCase):
             with self.subTest(env=env):
                 environment = {k: v for k, v in os.environ.items() if k != "RESCONV_DEFAULT_CODEPAGE"}
                 environment.update(env)
-                done = subprocess.run([PROGRAM, "codepages.txt"], cwd=self.root, env=environment,
-                                      capture_output=True)
+                done = subprocess.run([PROGRAM, "codepages.txt"], cwd=self.root,
+                                      env=environment, stdout=subprocess.DEVNULL)
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(self.read("french/s.xml"), expected_xml(0, [(b"a", text.encode())]))
         out = self.convert("codepages.txt", env={"RESCONV_DEFAULT_CODEPAGE": "cyrillic"})
