@@ -65,8 +65,15 @@ int CompilePackage(const DccOptions& options, const std::string& platformName, s
     fs::path source = LocatePackageSource(options.PackageSource);
     std::string sourceName = source.filename().string();
     std::string text = ReadWholeFile(source);
-    PackageDirectives directives = ReadPackageDirectives(text);
-    std::vector<ContainedUnit> units = ReadContainsClause(text);
+    PackageDirectives directives;
+    std::vector<ContainedUnit> units;
+    try {
+        directives = ReadPackageDirectives(text);
+        units = ReadContainsClause(text);
+    } catch (const ESourceError& error) {
+        out << sourceName << "(" << error.Line << ") Fatal: " << error.Message() << "\n";
+        return 1;
+    }
 
     fs::path packageFolder = source.parent_path();
     CaselessFinder finder;

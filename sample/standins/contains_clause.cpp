@@ -117,15 +117,14 @@ ContainedUnit ReadEntry(Scanner& scanner) {
     unit.Name = scanner.Word();
     unit.Line = scanner.Line();
     if (unit.Name.empty())
-        throw EToolFatal("Line " + std::to_string(unit.Line) + ": a unit name is expected");
+        throw ESourceError(unit.Line, "a unit name is expected");
     std::string keyword = scanner.Word();
     if (AsciiLower(keyword) == "in") {
         unit.File = scanner.Quoted();
         if (unit.File.empty())
-            throw EToolFatal("Line " + std::to_string(unit.Line) +
-                             ": a quoted file name is expected after 'in'");
+            throw ESourceError(unit.Line, "a quoted file name is expected after 'in'");
     } else if (!keyword.empty())
-        throw EToolFatal("Line " + std::to_string(unit.Line) + ": unexpected '" + keyword + "'");
+        throw ESourceError(unit.Line, "unexpected '" + keyword + "'");
     return unit;
 }
 
@@ -144,7 +143,6 @@ std::vector<ContainedUnit> ReadContainsClause(std::string_view source) {
         if (separator == ';')
             return units;
         if (separator != ',')
-            throw EToolFatal("Line " + std::to_string(scanner.Line()) +
-                             ": ',' or ';' expected in the contains clause");
+            throw ESourceError(scanner.Line(), "',' or ';' expected in the contains clause");
     }
 }

@@ -13,5 +13,5 @@ struct ContainedUnit {
 
 // The units of the package source's contains clause, in order; none when the
 // source has no such clause. Comments and strings are skipped as Pascal does.
-// Raises EToolFatal naming the line for an entry that is not a unit name.
+// Raises ESourceError for an entry that is not a unit name.
 std::vector<ContainedUnit> ReadContainsClause(std::string_view source);

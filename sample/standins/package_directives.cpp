@@ -19,7 +19,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 [[noreturn]] void Reject(int line, std::string_view why) {
-    throw EToolFatal("Line " + std::to_string(line) + ": " + std::string(why));
+    throw ESourceError(line, std::string(why));
 }
 
 int ParseExitStatus(std::string_view number, int line) {

@@ -19,6 +19,6 @@ struct PackageDirectives {
     std::optional<int> ExitStatus;         // {standin: exit N}
 };
 
-// Raises EToolFatal naming the line for a directive it does not know, one
+// Raises ESourceError for a directive it does not know, one
 // without its closing brace, or a second exit directive.
 PackageDirectives ReadPackageDirectives(std::string_view source);

@@ -8,3 +8,10 @@ class EToolFatal : public Exception {
   public:
     using Exception::Exception;
 };
+
+// A package source that the stand-in cannot read, at a 1-based line.
+class ESourceError : public EToolFatal {
+  public:
+    ESourceError(int line, const std::string& message) : EToolFatal(message), Line(line) {}
+    int Line;
+};
