@@ -111,7 +111,7 @@ while IFS='|' read -r name directives expected bpl present absent; do
 done <<'CASES'
 Good||0|yes| lines, 0.1 seconds|Error:
 Error|{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n{standin: Hint: H2164 Variable 'X' is declared but never used}\r\n|1|no|Error.dpk(5) Error: E2003 Undeclared identifier: 'Foo'^Error.dpk(6) Hint: H2164|
-Fatal|{standin: Fatal: F2039 Could not create output file}\r\n{standin: Hint: H2164 Variable 'X' is declared but never used}\r\n|1|no|Fatal.dpk(5) Fatal: F2039|Hint:
+Fatal|{standin: Fatal: F1026 File not found: 'pvxData.inc'}\r\n{standin: Hint: H2164 Variable 'X' is declared but never used}\r\n|1|no|Fatal.dpk(5) Fatal: F1026 File not found: 'pvxData.inc'|Hint:
 WarningsOnly|{standin: Warning: W1000 Symbol 'Old' is deprecated}\r\n{standin: Hint: H2077 Value assigned to 'Y' never used}\r\n|0|yes|WarningsOnly.dpk(5) Warning: W1000 Symbol 'Old' is deprecated^WarningsOnly.dpk(6) Hint: H2077|Error:
 HintsOnly|{standin: Hint: H2077 Value assigned to 'Y' never used}\r\n|0|yes|HintsOnly.dpk(5) Hint: H2077|Error:
 ExitOnly|{standin: exit 3}\r\n|3|no||Error:
