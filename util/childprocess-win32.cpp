@@ -55,10 +55,10 @@ bool AskToClose(const std::string& title) {
     return true;
 }
 
-} // namespace
-
-TExecOutcome RunChildProcess(const TExecSettings& settings, const std::string& consoleTitle,
-                             const std::function<bool()>& stopRequested) {
+// Starts the command line in a new console and waits for it; the redirection
+// files are closed on return.
+TExecOutcome RunInConsole(const TExecSettings& settings, const std::string& consoleTitle,
+                          const std::function<bool()>& stopRequested) {
     STARTUPINFOA startup;
     GetStartupInfoA(&startup); // a standard handle not redirected stays the runner's own
     startup.wShowWindow = static_cast<WORD>(settings.ShowMode);
@@ -97,5 +97,36 @@ TExecOutcome RunChildProcess(const TExecSettings& settings, const std::string& c
     outcome.ExitCode = exitCode;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return outcome;
+}
+
+// Under Wine the host of the new console inherits the redirection handles and
+// closes them only a moment after the process has ended. Callers read and
+// delete the output file at once, so the worker waits (a few seconds at most)
+// until the files are free. On Windows they are free at once.
+void AwaitRelease(const std::string& name) {
+    for (int attempt = 0; !name.empty() && attempt < 500; ++attempt) {
+        HANDLE probe = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            return;
+        }
+        if (GetLastError() != ERROR_SHARING_VIOLATION)
+            return;
+        Sleep(10);
+    }
+}
+
+} // namespace
+
+TExecOutcome RunChildProcess(const TExecSettings& settings, const std::string& consoleTitle,
+                             const std::function<bool()>& stopRequested) {
+    const TExecOutcome outcome = RunInConsole(settings, consoleTitle, stopRequested);
+    if (outcome.Started) {
+        AwaitRelease(settings.InputFile);
+        AwaitRelease(settings.OutputFile);
+        AwaitRelease(settings.ErrorFile);
+    }
     return outcome;
 }

@@ -1,4 +1,5 @@
 #include "tests/util/exec_fixture.h"
+#include "tests/util/stop_reach.h"
 #include "util/mainthread.h"
 
 #include <gmock/gmock.h>
@@ -88,6 +89,8 @@ TEST_F(ExecTest, WithoutStillWaitStartReturnsAtOnceAndStaysActive) {
 }
 
 TEST_F(ExecTest, StopRequestEndsRunningChildAndIsAwaited) {
+    if (!StopRequestsCanReachChildren())
+        GTEST_SKIP() << "no windows here, so no console window to close";
     bool quit = false;
     TtbExec exec;
     exec.Path = Child("window write " + Native("up.txt") + " yes sleep 60000 write " +
@@ -108,6 +111,8 @@ TEST_F(ExecTest, StopRequestEndsRunningChildAndIsAwaited) {
 }
 
 TEST_F(ExecTest, SecondStartStopsTheFirst) {
+    if (!StopRequestsCanReachChildren())
+        GTEST_SKIP() << "no windows here, so no console window to close";
     int quits = 0;
     TtbExec exec;
     exec.Path = Child("window write " + Native("up.txt") + " yes sleep 60000 write " +
@@ -137,7 +142,9 @@ TEST_F(ExecTest, BatchEchoLinesAndProgramOutputLandInTheOutputFile) {
     EXPECT_THAT(lines, Contains(HasSubstr(">" + cd)));
     EXPECT_THAT(lines, Contains(HasSubstr(">" + program)));
     EXPECT_THAT(lines, Contains("hello"));
-    EXPECT_THAT(lines, Contains(testing::EndsWith("Sub")));
+    // The interpreter's current folder, in the spelling "cd" was given.
+    EXPECT_THAT(lines,
+                Contains(testing::AnyOf(testing::EndsWith("Sub"), testing::EndsWith("SUB"))));
     EXPECT_TRUE(outcome.Succeeded());
 }
 

@@ -1,6 +1,7 @@
 // The Windows runner's wait and its messages.
 
 #include "tests/util/exec_fixture.h"
+#include "util/mainthread.h"
 
 #include <windows.h>
 
@@ -12,6 +13,23 @@ TEST_F(ExecTest, QuitMessageDuringTheWaitIsDropped) {
     PostQuitMessage(0);
     EXPECT_TRUE(ExecAndWait(Child("sleep 100"), Output).Succeeded());
     EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(ExecTest, StopThatCannotFindTheConsoleWindowLeavesTheProcessRunning) {
+    bool quit = false;
+    TtbExec exec;
+    exec.Path =
+        Child("write " + Native("up.txt") + " yes sleep 2000 write " + Native("done.txt") + " yes");
+    exec.StillWait = false;
+    exec.OnQuitProcess = [&](TtbExecThread&) { quit = true; };
+    exec.Start();
+    ASSERT_TRUE(Eventually([&] { return FileExists(Temp / "up.txt"); }));
+    exec.Stop();
+    WaitWhileDispatching([&] { return quit; });
+    EXPECT_TRUE(exec.Outcome().Started);
+    EXPECT_FALSE(exec.Outcome().Ended);
+    // Left running, the child finishes on its own.
+    EXPECT_TRUE(Eventually([&] { return FileExists(Temp / "done.txt"); }));
 }
 
 } // namespace

@@ -1,0 +1,5 @@
+#include "tests/util/stop_reach.h"
+
+bool StopRequestsCanReachChildren() {
+    return true;
+}
