@@ -38,16 +38,21 @@ std::string ReadTextFile(const std::string& path) {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
+    const size_t size = text.size();
     size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
+    // A plain scan: find_first_of searches the set of two once per byte.
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < size && text[i + 1] == '\n') {
+                ++i;
+            }
+            start = i + 1;
         }
-        lines.push_back(text.substr(start, end - start));
-        const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        start = end + (crLf ? 2 : 1);
+    }
+    if (start < size) {
+        lines.push_back(text.substr(start));
     }
     return lines;
 }
