@@ -1,0 +1,69 @@
+#pragma once
+
+// The wizard's fixed knowledge of the nine IDE versions (index 0 XE4 to 8
+// 10.3) and the facts it gathers about the machine when its window is created.
+// The window's lists come in as plain data, so all of it runs without a window.
+
+#include "engine/sys_compiler_props.h"
+#include "wizard/compiler_props.h"
+#include "wizard/version_text.h"
+#include "wizard/work_dir.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Names the per-IDE library folder "LibD" + number and the saved settings' sub-keys.
+inline constexpr std::array<std::int32_t, IdeCount> CompilerNumbers = {18, 19, 20, 21, 22,
+                                                                       23, 24, 25, 26};
+inline constexpr std::array<bool, IdeCount> HasX64 = {true, true, true, true, true,
+                                                      true, true, true, true};
+inline constexpr std::array<bool, IdeCount> HasOSX32 = {false, false, true, true, true,
+                                                        true,  true,  true, true};
+
+// The IDE list's items. The saved settings look them up by text, so they are
+// exact: two blanks before the parenthesis up to XE8, one from 10 Seattle on.
+inline constexpr std::array<const char*, IdeCount> CompilerItemTexts = {
+    "Embarcadero RAD Studio XE4  (Delphi, C++)", "Embarcadero RAD Studio XE5  (Delphi, C++)",
+    "Embarcadero RAD Studio XE6  (Delphi, C++)", "Embarcadero RAD Studio XE7  (Delphi, C++)",
+    "Embarcadero RAD Studio XE8  (Delphi, C++)", "Embarcadero RAD Studio 10 Seattle (Delphi, C++)",
+    "Embarcadero RAD Studio 10.1 (Delphi, C++)", "Embarcadero RAD Studio 10.2 (Delphi, C++)",
+    "Embarcadero RAD Studio 10.3 (Delphi, C++)",
+};
+
+// Indexed by IDE index and platform index (0 x32, 1 x64, 2 OSX32).
+using TSysCompilerTable = std::array<std::array<Trw_SysCompilerProps, PlatformCount>, IdeCount>;
+
+// Reads a string value under HKEY_LOCAL_MACHINE; empty when the key or value
+// is missing or cannot be read.
+using TLocalMachineReader =
+    std::function<std::string(const std::string& key, const std::string& name)>;
+std::string ReadLocalMachineString(const std::string& key, const std::string& name);
+
+// The shared documents folder ("Common Documents" of the Explorer's shell
+// folders), or empty.
+std::string GetCommonDocsDir(const TLocalMachineReader& read = ReadLocalMachineString);
+
+// The text without one trailing backslash.
+std::string StripTrailingBackslash(const std::string& text);
+
+// Fills every entry of the IDE table: the known-packages key (x32 only), the
+// IDE's "RootDir" from the registry, and the BPL and DCP folders below
+// commonDocsDir. The OSX32 entries of the IDEs without OSX32 stay empty.
+void FillSysCompilers(const std::string& commonDocsDir, TSysCompilerTable& sysCompilers,
+                      const TLocalMachineReader& read = ReadLocalMachineString);
+
+// The folders under workDir's "Res" (hidden ones left out), in listing order;
+// itemIndex selects the first named "English" in any letter case, or is -1.
+void FillLanguages(const std::string& workDir, std::vector<std::string>& items, int& itemIndex);
+
+struct TFirstGuess {
+    int CompilerIndex = 0;
+    int PlatformIndex = 0;
+};
+
+// The oldest IDE whose library folder "LibD<n>" (x32) or "LibD<n>x64" (x64)
+// is in workDir; XE4 on x32 when there is none.
+TFirstGuess GuessCompiler(const std::string& workDir);

@@ -1,0 +1,19 @@
+#include "util/errors.h"
+#include "util/registry.h"
+#include "wizard/ide_catalogue.h"
+
+std::string ReadLocalMachineString(const std::string& key, const std::string& name) {
+    // Without administrator rights the keys do not open: the value is then empty,
+    // like that of an IDE that is not installed.
+    try {
+        TRegistry registry(TRootKey::LocalMachine);
+        return registry.OpenKey(key, false) ? registry.ReadString(name) : std::string();
+    } catch (const ERegistryError&) {
+        return {};
+    }
+}
+
+std::string GetCommonDocsDir(const TLocalMachineReader& read) {
+    return read("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                "Common Documents");
+}

@@ -1,0 +1,8 @@
+#include "wizard/version_text.h"
+
+#include "build_version.h"
+
+// The native programs carry no version resource: the build's version stands in.
+std::string GetVersionText() {
+    return JoinVersionNumbers(VR_VERSION_MAJOR, VR_VERSION_MINOR, VR_VERSION_PATCH);
+}

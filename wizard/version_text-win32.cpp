@@ -1,0 +1,16 @@
+#include "wizard/version_text.h"
+
+#include <windows.h>
+
+std::string GetVersionText() {
+    // Resource "#1" of the version type (RT_VERSION, 16).
+    const HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));
+    if (!resource)
+        return {};
+    const HGLOBAL loaded = LoadResource(nullptr, resource);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes)
+        return {};
+    return VersionTextFromResource(
+        std::string_view(static_cast<const char*>(bytes), SizeofResource(nullptr, resource)));
+}
