@@ -1,5 +1,6 @@
 #include "resconv/codepagetable.h"
 
+#include "resconv/asciitext.h"
 #include "resconv/textfile.h"
 #include "util/errors.h"
 
@@ -7,14 +8,6 @@
 #include <charconv>
 
 namespace {
-
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
 
 int ToInteger(std::string_view text) {
     int value = 0;

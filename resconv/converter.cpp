@@ -1,5 +1,6 @@
 #include "resconv/converter.h"
 
+#include "resconv/asciitext.h"
 #include "resconv/codepage.h"
 #include "resconv/textfile.h"
 #include "resconv/utf8.h"
@@ -13,23 +14,15 @@ namespace {
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
+constexpr std::string_view SourceExtension = ".tbc";
+
 bool HasSourceExtension(std::string_view name) {
-    constexpr std::string_view extension = ".tbc";
-    if (name.size() < extension.size()) {
-        return false;
-    }
-    const std::string_view tail = name.substr(name.size() - extension.size());
-    for (size_t i = 0; i < extension.size(); ++i) {
-        const char c = tail[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != extension[i]) {
-            return false;
-        }
-    }
-    return true;
+    return name.size() >= SourceExtension.size() &&
+           EqualIgnoringCase(name.substr(name.size() - SourceExtension.size()), SourceExtension);
 }
 
 std::string XmlPathOf(const std::string& sourcePath) {
-    return sourcePath.substr(0, sourcePath.size() - std::string_view(".tbc").size()) + ".xml";
+    return sourcePath.substr(0, sourcePath.size() - SourceExtension.size()) + ".xml";
 }
 
 std::string TextToUtf8(std::string_view text, int codePage, const std::string& sourcePath) {
