@@ -1,0 +1,152 @@
+// The IDE table and the registry facts it is built from.
+
+#include "tests/util/registry_sandbox.h"
+#include "util/registry.h"
+#include "wizard/ide_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(CompilerItemTextsTest, HaveTwoBlanksBeforeTheParenthesisUpToXE8) {
+    for (int ide = 0; ide < IdeCount; ++ide) {
+        const std::string text = CompilerItemTexts[ide];
+        EXPECT_EQ(text.find("  (") != std::string::npos, ide <= 4) << text;
+        EXPECT_TRUE(text.ends_with(" (Delphi, C++)")) << text;
+    }
+}
+
+struct StripCase {
+    const char* Text;
+    const char* Expected;
+};
+
+class StripTrailingBackslashTest : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(StripTrailingBackslashTest, RemovesOneBackslashAtTheEnd) {
+    EXPECT_EQ(StripTrailingBackslash(GetParam().Text), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StripTrailingBackslashTest,
+                         ::testing::Values(StripCase{"C:\\Studio\\20.0\\", "C:\\Studio\\20.0"},
+                                           StripCase{"C:\\Studio\\20.0\\\\", "C:\\Studio\\20.0\\"},
+                                           StripCase{"C:\\Studio\\20.0", "C:\\Studio\\20.0"},
+                                           StripCase{"\\", ""}, StripCase{"", ""}));
+
+// The registry as a table of key and value name to text; records what was asked.
+class FakeLocalMachine {
+  public:
+    std::map<std::string, std::string> Values; // "key|name" -> text
+    std::vector<std::string> Asked;
+
+    TLocalMachineReader Reader() {
+        return [this](const std::string& key, const std::string& name) {
+            Asked.push_back(key + "|" + name);
+            const auto it = Values.find(key + "|" + name);
+            return it == Values.end() ? std::string() : it->second;
+        };
+    }
+};
+
+class FillSysCompilersTest : public ::testing::Test {
+  protected:
+    FakeLocalMachine Registry;
+    TSysCompilerTable Table;
+
+    void Fill(const std::string& commonDocsDir) {
+        FillSysCompilers(commonDocsDir, Table, Registry.Reader());
+    }
+};
+
+TEST_F(FillSysCompilersTest, X32EntriesCarryTheKeyTheRootAndTheFolders) {
+    Registry.Values["SOFTWARE\\Embarcadero\\BDS\\11.0|RootDir"] = "C:\\XE4\\";
+    Registry.Values["SOFTWARE\\Embarcadero\\BDS\\20.0|RootDir"] = "C:\\Studio\\20.0\\\\";
+    Fill("C:\\Users\\Public\\Documents");
+
+    const Trw_SysCompilerProps& xe4 = Table[0][0];
+    EXPECT_EQ(xe4.KnownPackagesKey, "Software\\Embarcadero\\BDS\\11.0\\Known Packages");
+    EXPECT_EQ(xe4.RootDir, "C:\\XE4");
+    EXPECT_EQ(xe4.BplDir, "C:\\Users\\Public\\Documents\\RAD Studio\\11.0\\BPL");
+    EXPECT_EQ(xe4.DcpDir, "C:\\Users\\Public\\Documents\\RAD Studio\\11.0\\DCP");
+    const Trw_SysCompilerProps& rio = Table[8][0];
+    EXPECT_EQ(rio.KnownPackagesKey, "Software\\Embarcadero\\BDS\\20.0\\Known Packages");
+    EXPECT_EQ(rio.RootDir, "C:\\Studio\\20.0\\");
+    // An IDE that is not installed still has its entry, with an empty root.
+    EXPECT_EQ(Table[1][0].RootDir, "");
+    EXPECT_EQ(Table[1][0].BplDir, "C:\\Users\\Public\\Documents\\RAD Studio\\12.0\\BPL");
+}
+
+TEST_F(FillSysCompilersTest, ReadsEachIdesKeyByItsBdsNumber) {
+    Fill("D");
+    std::vector<std::string> keys;
+    for (const std::string& asked : Registry.Asked)
+        if (keys.empty() || keys.back() != asked)
+            keys.push_back(asked);
+    const std::vector<std::string> expected = {
+        "SOFTWARE\\Embarcadero\\BDS\\11.0|RootDir", "SOFTWARE\\Embarcadero\\BDS\\12.0|RootDir",
+        "SOFTWARE\\Embarcadero\\BDS\\14.0|RootDir", "SOFTWARE\\Embarcadero\\BDS\\15.0|RootDir",
+        "SOFTWARE\\Embarcadero\\BDS\\16.0|RootDir", "SOFTWARE\\Embarcadero\\BDS\\17.0|RootDir",
+        "SOFTWARE\\Embarcadero\\BDS\\18.0|RootDir", "SOFTWARE\\Embarcadero\\BDS\\19.0|RootDir",
+        "SOFTWARE\\Embarcadero\\BDS\\20.0|RootDir"};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_F(FillSysCompilersTest, OtherPlatformsShareTheRootAndAddTheirSubFolder) {
+    for (const char* bds : {"11.0", "12.0", "14.0", "15.0", "16.0", "17.0", "18.0", "19.0", "20.0"})
+        Registry.Values[std::string("SOFTWARE\\Embarcadero\\BDS\\") + bds + "|RootDir"] =
+            std::string("C:\\IDE ") + bds;
+    Fill("C:\\Docs");
+    for (int ide = 0; ide < IdeCount; ++ide) {
+        const Trw_SysCompilerProps& x32 = Table[ide][0];
+        const Trw_SysCompilerProps& x64 = Table[ide][1];
+        EXPECT_EQ(x64.KnownPackagesKey, "");
+        EXPECT_EQ(x64.RootDir, x32.RootDir);
+        EXPECT_EQ(x64.BplDir, x32.BplDir + "\\Win64");
+        EXPECT_EQ(x64.DcpDir, x32.DcpDir + "\\Win64");
+        const Trw_SysCompilerProps& osx = Table[ide][2];
+        if (HasOSX32[ide]) {
+            EXPECT_EQ(osx.KnownPackagesKey, "");
+            EXPECT_EQ(osx.RootDir, x32.RootDir);
+            EXPECT_EQ(osx.BplDir, x32.BplDir + "\\OSX32");
+            EXPECT_EQ(osx.DcpDir, x32.DcpDir + "\\OSX32");
+        } else {
+            EXPECT_EQ(osx.RootDir + osx.BplDir + osx.DcpDir + osx.KnownPackagesKey, "");
+        }
+    }
+    EXPECT_EQ(Table[2][2].BplDir, "C:\\Docs\\RAD Studio\\14.0\\BPL\\OSX32");
+}
+
+TEST_F(FillSysCompilersTest, WithoutSharedDocumentsTheFoldersStartAtRadStudio) {
+    Table[0][2].RootDir = "left over";
+    Fill("");
+    EXPECT_EQ(Table[0][0].BplDir, "\\RAD Studio\\11.0\\BPL");
+    EXPECT_EQ(Table[8][1].DcpDir, "\\RAD Studio\\20.0\\DCP\\Win64");
+    EXPECT_EQ(Table[0][2].RootDir, "");
+}
+
+// The real reader, on the registry of the build (Wine's, or the file store).
+TEST(ReadLocalMachineStringTest, GivesTheTextOrEmptyOnAnyFailure) {
+    TRegistrySandbox sandbox;
+    TRegistry registry(TRootKey::LocalMachine);
+    ASSERT_TRUE(registry.OpenKey(sandbox.Key(), true));
+    registry.WriteString("RootDir", "C:\\Studio\\20.0\\");
+    registry.WriteDword("Number", 5);
+    EXPECT_EQ(ReadLocalMachineString(sandbox.Key(), "RootDir"), "C:\\Studio\\20.0\\");
+    EXPECT_EQ(ReadLocalMachineString("\\" + sandbox.Key(), "RootDir"), "C:\\Studio\\20.0\\");
+    EXPECT_EQ(ReadLocalMachineString(sandbox.Key(), "Missing"), "");
+    EXPECT_EQ(ReadLocalMachineString(sandbox.Key(), "Number"), "");
+    EXPECT_EQ(ReadLocalMachineString(sandbox.Key() + "\\Missing", "RootDir"), "");
+}
+
+TEST(GetCommonDocsDirTest, ReadsTheExplorersSharedDocumentsValue) {
+    FakeLocalMachine registry;
+    registry.Values["\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell "
+                    "Folders|Common Documents"] = "C:\\Users\\Public\\Documents";
+    EXPECT_EQ(GetCommonDocsDir(registry.Reader()), "C:\\Users\\Public\\Documents");
+}
+
+} // namespace
