@@ -9,9 +9,9 @@
 #include "engine/recompile_request.h"
 #include "engine/sys_compiler_props.h"
 #include "wizard/compiler_props.h"
+#include "wizard/ide_catalogue.h"
 #include "wizard/wizard_controls.h"
 
-#include <array>
 #include <functional>
 #include <string>
 
@@ -90,7 +90,7 @@ class TWizardPresenter {
     std::string WorkDir;
     std::string SystemDir;
     std::string CommonDocsDir;
-    std::array<std::array<Trw_SysCompilerProps, PlatformCount>, IdeCount> SysCompilers;
+    TSysCompilerTable SysCompilers;
 
     // The saved settings: one slot per pair, and the pair the window shows.
     TCompilerSlots CompilerSlots;

@@ -1,0 +1,350 @@
+#include "wizard/main_form.h"
+
+#include "wizard/ide_catalogue.h"
+#include "wizard/main_form_ids.h"
+#include "wizard/win_controls.h"
+
+#include <shlobj.h>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+using P = TWizardPresenter;
+
+const int ClientWidth = 577;
+const int ClientHeight = 593;
+
+const DWORD ListStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+const DWORD EditStyle = WS_TABSTOP | ES_AUTOHSCROLL;
+const DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
+const DWORD CheckStyle = WS_TABSTOP | BS_AUTOCHECKBOX;
+// A drop-down list's window height includes its opened list.
+const int DropDownHeight = 200;
+
+struct TGroupPlace {
+    const char* Caption;
+    int Left, Top, Width, Height;
+};
+
+const TGroupPlace Groups[] = {
+    {"1. Select the compiler", 8, 8, 561, 53},
+    {"2. Select the Vantrel version", 8, 64, 561, 53},
+    {"3. Select the TeeChart version:  Path to TeeChart dcu files:", 8, 120, 561, 65},
+    {"4. Use Tabrxi 4 integration: Path to Tabrix dcu files:", 8, 185, 561, 53},
+    {"5. Use Macrolet integration: Path to Macrolet dcu files:", 8, 241, 561, 53},
+    {"6. Select language:", 8, 297, 561, 48},
+    {"7. What you want to do", 8, 347, 561, 118},
+};
+
+const int OnWindow = -1;
+
+struct TControlPlace {
+    int Id;
+    const char* Class;
+    const char* Text;
+    DWORD Style;
+    int Group; // index into Groups, or OnWindow
+    int Left, Top, Width, Height;
+};
+
+const TControlPlace Controls[] = {
+    {IdCompilerCB, "COMBOBOX", "", ListStyle, 0, 8, 20, 313, 21},
+    {IdPlatformCB, "COMBOBOX", "", ListStyle, 0, 344, 20, 57, 21},
+    {IdPVversionCB, "COMBOBOX", "", ListStyle, 1, 8, 20, 145, 21},
+    {IdLabel1, "STATIC",
+     "Use \"TeeChartStd built-in\" to build with TeeChart which comes with Delphi !", SS_LEFT, 2, 8,
+     16, 420, 14},
+    {IdTeeCB, "COMBOBOX", "", ListStyle, 2, 8, 35, 145, 21},
+    {IdTeePathE, "EDIT", "", EditStyle, 2, 160, 35, 305, 21},
+    {IdBrowseB, "BUTTON", "Browse...", ButtonStyle, 2, 476, 35, 75, 21},
+    {IdtbUSE, "BUTTON", "Use Tabrix 4", CheckStyle, 3, 8, 21, 121, 17},
+    {IdtbPathE, "EDIT", "", EditStyle, 3, 160, 19, 305, 21},
+    {IdBrowseB2, "BUTTON", "Browse...", ButtonStyle, 3, 476, 19, 75, 21},
+    {IdmlUSE, "BUTTON", "Use Macrolet", CheckStyle, 4, 8, 21, 121, 17},
+    {IdmlPathE, "EDIT", "", EditStyle, 4, 160, 19, 305, 21},
+    {IdBrowseB3, "BUTTON", "Browse...", ButtonStyle, 4, 476, 19, 75, 21},
+    {IdLanguageCB, "COMBOBOX", "", ListStyle, 5, 8, 18, 177, 21},
+    {IdrcMainPack, "BUTTON", "Recompile Main Package", CheckStyle, 6, 8, 21, 270, 17},
+    {IdrcChartPack, "BUTTON", "Recompile Chart Package", CheckStyle, 6, 8, 39, 270, 17},
+    {IdrcExportPack, "BUTTON", "Recompile Export Package", CheckStyle, 6, 8, 57, 270, 17},
+    {IdrcTBPack, "BUTTON", "Recompile Tabrix Integration Package", CheckStyle, 6, 8, 75, 270, 17},
+    {IdrcTBChartPack, "BUTTON", "Recompile Chart Tabrix Integration Package", CheckStyle, 6, 8, 93,
+     270, 17},
+    {IdDebugCB, "BUTTON", "With debug info", CheckStyle, 6, 408, 16, 105, 17},
+    {IdInstallCB, "BUTTON", "Install packages", CheckStyle, 6, 408, 38, 105, 17},
+    {IdCompileB, "BUTTON", "Compile", ButtonStyle, OnWindow, 392, 432, 75, 25},
+    {IdExitB, "BUTTON", "Exit", ButtonStyle, OnWindow, 480, 432, 75, 25},
+    {IdMessageM, "EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL, OnWindow, 8,
+     473, 561, 113},
+};
+
+// Which part of the presenter each control shows, and the handler that a
+// user's change runs.
+struct TListBinding {
+    int Id;
+    TListControl P::*List;
+    void (P::*Change)();
+};
+
+const TListBinding Lists[] = {
+    {IdCompilerCB, &P::CompilerCB, &P::PVversionCBChange},
+    {IdPlatformCB, &P::PlatformCB, &P::PVversionCBChange},
+    {IdPVversionCB, &P::PVversionCB, &P::PVversionCBChange},
+    {IdTeeCB, &P::TeeCB, &P::TeeCBChange},
+    {IdLanguageCB, &P::LanguageCB, nullptr},
+};
+
+struct TCheckBinding {
+    int Id;
+    TCheckControl P::*Check;
+    void (P::*Click)();
+};
+
+const TCheckBinding Checks[] = {
+    {IdtbUSE, &P::tbUSE, &P::tbUSEClick},          {IdmlUSE, &P::mlUSE, &P::mlUSEClick},
+    {IdrcMainPack, &P::rcMainPack, nullptr},       {IdrcChartPack, &P::rcChartPack, nullptr},
+    {IdrcExportPack, &P::rcExportPack, nullptr},   {IdrcTBPack, &P::rcTBPack, nullptr},
+    {IdrcTBChartPack, &P::rcTBChartPack, nullptr}, {IdDebugCB, &P::DebugCB, nullptr},
+    {IdInstallCB, &P::InstallCB, nullptr},
+};
+
+struct TEditBinding {
+    int Id;
+    TEditControl P::*Edit;
+    int BrowseId;
+    TButtonControl P::*Browse;
+};
+
+const TEditBinding Edits[] = {
+    {IdTeePathE, &P::TeePathE, IdBrowseB, &P::BrowseB},
+    {IdtbPathE, &P::tbPathE, IdBrowseB2, &P::BrowseB2},
+    {IdmlPathE, &P::mlPathE, IdBrowseB3, &P::BrowseB3},
+};
+
+// The folder dialog opens on the process's current folder.
+int CALLBACK StartInCurrentFolder(HWND dialog, UINT message, LPARAM, LPARAM) {
+    if (message == BFFM_INITIALIZED) {
+        char folder[MAX_PATH] = "";
+        if (::GetCurrentDirectoryA(MAX_PATH, folder) > 0)
+            ::SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder));
+    }
+    return 0;
+}
+
+} // namespace
+
+TMainForm::TMainForm(HINSTANCE instance, TRecompileRunner run) : Presenter(*this, std::move(run)) {
+    RegisterFormClass(instance, VR_MAIN_FORM_CLASS, WindowProc);
+    Window = CreateForm(instance, VR_MAIN_FORM_CLASS, Presenter.Caption.c_str(), ClientWidth,
+                        ClientHeight, this);
+    CreateControls();
+    Presenter.FormCreate(WorkDir());
+    ::SetWindowTextA(Window, Presenter.Caption.c_str());
+    FillLists();
+    Refresh();
+}
+
+void TMainForm::CreateControls() {
+    const HFONT font = UiFont("Tahoma", 8);
+    for (const TControlPlace& place : Controls) {
+        const bool inGroup = place.Group != OnWindow;
+        const int left = place.Left + (inGroup ? Groups[place.Group].Left : 0);
+        const int top = place.Top + (inGroup ? Groups[place.Group].Top : 0);
+        const bool isList = std::string(place.Class) == "COMBOBOX";
+        const bool isEdit = std::string(place.Class) == "EDIT";
+        const HFONT controlFont = place.Id == IdLabel1     ? UiFont("Tahoma", 9)
+                                  : place.Id == IdMessageM ? UiFont("Courier New", 8)
+                                                           : font;
+        AddControl(Window, place.Class, place.Text, place.Style, left, top, place.Width,
+                   isList ? DropDownHeight : place.Height, place.Id, controlFont,
+                   isEdit ? WS_EX_CLIENTEDGE : 0);
+    }
+    // Created last, the groups lie under the controls placed on them.
+    for (const TGroupPlace& group : Groups)
+        AddControl(Window, "BUTTON", group.Caption, BS_GROUPBOX, group.Left, group.Top, group.Width,
+                   group.Height, 0, font);
+}
+
+void TMainForm::FillLists() {
+    for (const TListBinding& binding : Lists) {
+        const HWND list = Control(binding.Id);
+        ::SendMessageA(list, CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : (Presenter.*binding.List).Items)
+            ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+}
+
+void TMainForm::Refresh() {
+    Refreshing = true;
+    for (const TListBinding& binding : Lists)
+        ::SendMessageA(Control(binding.Id), CB_SETCURSEL,
+                       static_cast<WPARAM>((Presenter.*binding.List).ItemIndex), 0);
+    for (const TCheckBinding& binding : Checks)
+        ::SendMessageA(Control(binding.Id), BM_SETCHECK,
+                       (Presenter.*binding.Check).Checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    for (const TEditBinding& binding : Edits) {
+        const TEditControl& edit = Presenter.*binding.Edit;
+        if (WindowText(Control(binding.Id)) != edit.Text)
+            ::SetWindowTextA(Control(binding.Id), edit.Text.c_str());
+        ::EnableWindow(Control(binding.Id), edit.Enabled);
+        ::EnableWindow(Control(binding.BrowseId), (Presenter.*binding.Browse).Enabled);
+    }
+    Refreshing = false;
+}
+
+void TMainForm::Command(int id, int code) {
+    for (const TListBinding& binding : Lists)
+        if (binding.Id == id && code == CBN_SELCHANGE) {
+            (Presenter.*binding.List).ItemIndex =
+                static_cast<int>(::SendMessageA(Control(id), CB_GETCURSEL, 0, 0));
+            if (binding.Change)
+                (Presenter.*binding.Change)();
+        }
+    for (const TCheckBinding& binding : Checks)
+        if (binding.Id == id && code == BN_CLICKED) {
+            (Presenter.*binding.Check).Checked =
+                ::SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            if (binding.Click)
+                (Presenter.*binding.Click)();
+        }
+    for (const TEditBinding& binding : Edits) {
+        if (binding.Id == id && code == EN_CHANGE)
+            (Presenter.*binding.Edit).Text = WindowText(Control(id));
+        if (binding.BrowseId == id && code == BN_CLICKED)
+            BrowseClick(Presenter.*binding.Edit);
+    }
+    if (id == IdCompileB && code == BN_CLICKED)
+        CompileBClick();
+    if (id == IdExitB && code == BN_CLICKED)
+        ::SendMessageA(Window, WM_CLOSE, 0, 0);
+    Refresh();
+}
+
+void TMainForm::BrowseClick(TEditControl& edit) {
+    char name[MAX_PATH] = "";
+    BROWSEINFOA info{};
+    info.hwndOwner = Window;
+    info.pszDisplayName = name;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NONEWFOLDERBUTTON;
+    info.lpfn = StartInCurrentFolder;
+    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderA(&info);
+    if (!chosen)
+        return;
+    char path[MAX_PATH] = "";
+    if (::SHGetPathFromIDListA(chosen, path))
+        edit.Text = path;
+    ::CoTaskMemFree(chosen);
+}
+
+void TMainForm::CompileBClick() {
+    // A click while a run waits for an external program starts nothing.
+    if (Presenter.Running()) {
+        ::MessageBeep(MB_OK);
+        return;
+    }
+    SetClientHeight(Window, ClientHeight);
+    try {
+        Presenter.CompileBClick();
+    } catch (const std::exception& error) {
+        // The window stays open and usable after a run that an error ended.
+        ::MessageBoxA(Window, error.what(), Presenter.Caption.c_str(), MB_OK | MB_ICONERROR);
+    }
+}
+
+void TMainForm::FormClose() {
+    // Closing in the middle of a run would leave its files and the IDE half done.
+    if (!Presenter.CanClose()) {
+        ::MessageBeep(MB_OK);
+        return;
+    }
+    Presenter.FormClose();
+    ::ShowWindow(Window, SW_HIDE);
+    if (Splash)
+        ::DestroyWindow(Splash);
+}
+
+void TMainForm::Show() {
+    Presenter.FormShow();
+    Refresh();
+    ::ShowWindow(Window, SW_SHOW);
+    ::SetForegroundWindow(Window);
+}
+
+void TMainForm::ClearMessages() {
+    ::SetWindowTextA(Control(IdMessageM), "");
+}
+
+void TMainForm::AddMessage(const std::string& line) {
+    const HWND pane = Control(IdMessageM);
+    const std::string text = (::GetWindowTextLengthA(pane) > 0 ? "\r\n" : "") + line;
+    const auto end = static_cast<WPARAM>(::GetWindowTextLengthA(pane));
+    ::SendMessageA(pane, EM_SETSEL, end, static_cast<LPARAM>(end));
+    ::SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TMainForm::SetBusy(bool on) {
+    Busy = on;
+    ::SetCursor(::LoadCursor(nullptr, on ? IDC_WAIT : IDC_ARROW));
+}
+
+void TMainForm::ShowError(const std::string& text) {
+    ::MessageBoxA(Window, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+}
+
+void TMainForm::ShowInformation(const std::string& text) {
+    ::MessageBoxA(Window, text.c_str(), "Information", MB_OK | MB_ICONINFORMATION);
+}
+
+void TMainForm::FocusFolderBox(FolderBox box) {
+    const int id = box == FolderBox::TeeChart ? IdTeePathE
+                   : box == FolderBox::Tabrix ? IdtbPathE
+                                              : IdmlPathE;
+    ::SetFocus(Control(id));
+}
+
+bool TMainForm::Visible() const {
+    return ::IsWindowVisible(Window);
+}
+
+void TMainForm::ShowMessage(const std::string& text) {
+    ::MessageBoxA(Window, text.c_str(), Presenter.Caption.c_str(), MB_OK);
+}
+
+LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (!Refreshing)
+            Command(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        FormClose();
+        return 0;
+    case WM_SETCURSOR:
+        if (!Busy)
+            break;
+        ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+        ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+        if (reinterpret_cast<HWND>(lParam) == Control(IdLabel1))
+            ::SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 0, 0));
+        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    default:
+        break;
+    }
+    return ::DefWindowProcA(Window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        static_cast<TMainForm*>(create->lpCreateParams)->Window = window;
+    }
+    auto* self = reinterpret_cast<TMainForm*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    return self ? self->HandleMessage(message, wParam, lParam)
+                : ::DefWindowProcA(window, message, wParam, lParam);
+}

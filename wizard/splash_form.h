@@ -1,0 +1,23 @@
+#pragma once
+
+// The start-up warning window: what to make sure of before a recompile, with
+// "Continue" and "Exit". It is the main window in interactive mode: when it
+// is destroyed the program's message loop ends.
+
+#include <windows.h>
+
+#include <functional>
+
+class TSplashForm {
+  public:
+    TSplashForm(HINSTANCE instance, std::function<void()> onContinue);
+    HWND Handle() const { return Window; }
+
+  private:
+    HWND Window = nullptr;
+    std::function<void()> OnContinue;
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Button1Click();
+    void Button2Click();
+};
