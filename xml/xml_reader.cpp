@@ -102,8 +102,10 @@ void TtbxXMLReader::ScanTag() {
             // Byte by byte until a comment opener "!--" can be told apart.
             const char c = *from;
             consume(1);
-            if (c == '>')
+            if (c == '>') {
+                inTag = false;
                 break;
+            }
             if (c == '<')
                 throw TtbxInvalidXMLException();
             Tag_.push_back(c);

@@ -1,0 +1,202 @@
+#include "tests/xml/xml_test_support.h"
+
+namespace {
+
+const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+// Tells whether it has been freed.
+class WatchedStream : public TtbxMemoryStream {
+  public:
+    WatchedStream(std::string bytes, bool& freed)
+        : TtbxMemoryStream(std::move(bytes)), Freed(freed) {}
+    ~WatchedStream() override { Freed = true; }
+    bool& Freed;
+};
+
+TEST(Document, StartsWithAnEmptyRoot) {
+    TtbxXMLDocument document;
+    EXPECT_EQ(Dump(*document.Root()), "");
+    EXPECT_FALSE(document.AutoIndent);
+    EXPECT_EQ(document.SourceStream(), nullptr);
+    EXPECT_EQ(SaveText(document), Declaration + "</>");
+}
+
+TEST(Document, LoadingFromAStreamWithoutPartialLoadingLeavesItToTheCaller) {
+    TtbxMemoryStream stream(WithDeclaration("<r><g a=\"1\" ld=\"0\"><x/></g></r>"));
+    TtbxXMLItem* root;
+    {
+        TtbxXMLDocument document;
+        root = document.Root();
+        document.LoadFromStream(stream);
+        EXPECT_EQ(document.Root(), root);
+        EXPECT_EQ(document.SourceStream(), nullptr);
+        EXPECT_EQ(Dump(*root), "r(g[a=\"1\"](x))");
+    }
+    EXPECT_NO_THROW(stream.SetPosition(0));
+}
+
+TEST(Document, WithPartialLoadingTheDocumentFreesItsSourceAtTheNextLoad) {
+    bool freed = false;
+    TtbxXMLDocument document;
+    document.LoadFromStream(std::make_unique<WatchedStream>(WithDeclaration("<r/>"), freed), true);
+    EXPECT_NE(document.SourceStream(), nullptr);
+    EXPECT_FALSE(freed);
+    LoadText(document, WithDeclaration("<s/>"), false);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(document.SourceStream(), nullptr);
+}
+
+TEST(Document, WithPartialLoadingTheDocumentFreesItsSourceWhenDestroyed) {
+    bool freed = false;
+    {
+        TtbxXMLDocument document;
+        document.LoadFromStream(std::make_unique<WatchedStream>(WithDeclaration("<r/>"), freed),
+                                true);
+    }
+    EXPECT_TRUE(freed);
+}
+
+TEST(Document, AFailedLoadHoldsNoSource) {
+    bool freed = false;
+    TtbxXMLDocument document;
+    EXPECT_THROW(document.LoadFromStream(std::make_unique<WatchedStream>("<r/>", freed), true),
+                 TtbxInvalidXMLException);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(document.SourceStream(), nullptr);
+}
+
+TEST(Document, LoadingFillsTheRootAnew) {
+    TtbxXMLDocument document;
+    LoadText(document, WithDeclaration("<r a=\"1\" ld=\"0\"><x/></r>"), true);
+    ASSERT_TRUE(document.Root()->Deferred);
+    LoadText(document, WithDeclaration("<s><y/></s>"), true);
+    EXPECT_EQ(Dump(*document.Root()), "s(y)");
+    EXPECT_TRUE(document.Root()->Loaded);
+    EXPECT_EQ(SaveText(document), Declaration + "<s><y/></s>");
+}
+
+TEST(Document, LoadingTheHeldSourceAgainKeepsItAliveForTheLoad) {
+    TtbxXMLDocument document;
+    LoadText(document, WithDeclaration("<r><x/></r>"), true);
+    TtbxStream& source = *document.SourceStream();
+    source.SetPosition(0);
+    document.LoadFromStream(source);
+    EXPECT_EQ(Dump(*document.Root()), "r(x)");
+    EXPECT_EQ(document.SourceStream(), nullptr);
+}
+
+TEST(Document, TheConvertersDocumentIsSavedAsExpected) {
+    TtbxXMLDocument document;
+    document.AutoIndent = true;
+    TtbxXMLItem* root = document.Root();
+    root->Name = "Resources";
+    root->SetAttr("CodePage", "1251");
+    TtbxXMLItem* item = root->Add();
+    item->Name = "StrRes";
+    item->SetAttr("Name", "SHello");
+    item->SetAttr("Text", "Line 1\r\nsays \"<hi>\" & more");
+    EXPECT_EQ(SaveText(document),
+              Declaration +
+                  "\r\n<Resources CodePage=\"1251\">\r\n"
+                  "  <StrRes Name=\"SHello\" Text=\"Line 1&#13;&#10;says &#34;&#60;hi&#62;&#34; "
+                  "&#38; more\"/>\r\n</Resources>\r\n");
+}
+
+class DocumentFileTest : public TempFolderTest {};
+
+TEST_F(DocumentFileTest, SaveToFileWritesTheFileAndHoldsItOpen) {
+    const std::string name = PathOf("a.xml");
+    TtbxXMLDocument document;
+    document.Root()->Name = "Resources";
+    document.Root()->SetAttr("CodePage", "0");
+    document.SaveToFile(name);
+    EXPECT_EQ(ReadFile(name), Declaration + "<Resources CodePage=\"0\"/>");
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+    auto* source = dynamic_cast<TtbxFileStream*>(document.SourceStream());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->FileName(), name);
+    EXPECT_EQ(Dump(*document.Root()), "Resources[CodePage=\"0\"]");
+}
+
+TEST_F(DocumentFileTest, SaveToFileReplacesAnExistingFile) {
+    const std::string name = PathOf("a.xml");
+    WriteFile(name, "old content that is longer than the new one, much longer indeed");
+    TtbxXMLDocument document;
+    document.Root()->Name = "n";
+    document.SaveToFile(name);
+    EXPECT_EQ(ReadFile(name), Declaration + "<n/>");
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+}
+
+TEST_F(DocumentFileTest, SavingOverTheLoadedFileKeepsItsDeferredElements) {
+    const std::string name = PathOf("doc.xml");
+    WriteFile(name, WithDeclaration("<r>\r\n <g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g>\r\n</r>"));
+    TtbxXMLDocument document;
+    document.LoadFromFile(name);
+    EXPECT_EQ(Dump(*document.Root()), "r(g[a=\"1\"]~24)");
+    document.Root()->Add()->Name = "new";
+    document.SaveToFile(name);
+    EXPECT_EQ(ReadFile(name),
+              Declaration + "<r><g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g><new/></r>");
+    // Deferred elements now refer to the new file.
+    EXPECT_EQ(Dump(*document.Root()), "r(g[a=\"1\"]~41,new)");
+    document.SaveToFile(name);
+    EXPECT_EQ(ReadFile(name),
+              Declaration + "<r><g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g><new/></r>");
+}
+
+TEST_F(DocumentFileTest, LoadFromFileOfAMissingFileRaisesAFileError) {
+    TtbxXMLDocument document;
+    try {
+        document.LoadFromFile(PathOf("missing.xml"));
+        FAIL() << "no error";
+    } catch (const EFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("missing.xml"), std::string::npos);
+    }
+    EXPECT_EQ(document.SourceStream(), nullptr);
+}
+
+TEST_F(DocumentFileTest, LoadFromFileOfAFolderRaisesAFileError) {
+    TtbxXMLDocument document;
+    EXPECT_THROW(document.LoadFromFile(Folder.string()), EFileError);
+}
+
+TEST_F(DocumentFileTest, ATemporaryFileThatCannotBeCreatedChangesNothing) {
+    TtbxXMLDocument document;
+    LoadText(document, WithDeclaration("<r a=\"1\" ld=\"0\"><x/></r>"), true);
+    TtbxStream* source = document.SourceStream();
+    EXPECT_THROW(document.SaveToFile(PathOf("no-such-folder/a.xml")), EFileError);
+    EXPECT_EQ(document.SourceStream(), source);
+    EXPECT_EQ(SaveText(document), Declaration + "<r a=\"1\" ld=\"0\"><x/></r>");
+}
+
+TEST_F(DocumentFileTest, AFailedWriteLeavesTheNamedFileAndNoTemporaryFile) {
+    const std::string name = PathOf("a.xml");
+    WriteFile(name, "old");
+    TtbxXMLDocument document;
+    const std::string text = WithDeclaration("<r><g  ld=\"0\"><x/></g></r>");
+    LoadText(document, text, true);
+    // The source changes under the document so that reading the deferred element fails.
+    document.SourceStream()->SetPosition(static_cast<std::int64_t>(text.find("</g>")));
+    document.SourceStream()->Write("</q>", 4);
+    EXPECT_THROW(document.SaveToFile(name), TtbxInvalidXMLException);
+    EXPECT_EQ(ReadFile(name), "old");
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+}
+
+TEST_F(DocumentFileTest, AFileThatCannotBeReplacedRaisesAndTheDocumentKeepsTheNewContent) {
+    // A folder stands where the file should go.
+    const std::string name = PathOf("taken");
+    std::filesystem::create_directory(name);
+    WriteFile(Folder / "taken" / "inside", "x");
+    TtbxXMLDocument document;
+    document.Root()->Name = "r";
+    EXPECT_THROW(document.SaveToFile(name), EFileError);
+    EXPECT_EQ(ReadFile(name + ".tmp"), Declaration + "<r/>");
+    EXPECT_EQ(Dump(*document.Root()), "r");
+    auto* source = dynamic_cast<TtbxFileStream*>(document.SourceStream());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->FileName(), name + ".tmp");
+}
+
+} // namespace

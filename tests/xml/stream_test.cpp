@@ -1,0 +1,78 @@
+#include "tests/xml/xml_test_support.h"
+
+namespace {
+
+TEST(MemoryStream, ReadsWritesAndSeeks) {
+    TtbxMemoryStream stream("abc");
+    char buffer[8] = {};
+    EXPECT_EQ(stream.Read(buffer, 2), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "ab");
+    stream.Write("XYZ", 3);
+    EXPECT_EQ(stream.Bytes(), "abXYZ");
+    EXPECT_EQ(stream.Position(), 5);
+    EXPECT_EQ(stream.Read(buffer, 8), 0u);
+    stream.SetPosition(7);
+    EXPECT_EQ(stream.Read(buffer, 8), 0u);
+    stream.Write("!", 1);
+    EXPECT_EQ(stream.Bytes(), std::string("abXYZ\0\0!", 8));
+    EXPECT_THROW(stream.SetPosition(-1), Exception);
+}
+
+class FileStreamTest : public TempFolderTest {};
+
+TEST_F(FileStreamTest, WritesThenReadsAFile) {
+    const std::string name = PathOf("f.bin");
+    {
+        TtbxFileStream out(name, TtbxFileMode::Create);
+        out.Write("hello world", 11);
+        EXPECT_EQ(out.Size(), 11);
+    }
+    TtbxFileStream in(name, TtbxFileMode::OpenRead);
+    EXPECT_EQ(in.Size(), 11);
+    in.SetPosition(6);
+    char buffer[16] = {};
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "world");
+    EXPECT_EQ(in.Position(), 11);
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
+    EXPECT_THROW(in.Write("x", 1), EFileError);
+}
+
+TEST_F(FileStreamTest, CreateEmptiesAnExistingFile) {
+    const std::string name = PathOf("f.bin");
+    WriteFile(name, "long old content");
+    { TtbxFileStream out(name, TtbxFileMode::Create); }
+    EXPECT_EQ(ReadFile(name), "");
+}
+
+TEST_F(FileStreamTest, OpeningFailuresNameTheFile) {
+    for (const std::string& name : {PathOf("missing"), PathOf("no/such/folder")}) {
+        try {
+            TtbxFileStream in(name, TtbxFileMode::OpenRead);
+            FAIL() << "no error";
+        } catch (const EFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(TtbxFileStream(PathOf("no/such/folder"), TtbxFileMode::Create), EFileError);
+}
+
+TEST_F(FileStreamTest, ReplaceFileWithPutsTheSourceInPlaceOfTheTarget) {
+    const std::string target = PathOf("target"), source = PathOf("source");
+    WriteFile(target, "old");
+    WriteFile(source, "new");
+    EXPECT_TRUE(ReplaceFileWith(target, source));
+    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_FALSE(std::filesystem::exists(source));
+    EXPECT_FALSE(ReplaceFileWith(target, source));
+    EXPECT_EQ(ReadFile(target), "new");
+}
+
+TEST_F(FileStreamTest, DeleteFileNamedReportsWhetherItDeleted) {
+    const std::string name = PathOf("f");
+    WriteFile(name, "x");
+    EXPECT_TRUE(DeleteFileNamed(name));
+    EXPECT_FALSE(DeleteFileNamed(name));
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "tests/xml/xml_test_support.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+std::string WithDeclaration(const std::string& body) {
+    return "<?xml version=\"1.0\"?>" + body;
+}
+
+void LoadText(TtbxXMLDocument& document, const std::string& text, bool allowPartialLoading) {
+    document.LoadFromStream(std::make_unique<TtbxMemoryStream>(text), allowPartialLoading);
+}
+
+std::string SaveText(TtbxXMLDocument& document) {
+    TtbxMemoryStream out;
+    document.SaveToStream(out);
+    return out.Bytes();
+}
+
+TtbxXMLItem* AddChild(TtbxXMLItem& parent, std::string name) {
+    TtbxXMLItem* child = parent.Add();
+    child->Name = std::move(name);
+    return child;
+}
+
+std::string Dump(const TtbxXMLItem& item) {
+    std::string text = item.Name;
+    if (!item.AttrText.empty())
+        text.append("[").append(item.AttrText).append("]");
+    if (item.Deferred)
+        text.append("~").append(std::to_string(item.SourcePos()));
+    if (item.Count() > 0) {
+        for (int i = 0; i < item.Count(); ++i)
+            text.append(i > 0 ? "," : "(").append(Dump(*item.Items(i)));
+        text.append(")");
+    }
+    return text;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void TempFolderTest::SetUp() {
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::ostringstream name;
+    name << "vr_xml_" << info->name() << "_" << std::random_device{}() << "_" << counter++;
+    Folder = std::filesystem::temp_directory_path() / name.str();
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+}
+
+void TempFolderTest::TearDown() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
+}
+
+std::string TempFolderTest::PathOf(const std::string& name) const {
+    return (Folder / name).string();
+}
