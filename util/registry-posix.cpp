@@ -105,6 +105,8 @@ int WriteAndFlush(int fd, std::string_view bytes) {
 
 // Writes the bytes to a temporary file beside the target, flushes it to the
 // disk and renames it over the target: a crash leaves the old file or the new.
+// Like the Windows registry, the store may lose the last change in a power
+// failure; it does not flush the folder after each rename.
 void ReplaceFile(const std::string& file, std::string_view bytes) {
     const std::string folder = FolderOf(file);
     MakeFolders(folder);
@@ -123,10 +125,6 @@ void ReplaceFile(const std::string& file, std::string_view bytes) {
         throw ERegistryError("Cannot write the registry file " + file + ": " +
                              SystemMessage(error));
     }
-    // The rename reaches the disk with the folder's entry.
-    TFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0)
-        ::fsync(dir.Get());
 }
 
 // A path of names separated by single backslashes, or the root itself ("").
@@ -143,6 +141,20 @@ const TRegFileValue* FindStoredValue(const TRegFile& store, const std::string& k
 
 bool IsString(const TRegFileValue& value) {
     return value.Kind == TRegValueKind::String || value.Kind == TRegValueKind::ExpandString;
+}
+
+// Puts the value into the key and rewrites the file, unless the key already
+// holds that data: saving unchanged settings then costs no disk writes.
+void StoreValue(const std::string& file, TRootKey root, const std::string& keyPath,
+                TRegFileValue value) {
+    TRegFile store = LoadStore(file, root);
+    TRegFileKey& key = store.AddKey(keyPath);
+    const TRegFileValue* old = FindValue(key, value.Name);
+    if (old && old->Kind == value.Kind && old->Text == value.Text && old->Dword == value.Dword &&
+        old->Raw == value.Raw)
+        return;
+    PutValue(key, std::move(value));
+    ReplaceFile(file, store.Format(RootKeyName(root)));
 }
 
 } // namespace
@@ -194,9 +206,7 @@ std::string TRegistry::ReadString(const std::string& name) const {
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& data) {
-    TRegFile store = LoadStore(RequireKey().StoreFile, Root);
-    PutValue(store.AddKey(KeyPath), {name, TRegValueKind::String, data, 0, {}});
-    ReplaceFile(Key->StoreFile, store.Format(RootKeyName(Root)));
+    StoreValue(RequireKey().StoreFile, Root, KeyPath, {name, TRegValueKind::String, data, 0, {}});
 }
 
 std::uint32_t TRegistry::ReadDword(const std::string& name) const {
@@ -211,9 +221,7 @@ std::uint32_t TRegistry::ReadDword(const std::string& name) const {
 }
 
 void TRegistry::WriteDword(const std::string& name, std::uint32_t data) {
-    TRegFile store = LoadStore(RequireKey().StoreFile, Root);
-    PutValue(store.AddKey(KeyPath), {name, TRegValueKind::Dword, {}, data, {}});
-    ReplaceFile(Key->StoreFile, store.Format(RootKeyName(Root)));
+    StoreValue(RequireKey().StoreFile, Root, KeyPath, {name, TRegValueKind::Dword, {}, data, {}});
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using ::testing::HasSubstr;
 
@@ -220,6 +221,26 @@ TEST_F(RegistryFileTest, AWriteReplacesTheFileWhole) {
     EXPECT_EQ(seen.str(), old);
     EXPECT_THAT(ReadAll(UserFile), HasSubstr("\"a\"=\"new\""));
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+}
+
+ino_t FileNumber(const std::string& file) {
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    return info.st_ino;
+}
+
+TEST_F(RegistryFileTest, WritingTheDataAlreadyThereLeavesTheFileAlone) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\X", true));
+    registry.WriteString("Language", "English");
+    registry.WriteDword("x64OS", 1);
+    const ino_t before = FileNumber(UserFile);
+    registry.WriteString("LANGUAGE", "English");
+    registry.WriteDword("x64OS", 1);
+    ASSERT_TRUE(registry.OpenKey("Software\\X", true));
+    EXPECT_EQ(FileNumber(UserFile), before);
+    registry.WriteDword("x64OS", 0);
+    EXPECT_NE(FileNumber(UserFile), before);
 }
 
 // Lets a test make file writes fail beyond a size, the way a full disk would.
