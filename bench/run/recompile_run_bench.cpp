@@ -1,0 +1,111 @@
+// A whole recompile of a library scaled to many source files, with compilers
+// that take no time, beside a plain copy of the same source files. Prints the
+// CPU time of this process for each (the compilers' own time is not counted).
+
+#include "engine/recompile_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int SourceFiles = 5000; // or the number given on the command line
+
+class SilentHost : public RecompileHost {
+  public:
+    void ClearMessages() override {}
+    void AddMessage(const std::string&) override {}
+    void SetBusy(bool) override {}
+    void ShowError(const std::string& text) override {
+        std::fprintf(stderr, "error: %s\n", text.c_str());
+    }
+    void ShowInformation(const std::string&) override {}
+    void FocusFolderBox(FolderBox) override {}
+    bool Visible() const override { return false; }
+};
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The library, the stand-in IDE and the empty output folders below root.
+void LayOutScaledLibrary(const fs::path& root) {
+    const fs::path source = root / "lib" / "Source";
+    WriteText(source / "pvx.inc", "{$DEFINE INCLUDE_CHART}\r\n");
+    WriteText(source / "pvxVersion.inc", "'2.1.6'\r\n");
+    WriteText(source / "FMXpvxd18.dpk", "package FMXpvxd18;\r\nend.\r\n");
+    WriteText(source / "dclFMXpvxd18.dpk", "package dclFMXpvxd18;\r\nend.\r\n");
+    const std::string unit(2000, 'x'); // about the size of a small unit
+    for (int index = 4; index < SourceFiles; ++index)
+        WriteText(source / ("pvxUnit" + std::to_string(index) + ".pas"), unit);
+    const fs::path language = root / "lib" / "Res" / "English";
+    for (const char* name : {"pvxrcDesgn.xml", "pvxrcStrings.xml", "pvxrcExports.xml"})
+        WriteText(language / name, "<resources/>");
+    fs::create_directories(root / "ide" / "Bin");
+    fs::copy_file(INSTANT_TOOL, root / "lib" / "Res" / "tbcc.exe");
+    fs::copy_file(INSTANT_TOOL, root / "ide" / "Bin" / "dcc32.exe");
+    fs::create_directories(root / "docs");
+    fs::create_directories(root / "sys");
+}
+
+RecompileRequest MainPackRun(const fs::path& root) {
+    RecompileRequest request;
+    request.WorkDir = (root / "lib").string() + "\\";
+    request.CompilerTitle = "RAD Studio XE4";
+    request.CompilerVersion = 18;
+    request.LibDir = "LibD18";
+    request.SysProps = {"Software\\Vantrel FMX bench\\Known Packages", (root / "ide").string(),
+                        (root / "docs").string() + "\\Bpl", (root / "docs").string() + "\\Dcp"};
+    request.Edition = "Professional";
+    request.Language = "English";
+    request.InstallPackages = true;
+    request.RecompileMainPack = true;
+    request.SystemDir = (root / "sys").string();
+    request.VersionText = "bench";
+    return request;
+}
+
+double CpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+template <typename Work> void Measure(const char* label, Work work) {
+    const double cpuStart = CpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    work();
+    const double cpu = CpuSeconds() - cpuStart;
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+    std::printf("%-34s CPU %7.3f s   wall %7.3f s\n", label, cpu, wall.count());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1)
+        SourceFiles = std::stoi(argv[1]);
+    const fs::path root =
+        fs::temp_directory_path() / ("vr-run-bench-" + std::to_string(std::time(nullptr)));
+    const fs::path registry = root / "registry";
+    fs::create_directories(registry);
+    setenv("VR_REGISTRY_DIR", registry.c_str(), 1);
+    LayOutScaledLibrary(root);
+    std::printf("%d source files\n", SourceFiles);
+
+    SilentHost host;
+    Measure("whole recompile (main package)", [&] { RunRecompile(MainPackRun(root), host); });
+    Measure("plain copy of the source files", [&] {
+        fs::create_directories(root / "plain");
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / "lib" / "Source"))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), root / "plain" / entry.path().filename());
+    });
+    fs::remove_all(root);
+    return 0;
+}
