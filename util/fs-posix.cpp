@@ -50,13 +50,12 @@ bool NameExists(const std::string& nativePath) {
 }
 
 // A drive prefix "X:" names the one root of the POSIX file system.
-std::string WithoutDrive(std::string path) {
+void DropDrive(std::string& path) {
     if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
         path.erase(0, 2);
-        if (path.empty() || path[0] != '/')
+        if (!path.starts_with('/'))
             path.insert(0, 1, '/');
     }
-    return path;
 }
 
 // The Windows read-only attribute's counterpart: the owner may not write.
@@ -97,7 +96,7 @@ void WriteAll(int fd, const std::string& path, std::string_view bytes) {
 std::string NativePath(std::string_view path) {
     std::string slashed(path);
     std::ranges::replace(slashed, '\\', '/');
-    slashed = WithoutDrive(std::move(slashed));
+    DropDrive(slashed);
 
     std::string resolved = slashed.starts_with('/') ? "/" : "";
     bool missing = false; // below a missing name nothing can exist

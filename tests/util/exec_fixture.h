@@ -10,15 +10,24 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 class ExecTest : public testing::Test {
   protected:
     // The child test program with the commands, as a command line.
-    static std::string Child(const std::string& commands) {
-        return "\"" + std::string(VR_EXEC_CHILD) + "\" " + commands;
+    static std::string Child(std::string_view commands) {
+        return Line({"\"", VR_EXEC_CHILD, "\" ", commands});
+    }
+    // The pieces joined; spares the tests chains of '+'.
+    static std::string Line(std::initializer_list<std::string_view> pieces) {
+        std::string line;
+        for (std::string_view piece : pieces)
+            line += piece;
+        return line;
     }
     // A path in the test's folder in the operating system's own form, as the
     // child program needs it.

@@ -15,13 +15,14 @@ TEST_F(ExecTest, WindowsFormProgramRunsWithOrWithoutExe) {
     CreateFolder(Temp / "Bin");
     std::filesystem::copy_file(VR_EXEC_CHILD, Native("Bin\\dcc32"));
     EXPECT_TRUE(
-        ExecAndWait("\"" + (Temp / "BIN\\DCC32.exe") + "\" print found", Output).Succeeded());
+        ExecAndWait(Line({"\"", Temp / "BIN\\DCC32.exe", "\" print found"}), Output).Succeeded());
     EXPECT_THAT(OutputLines(Output), Contains("found"));
 }
 
 TEST_F(ExecTest, StandInReportsALineItCannotRunAndStops) {
     const std::string batch = Temp / "run.bat";
-    WriteFileBytes(batch, "echo hello\r\n" + Child("write " + Native("ran.txt") + " yes"));
+    WriteFileBytes(batch,
+                   Line({"echo hello\r\n", Child(Line({"write ", Native("ran.txt"), " yes"}))}));
     const TExecOutcome outcome = ExecAndWait("\"" + batch + "\"", Output);
     EXPECT_THAT(OutputLines(Output),
                 Contains(HasSubstr("Stand-in command interpreter: Cannot run \"echo hello\"")));
@@ -31,8 +32,8 @@ TEST_F(ExecTest, StandInReportsALineItCannotRunAndStops) {
 
 TEST_F(ExecTest, StandInStopsAtAFolderItCannotEnter) {
     const std::string batch = Temp / "run.bat";
-    WriteFileBytes(batch, "cd /d \"" + (Temp / "missing\\") + "\"\n" +
-                              Child("write " + Native("ran.txt") + " yes"));
+    WriteFileBytes(batch, Line({"cd /d \"", Temp / "missing\\", "\"\n",
+                                Child(Line({"write ", Native("ran.txt"), " yes"}))}));
     const TExecOutcome outcome = ExecAndWait("\"" + batch + "\"", Output);
     EXPECT_THAT(OutputLines(Output), Contains(HasSubstr("Cannot change to folder")));
     EXPECT_NE(outcome.ExitCode, 0u);

@@ -23,13 +23,13 @@ TEST_F(ExecTest, ExistingOutputFileIsEmptiedAndStatusRecorded) {
 
 TEST_F(ExecTest, OutputFileThatCannotBeCreatedStartsNothing) {
     const TExecOutcome outcome =
-        ExecAndWait(Child("write " + Native("ran.txt") + " yes"), Temp / "missing\\log.txt");
+        ExecAndWait(Child(Line({"write ", Native("ran.txt"), " yes"})), Temp / "missing\\log.txt");
     EXPECT_FALSE(outcome.Started);
     EXPECT_FALSE(FileExists(Temp / "ran.txt"));
 }
 
 TEST_F(ExecTest, MissingProgramLeavesEmptyOutputFile) {
-    const TExecOutcome outcome = ExecAndWait("\"" + (Temp / "none.exe") + "\" x", Output);
+    const TExecOutcome outcome = ExecAndWait(Line({"\"", Temp / "none.exe", "\" x"}), Output);
     EXPECT_FALSE(outcome.Started);
     ASSERT_TRUE(FileExists(Output));
     EXPECT_EQ(ReadFileBytes(Output), "");
@@ -73,7 +73,7 @@ TEST_F(ExecTest, EventsComeOnTheMainThreadQuitBeforeTerminate) {
 TEST_F(ExecTest, WithoutStillWaitStartReturnsAtOnceAndStaysActive) {
     bool quit = false;
     TtbExec exec;
-    exec.Path = Child("sleep 1000 write " + Native("done.txt") + " yes");
+    exec.Path = Child(Line({"sleep 1000 write ", Native("done.txt"), " yes"}));
     exec.OutputFile = Output;
     exec.StillWait = false;
     exec.OnQuitProcess = [&](TtbExecThread&) { quit = true; };
@@ -93,8 +93,8 @@ TEST_F(ExecTest, StopRequestEndsRunningChildAndIsAwaited) {
         GTEST_SKIP() << "no windows here, so no console window to close";
     bool quit = false;
     TtbExec exec;
-    exec.Path = Child("window write " + Native("up.txt") + " yes sleep 60000 write " +
-                      Native("done.txt") + " yes");
+    exec.Path = Child(Line({"window write ", Native("up.txt"), " yes sleep 60000 write ",
+                            Native("done.txt"), " yes"}));
     exec.OutputFile = Output;
     exec.StillWait = false;
     exec.OnQuitProcess = [&](TtbExecThread&) { quit = true; };
@@ -115,8 +115,8 @@ TEST_F(ExecTest, SecondStartStopsTheFirst) {
         GTEST_SKIP() << "no windows here, so no console window to close";
     int quits = 0;
     TtbExec exec;
-    exec.Path = Child("window write " + Native("up.txt") + " yes sleep 60000 write " +
-                      Native("first.txt") + " yes");
+    exec.Path = Child(Line({"window write ", Native("up.txt"), " yes sleep 60000 write ",
+                            Native("first.txt"), " yes"}));
     exec.OutputFile = Output;
     exec.StillWait = false;
     exec.OnQuitProcess = [&](TtbExecThread&) { ++quits; };
@@ -134,7 +134,7 @@ TEST_F(ExecTest, SecondStartStopsTheFirst) {
 TEST_F(ExecTest, BatchEchoLinesAndProgramOutputLandInTheOutputFile) {
     CreateFolder(Temp / "Sub");
     const std::string batch = Temp / "run.bat";
-    const std::string cd = "cd /d \"" + (Temp / "SUB\\") + "\"";
+    const std::string cd = Line({"cd /d \"", Temp / "SUB\\", "\""});
     const std::string program = Child("print hello cwd");
     WriteFileBytes(batch, cd + "\r\n" + program);
     const TExecOutcome outcome = ExecAndWait("\"" + batch + "\"", Output);
@@ -150,7 +150,7 @@ TEST_F(ExecTest, BatchEchoLinesAndProgramOutputLandInTheOutputFile) {
 
 TEST_F(ExecTest, BatchWhoseProgramIsMissingFails) {
     const std::string batch = Temp / "run.bat";
-    WriteFileBytes(batch, "\"" + (Temp / "Bin\\dcc32.exe") + "\" pkg.dpk -B");
+    WriteFileBytes(batch, Line({"\"", Temp / "Bin\\dcc32.exe", "\" pkg.dpk -B"}));
     const TExecOutcome outcome = ExecAndWait("\"" + batch + "\"", Output);
     EXPECT_TRUE(outcome.Started);
     EXPECT_NE(outcome.ExitCode, 0u);

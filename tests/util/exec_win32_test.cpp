@@ -18,8 +18,8 @@ TEST_F(ExecTest, QuitMessageDuringTheWaitIsDropped) {
 TEST_F(ExecTest, StopThatCannotFindTheConsoleWindowLeavesTheProcessRunning) {
     bool quit = false;
     TtbExec exec;
-    exec.Path =
-        Child("write " + Native("up.txt") + " yes sleep 2000 write " + Native("done.txt") + " yes");
+    exec.Path = Child(
+        Line({"write ", Native("up.txt"), " yes sleep 2000 write ", Native("done.txt"), " yes"}));
     exec.StillWait = false;
     exec.OnQuitProcess = [&](TtbExecThread&) { quit = true; };
     exec.Start();
