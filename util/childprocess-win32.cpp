@@ -123,7 +123,7 @@ void AwaitRelease(const std::string& name) {
 TExecOutcome RunChildProcess(const TExecSettings& settings, const std::string& consoleTitle,
                              const std::function<bool()>& stopRequested) {
     const TExecOutcome outcome = RunInConsole(settings, consoleTitle, stopRequested);
-    if (outcome.Started) {
+    if (outcome.Ended) { // a process left running keeps its files
         AwaitRelease(settings.InputFile);
         AwaitRelease(settings.OutputFile);
         AwaitRelease(settings.ErrorFile);
