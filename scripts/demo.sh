@@ -31,3 +31,40 @@ if /usr/lib/wine/wine --version >/dev/null 2>&1; then
 else
   echo "(This machine cannot run 32-bit programs; scripts/test.sh compares both builds' output in the 64-bit Windows build.)"
 fi
+
+# recompile: a whole unattended recompile of the sample installation with the
+# stand-in IDE, laid out in a fresh folder and registered in a registry of its own.
+echo
+echo "recompile on the sample installation (laid out in build/recompile-demo):"
+demo=$PWD/build/recompile-demo
+rm -rf "$demo"
+mkdir -p "$demo/registry" "$demo/system32"
+sample/lay-out.sh "$demo/native" build/native-debug >/dev/null
+cp build/native-debug/wizard/recompile "$demo/native/lib/"
+# The native registry is a file store in regedit's format, in the folder VR_REGISTRY_DIR names.
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\11.0]\r\n"RootDir"="%s"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n"Common Documents"="%s"\r\n' \
+  "$demo/native/ide" "$demo/native/docs" >"$demo/registry/HKEY_LOCAL_MACHINE.reg"
+echo "--- the pane's lines (recompile English)"
+status=0
+VR_REGISTRY_DIR=$demo/registry VR_SYSTEM_FOLDER=$demo/system32 "$demo/native/lib/recompile" English || status=$?
+echo "--- exit status $status; the run log $demo/native/lib/recompile.log:"
+cat "$demo/native/lib/recompile.log"
+echo "--- delivered: $(cd "$demo/native/docs" && find . -type f | sort | tr '\n' ' ')"
+echo "--- registered (HKEY_CURRENT_USER file store):"
+cat "$demo/registry/HKEY_CURRENT_USER.reg"
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  # The Windows build in a Wine prefix of its own; the window stays hidden in the unattended mode.
+  export WINEPREFIX=$demo/wineprefix WINEDEBUG=-all
+  sample/lay-out.sh "$demo/windows" build/windows >/dev/null
+  cp build/windows/wizard/recompile.exe "$demo/windows/lib/"
+  wine reg add 'HKLM\SOFTWARE\Embarcadero\BDS\11.0' /v RootDir /d "Z:${demo//\//\\}\\windows\\ide" /f /reg:32 >/dev/null
+  wine reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
+    /v 'Common Documents' /d "Z:${demo//\//\\}\\windows\\docs" /f /reg:32 >/dev/null
+  status=0
+  wine "$demo/windows/lib/recompile.exe" English || status=$?
+  echo "--- Windows build: exit status $status; its run log:"
+  cat "$demo/windows/lib/recompile.log"
+  wineserver -k || true
+else
+  echo "(This machine cannot run 32-bit programs; the Windows build's whole runs are tested in the 64-bit Windows build: ctest -R recompile_run_e2e.)"
+fi
