@@ -16,9 +16,12 @@ std::size_t TtbxMemoryStream::Read(void* buffer, std::size_t count) {
 
 void TtbxMemoryStream::Write(const void* buffer, std::size_t count) {
     const auto start = static_cast<std::size_t>(Position_);
-    if (start + count > Bytes_.size())
-        Bytes_.resize(start + count);
-    std::memcpy(Bytes_.data() + start, buffer, count);
+    if (start > Bytes_.size())
+        Bytes_.resize(start);
+    // Overwrites what stands at the position and appends the rest.
+    const std::size_t overwritten = std::min(count, Bytes_.size() - start);
+    Bytes_.replace(start, overwritten, static_cast<const char*>(buffer), overwritten);
+    Bytes_.append(static_cast<const char*>(buffer) + overwritten, count - overwritten);
     Position_ += static_cast<std::int64_t>(count);
 }
 

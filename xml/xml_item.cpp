@@ -26,7 +26,7 @@ TtbxXMLItem::~TtbxXMLItem() {
 TtbxXMLItem* TtbxXMLItem::Items(int index) const {
     if (index < 0 || index >= Count())
         throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    return Children_[static_cast<std::size_t>(index)];
+    return (*Children_)[static_cast<std::size_t>(index)];
 }
 
 TtbxXMLItem* TtbxXMLItem::Add() {
@@ -57,31 +57,35 @@ void TtbxXMLItem::AddItem(TtbxXMLItem* item) {
 void TtbxXMLItem::Clear() {
     // Frees the subtree from a worklist instead of recursing, so any depth is
     // fine; each freed item is detached first and so costs no list search.
-    std::vector<TtbxXMLItem*> pending = std::move(Children_);
-    Children_ = {};
-    while (!pending.empty()) {
-        TtbxXMLItem* const item = pending.back();
-        pending.pop_back();
-        pending.insert(pending.end(), item->Children_.begin(), item->Children_.end());
-        item->Children_ = {};
-        item->Parent_ = nullptr;
-        delete item;
+    if (Children_) {
+        std::vector<TtbxXMLItem*> pending = std::move(*Children_);
+        Children_.reset();
+        while (!pending.empty()) {
+            TtbxXMLItem* const item = pending.back();
+            pending.pop_back();
+            if (item->Children_) {
+                pending.insert(pending.end(), item->Children_->begin(), item->Children_->end());
+                item->Children_.reset();
+            }
+            item->Parent_ = nullptr;
+            delete item;
+        }
     }
     if (Deferred)
         Loaded = false;
 }
 
 int TtbxXMLItem::IndexOfName(const std::string& name) const {
-    for (std::size_t i = 0; i < Children_.size(); ++i)
-        if (SameTextAscii(Children_[i]->Name, name))
-            return static_cast<int>(i);
+    for (int i = 0; i < Count(); ++i)
+        if (SameTextAscii((*Children_)[static_cast<std::size_t>(i)]->Name, name))
+            return i;
     return -1;
 }
 
 TtbxXMLItem* TtbxXMLItem::FindOrAdd(const std::string& name) {
     const int index = IndexOfName(name);
     if (index >= 0)
-        return Children_[static_cast<std::size_t>(index)];
+        return (*Children_)[static_cast<std::size_t>(index)];
     TtbxXMLItem* const item = Add();
     item->Name = name;
     return item;
@@ -99,12 +103,27 @@ void TtbxXMLItem::SetSourcePos(std::int64_t position) {
 }
 
 void TtbxXMLItem::AppendChild(TtbxXMLItem* item) {
-    Children_.push_back(item);
+    if (!Children_)
+        Children_ = std::make_unique<std::vector<TtbxXMLItem*>>();
+    Children_->push_back(item);
     item->Parent_ = this;
 }
 
+void TtbxXMLItem::AdoptChildren(TtbxXMLItem* const* first, TtbxXMLItem* const* last) {
+    if (first == last)
+        return;
+    if (!Children_)
+        Children_ = std::make_unique<std::vector<TtbxXMLItem*>>(first, last);
+    else
+        Children_->insert(Children_->end(), first, last);
+    for (; first != last; ++first)
+        (*first)->Parent_ = this;
+}
+
 void TtbxXMLItem::RemoveChild(TtbxXMLItem* item) {
-    const auto found = std::find(Children_.begin(), Children_.end(), item);
-    if (found != Children_.end())
-        Children_.erase(found);
+    if (!Children_)
+        return;
+    const auto found = std::find(Children_->begin(), Children_->end(), item);
+    if (found != Children_->end())
+        Children_->erase(found);
 }

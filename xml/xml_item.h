@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ class TtbxXMLItem {
     TtbxXMLItem& operator=(const TtbxXMLItem&) = delete;
     ~TtbxXMLItem();
 
-    int Count() const { return static_cast<int>(Children_.size()); }
+    int Count() const { return Children_ ? static_cast<int>(Children_->size()) : 0; }
     // The child at a 0-based index; raises Exception outside 0 .. Count() - 1.
     TtbxXMLItem* Items(int index) const;
     TtbxXMLItem* Parent() const { return Parent_; }
@@ -46,10 +47,13 @@ class TtbxXMLItem {
   private:
     friend class TtbxXMLReader;
     void AppendChild(TtbxXMLItem* item);
+    // Appends items that have no parent yet, growing the list once.
+    void AdoptChildren(TtbxXMLItem* const* first, TtbxXMLItem* const* last);
     void RemoveChild(TtbxXMLItem* item);
 
     std::uint8_t SourcePosHigh_ = 0; // bits 32 to 39
-    std::vector<TtbxXMLItem*> Children_;
+    // Created with the first child: a leaf element carries no list.
+    std::unique_ptr<std::vector<TtbxXMLItem*>> Children_;
 
   public:
     bool Loaded = true; // the children are in memory

@@ -24,9 +24,12 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 }
 
 std::size_t FindDeferMarker(std::string_view attrText) {
-    for (std::size_t i = 0; i + DeferMarker.size() <= attrText.size(); ++i)
-        if (SameTextAscii(attrText.substr(i, DeferMarker.size()), DeferMarker))
-            return i;
+    // Only the letters can differ in case: find the rest, then compare them.
+    constexpr std::size_t letters = 3; // " ld"
+    for (std::size_t at = attrText.find("=\"0\"", letters); at != std::string_view::npos;
+         at = attrText.find("=\"0\"", at + 1))
+        if (SameTextAscii(attrText.substr(at - letters, letters), DeferMarker.substr(0, letters)))
+            return at - letters;
     return std::string_view::npos;
 }
 
@@ -34,7 +37,8 @@ std::size_t FindDeferMarker(std::string_view attrText) {
 
 struct TtbxXMLReader::OpenElement {
     TtbxXMLItem* Item;
-    std::int64_t Start; // where the scan for its start tag began
+    std::int64_t Start;     // where the scan for its start tag began
+    std::size_t FirstChild; // its first completed child on the stack of completed elements
 };
 
 TtbxXMLReader::TtbxXMLReader(TtbxStream& stream)
@@ -109,7 +113,7 @@ void TtbxXMLReader::ScanTag() {
             if (c == '<')
                 throw TtbxInvalidXMLException();
             Tag_.push_back(c);
-            if (Tag_ == "!--") {
+            if (Tag_.size() == 3 && Tag_[0] == '!' && Tag_[1] == '-' && Tag_[2] == '-') {
                 Tag_.clear();
                 ScanComment();
                 inTag = false;
@@ -177,11 +181,6 @@ void TtbxXMLReader::TakeTag(TtbxXMLItem& item) const {
     item.AttrText.assign(Tag_, AttrStart_);
 }
 
-void TtbxXMLReader::Attach(TtbxXMLItem& parent, std::unique_ptr<TtbxXMLItem> child) {
-    parent.AppendChild(child.get());
-    child.release();
-}
-
 // An element's end has been read: an end tag naming another element is an
 // error (an empty one, or the end of the data, closes without a check); the
 // deferred-load marker is taken out and, unless everything is to be loaded,
@@ -205,9 +204,10 @@ void TtbxXMLReader::CloseElement(TtbxXMLItem& item, std::int64_t start) const {
     item.Loaded = false;
 }
 
-// Reads with a stack of open elements instead of recursion. An element joins
-// its parent's children only once it is complete, so after an error the
-// elements read in full stay attached and the open ones are freed.
+// Reads with a stack of open elements instead of recursion. Completed
+// elements wait on a second stack until their parent closes, which then takes
+// them all at once; so after an error the elements read in full below the
+// root stay attached to it, and the others are freed.
 void TtbxXMLReader::ReadRootItem(TtbxXMLItem* item, bool loadAll) {
     LoadAll_ = loadAll;
     std::int64_t start = Position_;
@@ -216,8 +216,14 @@ void TtbxXMLReader::ReadRootItem(TtbxXMLItem* item, bool loadAll) {
     TakeTag(*item);
     if (rootKind != TagKind::Start)
         return;
-    // Every open element but the root belongs to this stack until it closes.
-    std::vector<OpenElement> open{{item, start}};
+    // Every item on these stacks but the root belongs to them until adopted.
+    std::vector<OpenElement> open{{item, start, 0}};
+    std::vector<TtbxXMLItem*> completed;
+    const auto adoptChildren = [&](const OpenElement& parent) {
+        parent.Item->AdoptChildren(completed.data() + parent.FirstChild,
+                                   completed.data() + completed.size());
+        completed.resize(parent.FirstChild);
+    };
     try {
         while (!open.empty()) {
             start = Position_;
@@ -225,24 +231,35 @@ void TtbxXMLReader::ReadRootItem(TtbxXMLItem* item, bool loadAll) {
             const TagKind kind = ClassifyTag();
             if (kind == TagKind::End) {
                 const OpenElement closed = open.back();
+                adoptChildren(closed);
                 CloseElement(*closed.Item, closed.Start);
+                if (open.size() > 1)
+                    completed.push_back(closed.Item);
                 open.pop_back();
-                if (!open.empty())
-                    Attach(*open.back().Item, std::unique_ptr<TtbxXMLItem>(closed.Item));
                 continue;
             }
             auto child = std::make_unique<TtbxXMLItem>();
             TakeTag(*child);
-            if (kind == TagKind::Empty) {
-                Attach(*open.back().Item, std::move(child));
-            } else {
-                open.push_back({child.get(), start});
-                child.release();
-            }
+            if (kind == TagKind::Empty)
+                completed.push_back(child.get());
+            else
+                open.push_back({child.get(), start, completed.size()});
+            child.release();
         }
     } catch (...) {
+        // The root keeps the elements completed right below it.
+        const std::size_t rootChildren = open.size() > 1 ? open[1].FirstChild : completed.size();
+        for (std::size_t i = rootChildren; i < completed.size(); ++i)
+            delete completed[i];
         for (std::size_t i = 1; i < open.size(); ++i)
             delete open[i].Item;
+        completed.resize(rootChildren);
+        try {
+            adoptChildren(open[0]);
+        } catch (...) {
+            for (TtbxXMLItem* orphan : completed)
+                delete orphan;
+        }
         throw;
     }
 }

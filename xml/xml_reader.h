@@ -45,7 +45,6 @@ class TtbxXMLReader {
     TagKind ClassifyTag();
     void TakeTag(TtbxXMLItem& item) const;
     void CloseElement(TtbxXMLItem& item, std::int64_t start) const;
-    static void Attach(TtbxXMLItem& parent, std::unique_ptr<TtbxXMLItem> child);
 
     std::unique_ptr<char[]> Buffer_;
     std::uint32_t BufferPos_ = 0;

@@ -82,10 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WithDeclaration("<r><![CDATA[x]]></r>")));
 
 TEST(Reader, AfterAnErrorTheRootKeepsTheElementsReadInFull) {
-    TtbxXMLDocument document;
-    EXPECT_THROW(LoadText(document, WithDeclaration("<r><a/><b><c></c></r>"), false),
-                 TtbxInvalidXMLException);
-    EXPECT_EQ(Dump(*document.Root()), "r(a)");
+    for (const auto& [body, tree] :
+         {std::pair{"<r><a/><b><c></c></r>", "r(a)"},
+          std::pair{"<r><a/><b><c/><d><e/></r>", "r(a)"},
+          std::pair{"<r><a><x/></a><b></c>", "r(a(x))"}, std::pair{"<r><a/></s>", "r(a)"}}) {
+        TtbxXMLDocument document;
+        EXPECT_THROW(LoadText(document, WithDeclaration(body), false), TtbxInvalidXMLException);
+        EXPECT_EQ(Dump(*document.Root()), tree) << body;
+    }
 }
 
 TEST(Reader, PartialLoadingDefersMarkedElements) {
