@@ -38,6 +38,18 @@ TEST_F(FileStreamTest, WritesThenReadsAFile) {
     EXPECT_THROW(in.Write("x", 1), EFileError);
 }
 
+TEST_F(FileStreamTest, AFileOpenForReadingDeniesOtherWriters) {
+#ifndef _WIN32
+    GTEST_SKIP() << "POSIX files have no share modes";
+#endif
+    const std::string name = PathOf("held.xml");
+    WriteFile(name, WithDeclaration("<r/>"));
+    TtbxXMLDocument document;
+    document.LoadFromFile(name);
+    EXPECT_THROW(TtbxFileStream(name, TtbxFileMode::Create), EFileError);
+    EXPECT_NO_THROW(TtbxFileStream(name, TtbxFileMode::OpenRead));
+}
+
 TEST_F(FileStreamTest, CreateEmptiesAnExistingFile) {
     const std::string name = PathOf("f.bin");
     WriteFile(name, "long old content");
