@@ -195,6 +195,15 @@ void TMainForm::Refresh() {
 }
 
 void TMainForm::Command(int id, int code) {
+    // Other notifications (focus, the edits' updates) change nothing to show.
+    if (code != EN_CHANGE && code != CBN_SELCHANGE && code != BN_CLICKED)
+        return;
+    // Typing changes nothing else: the edit keeps its text and caret as they are.
+    for (const TEditBinding& binding : Edits)
+        if (binding.Id == id && code == EN_CHANGE) {
+            (Presenter.*binding.Edit).Text = WindowText(Control(id));
+            return;
+        }
     for (const TListBinding& binding : Lists)
         if (binding.Id == id && code == CBN_SELCHANGE) {
             (Presenter.*binding.List).ItemIndex =
@@ -209,12 +218,9 @@ void TMainForm::Command(int id, int code) {
             if (binding.Click)
                 (Presenter.*binding.Click)();
         }
-    for (const TEditBinding& binding : Edits) {
-        if (binding.Id == id && code == EN_CHANGE)
-            (Presenter.*binding.Edit).Text = WindowText(Control(id));
+    for (const TEditBinding& binding : Edits)
         if (binding.BrowseId == id && code == BN_CLICKED)
             BrowseClick(Presenter.*binding.Edit);
-    }
     if (id == IdCompileB && code == BN_CLICKED)
         CompileBClick();
     if (id == IdExitB && code == BN_CLICKED)

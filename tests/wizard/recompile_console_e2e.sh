@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The native build's console front end on a laid-out sample installation:
+# usage, an unattended run on a first start, a package that does not compile
+# (exit status 2), an error that ends the run (exit status 1), and the saved
+# settings left as they were.
+# Usage: recompile_console_e2e.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+work=$(mktemp -d "$build/tests/wizard/console-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export VR_REGISTRY_DIR=$work/registry
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
+run() { # STATUS-VARIABLE ARGS: runs the wizard, keeps its output
+  local code=0
+  "$lib/recompile" "${@:2}" > "$work/out.txt" 2> "$work/err.txt" || code=$?
+  printf -v "$1" '%s' "$code"
+}
+
+"$source/sample/lay-out.sh" "$work/sample" "$build" > "$work/layout.txt"
+lib=$work/sample/lib
+RootDir=$(sed -n 's/^RootDir=//p' "$work/layout.txt")
+IdeKey=$(sed -n 's/^IdeKey=//p' "$work/layout.txt")
+cp "$build/wizard/recompile" "$lib/recompile"
+mkdir -p "$VR_REGISTRY_DIR"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\%s]\r\n"RootDir"="%s"\r\n' \
+  "$IdeKey" "$RootDir" > "$VR_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
+
+run status
+expect_eq "$status" 64 "status without an argument"
+grep -q 'wine recompile.exe' "$work/err.txt" || fail "usage does not say how to start the window"
+
+# First start: the guess, the defaults, the language in any case; nothing saved.
+run status english
+expect_eq "$status" 0 "status of a run that compiled everything"
+grep -qx 'FMXpvxd18.dpk compiled' "$work/out.txt" || fail "main package: $(cat "$work/out.txt" "$work/err.txt")"
+expect_eq "$(tail -n 1 "$work/out.txt")" Done "last pane line"
+! grep -qF 'Vantrel FMX\recompile' "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" ||
+  fail "the unattended run saved settings"
+
+# A package that fails to compile: the run ends, with status 2.
+printf '{standin: Error: E2003 Undeclared identifier: %s}\r\n' "'Foo'" >> "$lib/Source/dclFMXpvxd18.dpk"
+run status English
+expect_eq "$status" 2 "status with a package not compiled"
+grep -qx 'dclFMXpvxd18.dpk not compiled!' "$work/out.txt" || fail "no failed package: $(cat "$work/out.txt")"
+
+# An error that ends the run: status 1, the error on standard error; the
+# saved settings (here naming no known IDE) stay as they were.
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vantrel FMX\\recompile]\r\n"Compiler"="No such IDE"\r\n' \
+  > "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg"
+cp "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" "$work/before.reg"
+run status English
+expect_eq "$status" 1 "status after an error"
+grep -q '^recompile: ' "$work/err.txt" || fail "no error on standard error"
+cmp -s "$work/before.reg" "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" || fail "settings changed"
+echo PASS

@@ -1,0 +1,161 @@
+// Drives the wizard's windows from another process, as a user would, for the
+// window test: one action per call, so that the test script can take
+// screenshots between them. Usage: wizard_window_driver ACTION WINDOW [ARGS]
+// where WINDOW is "splash" or "main" and controls are given by identifier.
+//   wait WINDOW SECONDS            until the window is shown
+//   waitgone WINDOW SECONDS        until the window is gone or hidden
+//   click WINDOW ID                presses a button (returns at once)
+//   check WINDOW ID 0|1            sets a check box as a click would
+//   select WINDOW ID ITEM          selects a list item (its index, or its text)
+//                                  as the user would
+//   settext WINDOW ID TEXT         types into an edit
+//   text WINDOW ID                 prints a control's text (ID 0: the title)
+//   waittext WINDOW ID TEXT SECONDS  until the control's text holds TEXT
+//   state WINDOW ID                prints "enabled checked index" of a control
+//   escape WINDOW                  presses the Esc key in the window
+//   dismiss TITLE SECONDS          waits for a message box of that title, prints
+//                                  its text and presses its OK button
+// Exit status 0 on success, 1 on a timeout or a missing window, 2 on usage.
+
+#include "wizard/main_form_ids.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const DWORD PollMilliseconds = 100;
+
+HWND FindForm(const std::string& which) {
+    const char* className = which == "splash" ? VR_SPLASH_FORM_CLASS : VR_MAIN_FORM_CLASS;
+    return ::FindWindowA(className, nullptr);
+}
+
+bool Shown(HWND window) {
+    return window && ::IsWindowVisible(window);
+}
+
+std::string Text(HWND window) {
+    const auto length = ::SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const auto copied = ::SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                       reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
+// Polls the condition until it holds or the seconds have passed.
+template <typename Condition> bool WaitFor(const char* seconds, Condition condition) {
+    const ULONGLONG deadline = ::GetTickCount64() + std::strtoull(seconds, nullptr, 10) * 1000;
+    while (!condition()) {
+        if (::GetTickCount64() > deadline)
+            return false;
+        ::Sleep(PollMilliseconds);
+    }
+    return true;
+}
+
+void Notify(HWND form, int id, int code) {
+    ::SendMessageA(form, WM_COMMAND, MAKEWPARAM(id, code),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(form, id)));
+}
+
+int Usage() {
+    std::fputs("usage: wizard_window_driver ACTION WINDOW [ARGS] (see the source)\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3)
+        return Usage();
+    const std::string action = argv[1];
+    const std::string which = argv[2];
+    if (action == "wait" && argc == 4)
+        return WaitFor(argv[3], [&] { return Shown(FindForm(which)); }) ? 0 : 1;
+    if (action == "waitgone" && argc == 4)
+        return WaitFor(argv[3], [&] { return !Shown(FindForm(which)); }) ? 0 : 1;
+
+    if (action == "dismiss" && argc == 4) {
+        HWND box = nullptr;
+        const auto findBox = [&] { return (box = ::FindWindowA("#32770", which.c_str())); };
+        if (!WaitFor(argv[3], findBox))
+            return 1;
+        const int messageTextId = 0xFFFF;
+        std::printf("%s\n", Text(::GetDlgItem(box, messageTextId)).c_str());
+        // A box that is still being set up may miss the first press.
+        return WaitFor(argv[3],
+                       [&] {
+                           ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+                           return !::IsWindow(box);
+                       })
+                   ? 0
+                   : 1;
+    }
+
+    const HWND form = FindForm(which);
+    if (!form) {
+        std::fprintf(stderr, "wizard_window_driver: no %s window\n", which.c_str());
+        return 1;
+    }
+    if (action == "escape" && argc == 3) {
+        // Through the program's own message loop, as a key press goes.
+        ::PostMessageA(::GetDlgItem(form, IdCompileB), WM_KEYDOWN, VK_ESCAPE, 1);
+        return 0;
+    }
+    if (argc < 4)
+        return Usage();
+    const int id = std::atoi(argv[3]);
+    const HWND control = id == 0 ? form : ::GetDlgItem(form, id);
+    if (!control) {
+        std::fprintf(stderr, "wizard_window_driver: no control %d\n", id);
+        return 1;
+    }
+    if (action == "click" && argc == 4) {
+        // Posted: "Compile" returns only when its run has ended.
+        ::PostMessageA(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(control));
+        return 0;
+    }
+    if (action == "check" && argc == 5) {
+        ::SendMessageA(control, BM_SETCHECK, std::atoi(argv[4]) ? BST_CHECKED : BST_UNCHECKED, 0);
+        Notify(form, id, BN_CLICKED);
+        return 0;
+    }
+    if (action == "select" && argc == 5) {
+        const std::string item = argv[4];
+        const bool byIndex = item.find_first_not_of("0123456789") == std::string::npos;
+        const auto index =
+            byIndex ? std::atoi(argv[4])
+                    : ::SendMessageA(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(argv[4]));
+        ::SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        Notify(form, id, CBN_SELCHANGE);
+        return 0;
+    }
+    if (action == "settext" && argc == 5) {
+        ::SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]));
+        // Typing notifies the window; a set text does not everywhere (Wine).
+        Notify(form, id, EN_CHANGE);
+        return 0;
+    }
+    if (action == "text" && argc == 4) {
+        std::printf("%s\n", Text(control).c_str());
+        return 0;
+    }
+    if (action == "waittext" && argc == 6)
+        return WaitFor(argv[5], [&] { return Text(control).find(argv[4]) != std::string::npos; })
+                   ? 0
+                   : 1;
+    if (action == "state" && argc == 4) {
+        std::printf("%d %d %d\n", ::IsWindowEnabled(control) ? 1 : 0,
+                    ::SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,
+                    static_cast<int>(::SendMessageA(control, CB_GETCURSEL, 0, 0)));
+        return 0;
+    }
+    return Usage();
+}

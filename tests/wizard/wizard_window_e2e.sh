@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The wizard's real windows under Wine, on a laid-out sample installation:
+# the warning window, "Continue", choices made in the wizard window, a
+# recompile, the pane's lines, the saved settings after Esc, and then an
+# unattended run that must leave the settings as they were. Screenshots of
+# both windows go to the build folder. Run it inside a virtual display.
+# Usage: wizard_window_e2e.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+export VR_BUILD_DIR=$build
+
+shots=$build/tests/wizard
+work=$(mktemp -d "$build/tests/wizard/window-e2e.XXXXXX")
+wizard_pid=
+cleanup() {
+  [ -n "$wizard_pid" ] && kill "$wizard_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+wine_run() { "$source/scripts/wine-run" "$@"; }
+# The driver's printed lines end in CR LF.
+drive() {
+  wine_run "$build/tests/wizard/wizard_window_driver.exe" "$@" | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$shots/wizard-window-failure.png" 2>/dev/null || true
+  exit 1
+}
+expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
+settings_key='HKCU\Software\Vantrel FMX\recompile'
+# A value of the saved settings, as "reg query" shows it.
+setting() {
+  wine_run reg query "$settings_key$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+
+# Control identifiers (wizard/main_form_ids.h).
+Button1=201 CompilerCB=101 PlatformCB=102 TeeCB=105 TeePathE=106 BrowseB=107 tbUSE=108
+tbPathE=109 LanguageCB=114 rcExportPack=117 DebugCB=120 CompileB=122 MessageM=123
+
+# The sample with its stand-in IDE for XE4, and the wizard in its folder.
+"$source/sample/lay-out.sh" "$work/sample" "$build" > "$work/layout.txt"
+RootDir=$(sed -n 's/^RootDir=//p' "$work/layout.txt")
+IdeKey=$(sed -n 's/^IdeKey=//p' "$work/layout.txt")
+cp "$build/wizard/recompile.exe" "$work/sample/lib/recompile.exe"
+wine_run reg add "HKLM\\$IdeKey" /v RootDir /t REG_SZ /d "$RootDir" /f /reg:32 > /dev/null
+wine_run reg delete "$settings_key" /f > /dev/null 2>&1 || true
+
+# --- the window ---
+wine_run "$work/sample/lib/recompile.exe" &
+wizard_pid=$!
+drive wait splash 60 || fail "the warning window did not appear"
+drive wait main 1 && fail "the wizard window is shown before Continue"
+import -window root "$shots/wizard-splash.png"
+drive click splash $Button1
+drive wait main 30 || fail "the wizard window did not appear after Continue"
+drive wait splash 1 && fail "the warning window is still shown"
+expect_eq "$(drive text main 0)" "Vantrel FMX recompile wizard (2.1.6)" "title"
+
+drive select main $CompilerCB 0
+drive select main $PlatformCB 0
+# The first switch on a first start shows the new pair's empty slot.
+expect_eq "$(drive state main $LanguageCB | cut -d' ' -f3)" -1 "language after the first switch"
+drive select main $LanguageCB English
+drive select main $TeeCB 2
+expect_eq "$(drive state main $TeePathE | cut -d' ' -f1)" 1 "TeeChart path enabled"
+expect_eq "$(drive state main $BrowseB | cut -d' ' -f1)" 1 "TeeChart Browse enabled"
+drive settext main $TeePathE 'C:\TeeChart\Lib'
+drive check main $tbUSE 1
+drive settext main $tbPathE 'C:\Tabrix\Lib'
+drive check main $tbUSE 0
+expect_eq "$(drive state main $tbPathE | cut -d' ' -f1)" 0 "Tabrix path disabled again"
+drive check main $rcExportPack 1
+drive check main $DebugCB 0
+
+drive click main $CompileB
+drive waittext main $MessageM Done 180 || fail "the run did not end: $(drive text main $MessageM)"
+info=$(drive dismiss Information 30) || fail "no closing information box"
+case $info in *LibD18*) ;; *) fail "information box: $info" ;; esac
+
+import -window root "$shots/wizard-main.png"
+pane=$(drive text main $MessageM)
+echo "$pane"
+grep -q ' compiled$' <<<"$pane" || fail "no package compiled"
+grep -q 'not compiled!' <<<"$pane" && fail "a package did not compile"
+expect_eq "$(tail -n 1 <<<"$pane")" Done "last pane line"
+
+drive escape main
+wait "$wizard_pid" || fail "the wizard ended with status $?"
+wizard_pid=
+expect_eq "$(setting '' Compiler)" "Embarcadero RAD Studio XE4  (Delphi, C++)" "saved IDE"
+expect_eq "$(setting '' x64OS)" 0x0 "saved platform"
+expect_eq "$(setting '' TeeVer)" TeeChart9 "saved TeeChart choice"
+expect_eq "$(setting '' TeePath)" 'C:\TeeChart\Lib' "saved TeeChart path"
+expect_eq "$(setting '' tbPath)" 'C:\Tabrix\Lib' "saved Tabrix path"
+expect_eq "$(setting '' tbUSE)" 0x0 "saved Tabrix box"
+expect_eq "$(setting '\comp18' TeeVer)" TeeChart9 "XE4 x32 slot"
+expect_eq "$(setting '\comp26OSX32' Compiler)" "Embarcadero RAD Studio 10.3 (Delphi, C++)" "10.3 OSX32 slot"
+
+# --- unattended: no window, the settings untouched ---
+as_windows() { printf 'Z:%s' "${1//\//\\}"; }
+wine_run reg export "$settings_key" "$(as_windows "$work/before.reg")" /y > /dev/null
+status=0
+wine_run "$work/sample/lib/recompile.exe" german x > "$work/unattended.txt" 2>&1 || status=$?
+expect_eq "$status" 0 "unattended exit status"
+wine_run reg export "$settings_key" "$(as_windows "$work/after.reg")" /y > /dev/null
+cmp -s "$work/before.reg" "$work/after.reg" || fail "the unattended run changed the settings"
+lib=$work/sample/lib
+used=$(find "$lib" -maxdepth 2 -ipath "$lib/LibD18/pvxStrs.pas" | head -n 1)
+[ -n "$used" ] && cmp -s "$used" "$lib/Res/German/pvxStrs.pas" || fail "the run did not use German"
+
+# --- an error ends an unattended run: the last-chance box, exit status 1 ---
+wine_run reg add "$settings_key" /v Compiler /t REG_SZ /d "No such IDE" /f > /dev/null
+status=0
+wine_run "$lib/recompile.exe" English &
+wizard_pid=$!
+box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 60) || fail "no error box"
+wait "$wizard_pid" || status=$?
+wizard_pid=
+expect_eq "$status" 1 "exit status after an error"
+case $box in *"Select the compiler"*) ;; *) fail "error box: $box" ;; esac
+echo "PASS"
