@@ -47,7 +47,7 @@ void AddLines(TtbxXMLItem& root, std::string_view content, bool utf8, int codePa
             utf8 ? std::string(source) : TextToUtf8(source, codePage, sourcePath);
         TtbxXMLItem* item = root.Add();
         item->Name = "StrRes";
-        item->SetAttr("Name", std::string(line.substr(0, equals)));
+        item->SetAttr("Name", line.substr(0, equals));
         item->SetAttr("Text", text);
     }
 }

@@ -1,8 +1,31 @@
 #include "xml/ansi_upper.h"
 
+namespace {
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
 std::string AnsiUpperCase(std::string text) {
     for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        c = UpperAscii(c);
     return text;
+}
+
+// Byte by byte upper-casing needs no upper-cased copy of the text.
+std::size_t FindInUpperCasedAfterSpace(std::string_view text, std::string_view upperKey) {
+    const auto at = [&](std::size_t i) { return i == 0 ? ' ' : UpperAscii(text[i - 1]); };
+    const std::size_t size = text.size() + 1;
+    if (upperKey.size() > size)
+        return std::string_view::npos;
+    for (std::size_t start = 0; start + upperKey.size() <= size; ++start) {
+        std::size_t matched = 0;
+        while (matched < upperKey.size() && at(start + matched) == upperKey[matched])
+            ++matched;
+        if (matched == upperKey.size())
+            return start;
+    }
+    return std::string_view::npos;
 }

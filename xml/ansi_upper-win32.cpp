@@ -7,3 +7,9 @@ std::string AnsiUpperCase(std::string text) {
         CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
     return text;
 }
+
+// The code page's rules may depend on the bytes around a character: the text is
+// upper-cased as a whole.
+std::size_t FindInUpperCasedAfterSpace(std::string_view text, std::string_view upperKey) {
+    return AnsiUpperCase(" " + std::string(text)).find(upperKey);
+}

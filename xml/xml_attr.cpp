@@ -9,19 +9,20 @@ namespace {
 // Where the attribute written name="..." starts in the attribute text, or npos.
 // It counts only at the start of the text or right after a space, and only with
 // '=' and '"' directly after its name; letter case is ignored.
-std::size_t FindAttr(const std::string& attrText, const std::string& name) {
-    const std::string key = AnsiUpperCase(" " + name + "=\"");
-    return AnsiUpperCase(" " + attrText).find(key);
+std::size_t FindAttr(std::string_view attrText, std::string_view name) {
+    std::string key = " ";
+    key.append(name).append("=\"");
+    return FindInUpperCasedAfterSpace(attrText, AnsiUpperCase(std::move(key)));
 }
 
 // Where the attribute's value starts, just after its opening quote.
-std::size_t ValueStart(std::size_t attrPos, const std::string& name) {
+std::size_t ValueStart(std::size_t attrPos, std::string_view name) {
     return attrPos + name.size() + 2;
 }
 
 } // namespace
 
-std::string TtbxXMLItem::GetAttr(const std::string& name) const {
+std::string TtbxXMLItem::GetAttr(std::string_view name) const {
     const std::size_t pos = FindAttr(AttrText, name);
     if (pos == std::string::npos)
         return {};
@@ -32,18 +33,23 @@ std::string TtbxXMLItem::GetAttr(const std::string& name) const {
     return UnescapeXML(std::string_view(AttrText).substr(start, closingQuote - start));
 }
 
-void TtbxXMLItem::SetAttr(const std::string& name, const std::string& value) {
-    std::string piece = name + "=\"" + EscapeXML(value) + "\"";
-    std::size_t insertAt = FindAttr(AttrText, name);
-    if (insertAt != std::string::npos) {
-        const std::size_t closingQuote = AttrText.find('"', ValueStart(insertAt, name));
-        const std::size_t end =
-            closingQuote == std::string::npos ? AttrText.size() : closingQuote + 1;
-        AttrText.erase(insertAt, end - insertAt);
+void TtbxXMLItem::SetAttr(std::string_view name, std::string_view value) {
+    // The piece is built apart first, as the name or the value may be views
+    // into AttrText itself; its buffer is kept so that building allocates nothing.
+    thread_local std::string piece;
+    std::size_t start = FindAttr(AttrText, name);
+    std::size_t end = start;
+    if (start == std::string::npos) {
+        start = end = AttrText.size();
     } else {
-        insertAt = AttrText.size();
+        const std::size_t closingQuote = AttrText.find('"', ValueStart(start, name));
+        end = closingQuote == std::string::npos ? AttrText.size() : closingQuote + 1;
     }
-    if (insertAt > 0 && AttrText[insertAt - 1] != ' ')
-        piece.insert(0, 1, ' ');
-    AttrText.insert(insertAt, piece);
+    piece.clear();
+    if (start > 0 && AttrText[start - 1] != ' ')
+        piece.push_back(' ');
+    piece.append(name).append("=\"");
+    AppendEscapedXML(piece, value);
+    piece.push_back('"');
+    AttrText.replace(start, end - start, piece);
 }

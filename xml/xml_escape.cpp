@@ -2,6 +2,7 @@
 
 #include "util/errors.h"
 
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -32,17 +33,36 @@ bool StartsQuotEntity(std::string_view text, std::size_t i) {
     return text.compare(i, QuotEntity.size(), QuotEntity) == 0;
 }
 
-// Calls emit(piece) for the output of each input position in turn.
+// Which bytes are written as a reference, looked up once per byte.
+constexpr std::array<bool, 256> SpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : std::string_view("\n\r\"&<>"))
+        special[c] = true;
+    return special;
+}();
+
+std::size_t NextSpecial(std::string_view text, std::size_t from) {
+    while (from < text.size() && !SpecialBytes[static_cast<unsigned char>(text[from])])
+        ++from;
+    return from;
+}
+
+// Calls emit(piece) for the output of the text in order: runs of bytes that
+// stand for themselves, and the reference for each special byte.
 template <typename Emit> void ScanEscaped(std::string_view text, Emit&& emit) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::string_view reference = ReferenceFor(text[i]);
-        if (reference.empty()) {
-            emit(text.substr(i, 1));
-        } else if (text[i] == '&' && StartsQuotEntity(text, i)) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t special = NextSpecial(text, i);
+        if (special > i)
+            emit(text.substr(i, special - i));
+        if (special == text.size())
+            break;
+        if (text[special] == '&' && StartsQuotEntity(text, special)) {
             emit(ReferenceFor('"'));
-            i += QuotEntity.size() - 1;
+            i = special + QuotEntity.size();
         } else {
-            emit(reference);
+            emit(ReferenceFor(text[special]));
+            i = special + 1;
         }
     }
 }
@@ -65,16 +85,18 @@ std::int64_t DecimalValue(std::string_view digits) {
 
 } // namespace
 
-std::string EscapeXML(std::string_view text) {
-    if (text.find_first_of("\n\r\"&<>") == std::string_view::npos)
-        return std::string(text);
+void AppendEscapedXML(std::string& out, std::string_view text) {
     // Sized exactly first, so a long text with many special characters costs
-    // one allocation and no regrowth.
+    // at most one allocation.
     std::size_t length = 0;
     ScanEscaped(text, [&](std::string_view piece) { length += piece.size(); });
+    out.reserve(out.size() + length);
+    ScanEscaped(text, [&](std::string_view piece) { out.append(piece); });
+}
+
+std::string EscapeXML(std::string_view text) {
     std::string result;
-    result.reserve(length);
-    ScanEscaped(text, [&](std::string_view piece) { result.append(piece); });
+    AppendEscapedXML(result, text);
     return result;
 }
 

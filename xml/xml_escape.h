@@ -8,6 +8,8 @@
 // decimal character references, and "&quot;" becomes "&#34;". Every other byte
 // is copied unchanged.
 std::string EscapeXML(std::string_view text);
+// Appends EscapeXML(text) to out.
+void AppendEscapedXML(std::string& out, std::string_view text);
 
 // Replaces each decimal character reference "&#N;" by the byte N modulo 256, in
 // one pass (a byte produced is never the start of another reference). Named

@@ -35,9 +35,9 @@ class TtbxXMLItem {
 
     // The unescaped value of an attribute written name="value"; empty when
     // absent. Raises EConvertError for a malformed character reference.
-    std::string GetAttr(const std::string& name) const;
+    std::string GetAttr(std::string_view name) const;
     // Sets the attribute in its place, or appends it, with the value escaped.
-    void SetAttr(const std::string& name, const std::string& value);
+    void SetAttr(std::string_view name, std::string_view value);
 
     // Where the element's deferred subtree starts in the document's source
     // stream; below 2^40.
