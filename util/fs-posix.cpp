@@ -1,6 +1,7 @@
 #include "util/errors.h"
 #include "util/fs.h"
 #include "util/oserror.h"
+#include "util/posix/folder_spellings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,36 +14,10 @@
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 struct CloseFolder {
     void operator()(DIR* folder) const { closedir(folder); }
 };
 using FolderHandle = std::unique_ptr<DIR, CloseFolder>;
-
-FolderHandle OpenFolder(const std::string& nativeFolder) {
-    return FolderHandle(opendir(nativeFolder.empty() ? "." : nativeFolder.c_str()));
-}
-
-// The spelling of `name` in the folder, ignoring case; empty when there is none.
-// Of several spellings the smallest in byte order wins, so the choice is stable.
-std::string FindSpelling(const std::string& nativeFolder, std::string_view name) {
-    std::string found;
-    FolderHandle folder = OpenFolder(nativeFolder);
-    if (!folder)
-        return found;
-    while (const dirent* entry = readdir(folder.get())) {
-        std::string_view candidate = entry->d_name;
-        if (SameName(candidate, name) && (found.empty() || candidate < found))
-            found = candidate;
-    }
-    return found;
-}
 
 bool NameExists(const std::string& nativePath) {
     struct stat info;
@@ -64,13 +39,21 @@ bool IsReadOnly(const struct stat& info) {
     return (info.st_mode & S_IWUSR) == 0;
 }
 
-int OpenForWriting(const std::string& path, int flags) {
-    const std::string native = NativePath(path);
+// Fails, raising EFileError, when the file exists and is read-only.
+void CheckWritable(const std::string& path, const std::string& native) {
     struct stat info;
     if (stat(native.c_str(), &info) == 0 && IsReadOnly(info))
         throw EFileError("Cannot create file \"" + path + "\". The file is read-only");
-    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
-    if (fd < 0)
+}
+
+int OpenForWriting(const std::string& path, int flags) {
+    const std::string native = NativePath(path);
+    CheckWritable(path, native);
+    int fd = -1;
+    if (!AddName(native, [&] {
+            fd = open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+            return fd >= 0;
+        }))
         throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
     return fd;
 }
@@ -91,12 +74,39 @@ void WriteAll(int fd, const std::string& path, std::string_view bytes) {
         throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
 }
 
+// The slashed path with its doubled delimiters dropped, or its last name
+// spelled as the folder spells it, when all other names exist as spelled, as
+// they mostly do; empty when another name is missing. Costs a look or two.
+std::string QuickSpelling(const std::string& slashed) {
+    std::string path;
+    for (char c : slashed)
+        if (c != '/' || !path.ends_with('/'))
+            path += c;
+    const bool folder = path.size() > 1 && path.ends_with('/');
+    if (folder)
+        path.pop_back();
+    if (!NameExists(path)) {
+        const size_t nameStart = path.rfind('/') + 1; // npos + 1 is 0
+        const std::string_view name = std::string_view(path).substr(nameStart);
+        if (name.empty() || name == "." || name == "..")
+            return {};
+        const std::optional<std::string> found = FindSpelling(path.substr(0, nameStart), name);
+        if (!found) // the folder is missing too
+            return {};
+        if (!found->empty())
+            path.replace(nameStart, std::string::npos, *found);
+    }
+    return folder ? path + '/' : path;
+}
+
 } // namespace
 
 std::string NativePath(std::string_view path) {
     std::string slashed(path);
     std::ranges::replace(slashed, '\\', '/');
     DropDrive(slashed);
+    if (std::string quick = QuickSpelling(slashed); !quick.empty())
+        return quick;
 
     std::string resolved = slashed.starts_with('/') ? "/" : "";
     bool missing = false; // below a missing name nothing can exist
@@ -109,10 +119,10 @@ std::string NativePath(std::string_view path) {
             continue;
         std::string spelling(name);
         if (!missing && name != "." && name != ".." && !NameExists(resolved + spelling)) {
-            std::string found = FindSpelling(resolved, name);
-            missing = found.empty();
+            const std::optional<std::string> found = FindSpelling(resolved, name);
+            missing = !found || found->empty();
             if (!missing)
-                spelling = found;
+                spelling = *found;
         }
         resolved += spelling;
         resolved += '/';
@@ -167,7 +177,8 @@ bool RemoveFile(const std::string& path) {
 }
 
 void CreateFolder(const std::string& path) {
-    if (mkdir(NativePath(path).c_str(), 0777) != 0)
+    const std::string native = NativePath(path);
+    if (!AddName(native, [&native] { return mkdir(native.c_str(), 0777) == 0; }))
         throw EFileError("Cannot create folder \"" + path + "\". " + LastOSErrorText());
 }
 
@@ -193,7 +204,7 @@ std::int64_t FileModifiedTime(const std::string& path) {
 std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask) {
     std::vector<FolderEntry> entries;
     const std::string native = NativePath(folder);
-    FolderHandle handle = OpenFolder(native);
+    const FolderHandle handle(opendir(native.empty() ? "." : native.c_str()));
     if (!handle)
         return entries;
     while (const dirent* entry = readdir(handle.get())) {

@@ -3,6 +3,8 @@
 #include "tests/util/temp_folder.h"
 #include "util/fs.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,37 @@ TEST_F(NativePathTest, RelativePathsResolveInTheCurrentFolder) {
     SetCurrentFolder(Temp.Path());
     EXPECT_EQ(NativePath("res\\strings.xml"), "Res/Strings.xml");
     EXPECT_EQ(NativePath(".\\RES\\..\\res"), "./Res/../Res");
+    SetCurrentFolder(before);
+}
+
+// Listings of a folder are kept between calls; each change must still be seen.
+TEST_F(NativePathTest, ChangesAfterAnEarlierLookAreSeen) {
+    namespace fs = std::filesystem;
+    const fs::path res = fs::path(Temp.Path()) / "Res";
+    EXPECT_EQ(NativePath(Temp / "res\\late.txt"), Temp.Path() + "/Res/late.txt");
+    WriteFileBytes(Temp / "res\\Own.txt", "");
+    EXPECT_EQ(NativePath(Temp / "res\\OWN.txt"), Temp.Path() + "/Res/Own.txt");
+    std::ofstream(res / "Late.TXT").put('x'); // as another program would
+    EXPECT_EQ(NativePath(Temp / "res\\late.txt"), Temp.Path() + "/Res/Late.TXT");
+    fs::rename(res / "Late.TXT", res / "LATE.txt");
+    EXPECT_EQ(NativePath(Temp / "res\\late.TXT"), Temp.Path() + "/Res/LATE.txt");
+
+    fs::remove_all(res);
+    fs::create_directory(res);
+    std::ofstream(res / "Other.txt").put('x');
+    EXPECT_EQ(NativePath(Temp / "res\\own.txt"), Temp.Path() + "/Res/own.txt");
+    EXPECT_EQ(NativePath(Temp / "res\\OTHER.txt"), Temp.Path() + "/Res/Other.txt");
+}
+
+TEST_F(NativePathTest, RelativeLookupsFollowTheCurrentFolder) {
+    CreateFolder(Temp / "Two");
+    WriteFileBytes(Temp / "Two\\Only.txt", "");
+    const std::string before = GetCurrentFolder();
+    SetCurrentFolder(Temp / "Res");
+    EXPECT_EQ(NativePath("strings.XML"), "Strings.xml");
+    SetCurrentFolder(Temp / "Two");
+    EXPECT_EQ(NativePath("strings.XML"), "strings.XML");
+    EXPECT_EQ(NativePath("ONLY.txt"), "Only.txt");
     SetCurrentFolder(before);
 }
 
