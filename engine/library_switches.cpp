@@ -52,5 +52,5 @@ void SwitchDefines(const std::string& path, const RecompileRequest& request) {
     std::vector<std::string> lines = SplitLines(ReadFileBytes(path));
     for (std::string& line : lines)
         line = SwitchLine(line, request);
-    WriteFileBytes(path, JoinLinesCrLf(lines));
+    ReplaceFileBytes(path, JoinLinesCrLf(lines));
 }

@@ -58,7 +58,8 @@ int OpenForWriting(const std::string& path, int flags) {
     return fd;
 }
 
-void WriteAll(int fd, const std::string& path, std::string_view bytes) {
+// Writes the bytes and closes the file; `flush` waits until they are stored.
+void WriteAll(int fd, const std::string& path, std::string_view bytes, bool flush = false) {
     while (!bytes.empty()) {
         ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
@@ -70,7 +71,8 @@ void WriteAll(int fd, const std::string& path, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<size_t>(written));
     }
-    if (close(fd) != 0)
+    const bool stored = !flush || fsync(fd) == 0;
+    if (close(fd) != 0 || !stored)
         throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
 }
 
@@ -97,6 +99,20 @@ std::string QuickSpelling(const std::string& slashed) {
             path.replace(nameStart, std::string::npos, *found);
     }
     return folder ? path + '/' : path;
+}
+
+// A file beside the native path, named after it with a leading dot (hidden) and
+// created with the permissions of any new file.
+int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
+    const size_t nameStart = native.rfind('/') + 1; // npos + 1 is 0
+    const std::string stem = native.substr(0, nameStart) + "." + native.substr(nameStart) + "." +
+                             std::to_string(getpid()) + "-";
+    for (int attempt = 0;; ++attempt) {
+        temporary = stem + std::to_string(attempt);
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
 }
 
 } // namespace
@@ -166,6 +182,30 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
 
 void AppendFileBytes(const std::string& path, std::string_view bytes) {
     WriteAll(OpenForWriting(path, O_APPEND), path, bytes);
+}
+
+void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
+    std::string native = NativePath(path);
+    // The file a link points to is replaced, not the link.
+    if (const std::unique_ptr<char, decltype(&free)> real(realpath(native.c_str(), nullptr), &free);
+        real)
+        native = real.get();
+    CheckWritable(path, native);
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(native, temporary);
+    if (fd < 0)
+        throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+    try {
+        WriteAll(fd, path, bytes, true);
+        struct stat target;
+        if (stat(native.c_str(), &target) == 0 && chmod(temporary.c_str(), target.st_mode & 07777))
+            throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+        if (rename(temporary.c_str(), native.c_str()) != 0)
+            throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+    } catch (...) {
+        unlink(temporary.c_str());
+        throw;
+    }
 }
 
 bool RemoveFile(const std::string& path) {

@@ -34,18 +34,35 @@ void WriteAll(const FileHandle& file, const std::string& path, std::string_view 
     }
 }
 
-void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD access,
-                          DWORD disposition) {
-    // Windows refuses to open a read-only file for writing; Wine running as
-    // root does not, so the attribute is checked here as well.
+// Windows refuses to open a read-only file for writing; Wine running as root
+// does not, so the attribute is checked here as well.
+void CheckWritable(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         throw EFileError("Cannot create file \"" + path + "\". The file is read-only");
-    FileHandle file(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
+}
+
+// Opens `file` for writing; errors name `path`, the file the caller writes.
+HANDLE OpenForWriting(const std::string& file, const std::string& path, DWORD access,
+                      DWORD disposition) {
+    const HANDLE handle = CreateFileA(file.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+    return handle;
+}
+
+void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD access,
+                          DWORD disposition) {
+    CheckWritable(path);
+    const FileHandle file(OpenForWriting(path, path, access, disposition));
     WriteAll(file, path, bytes);
+}
+
+// The folder part of a path, up to its last delimiter; "." for a bare name.
+std::string FolderOf(const std::string& path) {
+    const size_t delimiter = path.find_last_of("\\/:");
+    return delimiter == std::string::npos ? "." : path.substr(0, delimiter + 1);
 }
 
 std::string SearchPattern(const std::string& folder) {
@@ -89,6 +106,27 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
 
 void AppendFileBytes(const std::string& path, std::string_view bytes) {
     WriteWithDisposition(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
+}
+
+void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
+    CheckWritable(path);
+    char temporary[MAX_PATH];
+    if (!GetTempFileNameA(FolderOf(path).c_str(), "vr", 0, temporary))
+        throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+    try {
+        {
+            const FileHandle file(OpenForWriting(temporary, path, GENERIC_WRITE, CREATE_ALWAYS));
+            WriteAll(file, path, bytes);
+            if (!FlushFileBuffers(file.Get()))
+                throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+        }
+        if (!MoveFileExA(temporary, path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+    } catch (...) {
+        DeleteFileA(temporary);
+        throw;
+    }
 }
 
 bool RemoveFile(const std::string& path) {

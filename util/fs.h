@@ -26,6 +26,11 @@ std::string ReadFileBytes(const std::string& path);
 // a read-only file (on POSIX: one whose owner lacks the write permission).
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 
+// Like WriteFileBytes, but the file keeps its old bytes until the new ones are
+// all stored: they go to a new file beside it that then takes its place (on
+// POSIX with the old file's permissions, and a link's target is replaced).
+void ReplaceFileBytes(const std::string& path, std::string_view bytes);
+
 // Appends the bytes, creating the file when missing. Raises EFileError.
 void AppendFileBytes(const std::string& path, std::string_view bytes);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +76,27 @@ TEST(FileBytesTest, ReadOnlyFileIsNeitherWrittenNorRemoved) {
     SetReadOnly(file, false);
     EXPECT_TRUE(RemoveFile(file));
     EXPECT_FALSE(FileExists(file));
+}
+
+TEST(FileBytesTest, ReplaceSwapsTheWholeFileAndLeavesNoTemporary) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string file = temp / "pvx.inc";
+    const fs::path sameFile = fs::path(temp.Path()) / "pvx.inc";
+    WriteFileBytes(file, "old and longer");
+    fs::permissions(sameFile,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::perms permissions = fs::status(sameFile).permissions();
+    ReplaceFileBytes(file, "new");
+    ReplaceFileBytes(temp / "fresh.inc", "created");
+    EXPECT_EQ(ReadFileBytes(file), "new");
+    EXPECT_EQ(fs::status(sameFile).permissions(), permissions);
+    EXPECT_EQ(ReadFileBytes(temp / "fresh.inc"), "created");
+
+    SetReadOnly(file, true);
+    EXPECT_THROW(ReplaceFileBytes(file, "lost"), EFileError);
+    EXPECT_EQ(ReadFileBytes(file), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 2);
 }
 
 TEST(FolderTest, FilesAndFoldersAreTold) {
