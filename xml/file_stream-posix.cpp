@@ -44,18 +44,18 @@ TtbxFileStream::~TtbxFileStream() {
     ::close(Descriptor(Handle_));
 }
 
-std::size_t TtbxFileStream::Read(void* buffer, std::size_t count) {
+std::size_t TtbxFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t count) {
     ssize_t n;
     do {
-        n = ::pread(Descriptor(Handle_), buffer, count, Position_);
+        n = ::pread(Descriptor(Handle_), buffer, count, position);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
-    Position_ += n;
     return static_cast<std::size_t>(n);
 }
 
 void TtbxFileStream::Write(const void* buffer, std::size_t count) {
+    DropReadAhead();
     const char* bytes = static_cast<const char*>(buffer);
     while (count > 0) {
         const ssize_t n = ::pwrite(Descriptor(Handle_), bytes, count, Position_);
@@ -83,6 +83,7 @@ std::int64_t TtbxFileStream::Position() {
 void TtbxFileStream::SetPosition(std::int64_t position) {
     if (position < 0)
         throw EFileError("Invalid position in file \"" + FileName_ + "\"");
+    DropReadAhead();
     Position_ = position;
 }
 

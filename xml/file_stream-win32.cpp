@@ -51,18 +51,18 @@ TtbxFileStream::~TtbxFileStream() {
     CloseHandle(Native(Handle_));
 }
 
-std::size_t TtbxFileStream::Read(void* buffer, std::size_t count) {
-    OVERLAPPED at = At(Position_);
+std::size_t TtbxFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t count) {
+    OVERLAPPED at = At(position);
     DWORD n = 0;
     if (!ReadFile(Native(Handle_), buffer, static_cast<DWORD>(std::min(count, MaxChunk)), &n,
                   &at) &&
         GetLastError() != ERROR_HANDLE_EOF)
         throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
-    Position_ += n;
     return n;
 }
 
 void TtbxFileStream::Write(const void* buffer, std::size_t count) {
+    DropReadAhead();
     const char* bytes = static_cast<const char*>(buffer);
     while (count > 0) {
         OVERLAPPED at = At(Position_);
@@ -91,6 +91,7 @@ std::int64_t TtbxFileStream::Position() {
 void TtbxFileStream::SetPosition(std::int64_t position) {
     if (position < 0)
         throw EFileError("Invalid position in file \"" + FileName_ + "\"");
+    DropReadAhead();
     Position_ = position;
 }
 

@@ -3,6 +3,51 @@
 #include "xml/xml_reader.h"
 #include "xml/xml_writer.h"
 
+namespace {
+
+// Passes what is written on to another stream in large pieces, so that a file
+// takes few system calls. What is still held when it is destroyed is lost:
+// Flush() raises the target's write errors.
+class TGatheringStream final : public TtbxStream {
+  public:
+    explicit TGatheringStream(TtbxStream& target) : Target_(target) {}
+
+    void Flush() {
+        if (Pending_.empty())
+            return;
+        Target_.Write(Pending_.data(), Pending_.size());
+        Pending_.clear();
+    }
+
+    std::size_t Read(void* buffer, std::size_t count) override {
+        Flush();
+        return Target_.Read(buffer, count);
+    }
+    void Write(const void* buffer, std::size_t count) override {
+        Pending_.append(static_cast<const char*>(buffer), count);
+        if (Pending_.size() >= PieceSize)
+            Flush();
+    }
+    std::int64_t Size() override {
+        Flush();
+        return Target_.Size();
+    }
+    std::int64_t Position() override {
+        return Target_.Position() + static_cast<std::int64_t>(Pending_.size());
+    }
+    void SetPosition(std::int64_t position) override {
+        Flush();
+        Target_.SetPosition(position);
+    }
+
+  private:
+    static constexpr std::size_t PieceSize = std::size_t{1} << 20;
+    TtbxStream& Target_;
+    std::string Pending_;
+};
+
+} // namespace
+
 TtbxXMLDocument::TtbxXMLDocument() : Root_(std::make_unique<TtbxXMLItem>()) {}
 
 TtbxXMLDocument::~TtbxXMLDocument() {
@@ -55,7 +100,9 @@ void TtbxXMLDocument::SaveToFile(const std::string& fileName) {
     const std::string tempName = fileName + ".tmp";
     auto temp = std::make_unique<TtbxFileStream>(tempName, TtbxFileMode::Create);
     try {
-        SaveToStream(*temp);
+        TGatheringStream gathered(*temp);
+        SaveToStream(gathered);
+        gathered.Flush();
     } catch (...) {
         // A partly written temporary file is of no use; the named file is untouched.
         temp.reset();

@@ -86,6 +86,10 @@ std::int64_t DecimalValue(std::string_view digits) {
 } // namespace
 
 void AppendEscapedXML(std::string& out, std::string_view text) {
+    if (NextSpecial(text, 0) == text.size()) {
+        out.append(text);
+        return;
+    }
     // Sized exactly first, so a long text with many special characters costs
     // at most one allocation.
     std::size_t length = 0;

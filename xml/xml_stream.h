@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -66,9 +67,18 @@ class TtbxFileStream : public TtbxStream {
     void SetPosition(std::int64_t position) override;
 
   private:
+    // One read of the OS at a position, of up to count bytes; 0 at the end.
+    std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count);
+    void DropReadAhead() { AheadPos_ = AheadEnd_ = 0; }
+
     std::string FileName_;
     std::intptr_t Handle_; // the OS's file descriptor or handle
     std::int64_t Position_ = 0;
+    // Small reads are served from a larger block read ahead: the bytes from
+    // AheadPos_ to AheadEnd_ are those of the file at Position_ on.
+    std::unique_ptr<char[]> Ahead_;
+    std::size_t AheadPos_ = 0;
+    std::size_t AheadEnd_ = 0;
 };
 
 // Puts the file `source` in place of `target` in one step, replacing an

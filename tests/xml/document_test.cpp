@@ -118,6 +118,26 @@ TEST_F(DocumentFileTest, SaveToFileWritesTheFileAndHoldsItOpen) {
     EXPECT_EQ(Dump(*document.Root()), "Resources[CodePage=\"0\"]");
 }
 
+// The file is written in large pieces: one of several pieces holds the same
+// bytes as a save to memory, and reads back whole.
+TEST_F(DocumentFileTest, ALargeSaveToFileWritesWhatASaveToMemoryWrites) {
+    const std::string name = PathOf("large.xml");
+    TtbxXMLDocument document;
+    document.AutoIndent = true;
+    document.Root()->Name = "Resources";
+    for (int i = 0; i < 30000; ++i) {
+        TtbxXMLItem* const item = document.Root()->Add();
+        item->Name = "StrRes";
+        item->SetAttr("Text", "line " + std::to_string(i) + " <&> text");
+    }
+    TtbxMemoryStream memory;
+    document.SaveToStream(memory);
+    ASSERT_GT(memory.Bytes().size(), std::size_t{1} << 20);
+    document.SaveToFile(name);
+    EXPECT_EQ(ReadFile(name), memory.Bytes());
+    EXPECT_EQ(document.Root()->Count(), 30000);
+}
+
 TEST_F(DocumentFileTest, SaveToFileReplacesAnExistingFile) {
     const std::string name = PathOf("a.xml");
     WriteFile(name, "old content that is longer than the new one, much longer indeed");

@@ -38,6 +38,32 @@ TEST_F(FileStreamTest, WritesThenReadsAFile) {
     EXPECT_THROW(in.Write("x", 1), EFileError);
 }
 
+// Reads are served from blocks read ahead: small reads, seeks back and forth
+// and a large read all give the file's bytes.
+TEST_F(FileStreamTest, SmallReadsAndSeeksGiveTheFilesBytes) {
+    std::string content(200000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>('a' + i % 23);
+    const std::string name = PathOf("big.bin");
+    WriteFile(name, content);
+    TtbxFileStream in(name, TtbxFileMode::OpenRead);
+    std::string read;
+    char buffer[4096];
+    while (const std::size_t n = in.Read(buffer, sizeof buffer))
+        read.append(buffer, n);
+    EXPECT_EQ(read, content);
+    for (const std::int64_t at : {std::int64_t{70000}, std::int64_t{5}, std::int64_t{199990}}) {
+        in.SetPosition(at);
+        const std::size_t n = in.Read(buffer, 100);
+        EXPECT_EQ(std::string(buffer, n), content.substr(static_cast<std::size_t>(at), 100));
+        EXPECT_EQ(in.Position(), at + static_cast<std::int64_t>(n));
+    }
+    in.SetPosition(1);
+    std::string large(150000, '\0');
+    EXPECT_EQ(in.Read(large.data(), large.size()), large.size());
+    EXPECT_EQ(large, content.substr(1, large.size()));
+}
+
 TEST_F(FileStreamTest, AFileOpenForReadingDeniesOtherWriters) {
 #ifndef _WIN32
     GTEST_SKIP() << "POSIX files have no share modes";
