@@ -11,5 +11,7 @@ std::string AnsiUpperCase(std::string text) {
 // The code page's rules may depend on the bytes around a character: the text is
 // upper-cased as a whole.
 std::size_t FindInUpperCasedAfterSpace(std::string_view text, std::string_view upperKey) {
-    return AnsiUpperCase(" " + std::string(text)).find(upperKey);
+    std::string spaced(1, ' ');
+    spaced.append(text);
+    return AnsiUpperCase(std::move(spaced)).find(upperKey);
 }
