@@ -6,7 +6,7 @@ scripts/setup.sh
 cmake --preset native-debug >/dev/null
 cmake --build --preset native-debug
 cmake --preset windows >/dev/null
-cmake --build --preset windows
+cmake --build --preset windows --target recompile resconv standin_dcc32 standin_dcc64 standin_tbcc
 echo
 echo "Built:"
 find build/native-debug build/windows -maxdepth 2 -type f \( -name 'recompile' -o -name 'resconv' -o -name '*.exe' \) \
