@@ -41,7 +41,7 @@ class TGatheringStream final : public TtbxStream {
     }
 
   private:
-    static constexpr std::size_t PieceSize = std::size_t{1} << 20;
+    static constexpr std::size_t PieceSize = 65536;
     TtbxStream& Target_;
     std::string Pending_;
 };
