@@ -1,9 +1,9 @@
 #include "tests/e2e/sample_copy.h"
 
+#include "tests/engine/binary_file.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -48,18 +48,11 @@ fs::path SampleCopy::Path(const std::string& relative) const {
 }
 
 std::string SampleCopy::Read(const std::string& relative) const {
-    std::ifstream file(Path(relative), std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot read " + relative);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return ReadBinaryFile(Path(relative));
 }
 
 void SampleCopy::Write(const std::string& relative, const std::string& bytes) const {
-    std::ofstream file(Path(relative), std::ios::binary);
-    if (!(file << bytes))
-        throw std::runtime_error("cannot write " + relative);
+    WriteBinaryFile(Path(relative), bytes);
 }
 
 bool SampleCopy::Exists(const std::string& relative) const {

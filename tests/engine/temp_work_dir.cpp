@@ -1,8 +1,8 @@
 #include "tests/engine/temp_work_dir.h"
 
-#include <fstream>
+#include "tests/engine/binary_file.h"
+
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -30,19 +30,11 @@ fs::path TempWorkDir::Path(const std::string& relative) const {
 }
 
 void TempWorkDir::Write(const std::string& relative, const std::string& bytes) const {
-    std::ofstream file(Path(relative), std::ios::binary);
-    file << bytes;
-    if (!file)
-        throw std::runtime_error("cannot write " + relative);
+    WriteBinaryFile(Path(relative), bytes);
 }
 
 std::string TempWorkDir::Read(const std::string& relative) const {
-    std::ifstream file(Path(relative), std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot read " + relative);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return ReadBinaryFile(Path(relative));
 }
 
 bool TempWorkDir::Exists(const std::string& relative) const {
