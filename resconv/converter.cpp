@@ -16,6 +16,9 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::string_view SourceExtension = ".tbc";
 
+// What an element's attribute text holds besides the name and the text.
+constexpr std::string_view AttributesFrame = R"(Name="" Text="")";
+
 bool HasSourceExtension(std::string_view name) {
     return name.size() >= SourceExtension.size() &&
            EqualIgnoringCase(name.substr(name.size() - SourceExtension.size()), SourceExtension);
@@ -43,10 +46,13 @@ void AddLines(TtbxXMLItem& root, std::string_view content, bool utf8, int codePa
             continue;
         }
         const std::string_view source = line.substr(equals + 1);
-        const std::string text =
-            utf8 ? std::string(source) : TextToUtf8(source, codePage, sourcePath);
+        const std::string converted =
+            utf8 ? std::string() : TextToUtf8(source, codePage, sourcePath);
+        const std::string_view text = utf8 ? source : std::string_view(converted);
         TtbxXMLItem* item = root.Add();
         item->Name = "StrRes";
+        // Room for both attributes unless escaping lengthens them: one allocation.
+        item->AttrText.reserve(equals + text.size() + AttributesFrame.size());
         item->SetAttr("Name", line.substr(0, equals));
         item->SetAttr("Text", text);
     }
