@@ -76,17 +76,6 @@ std::int64_t TtbxFileStream::Size() {
     return info.st_size;
 }
 
-std::int64_t TtbxFileStream::Position() {
-    return Position_;
-}
-
-void TtbxFileStream::SetPosition(std::int64_t position) {
-    if (position < 0)
-        throw EFileError("Invalid position in file \"" + FileName_ + "\"");
-    DropReadAhead();
-    Position_ = position;
-}
-
 bool ReplaceFileWith(const std::string& target, const std::string& source) {
     return std::rename(source.c_str(), target.c_str()) == 0;
 }

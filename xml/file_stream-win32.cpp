@@ -84,17 +84,6 @@ std::int64_t TtbxFileStream::Size() {
     return size.QuadPart;
 }
 
-std::int64_t TtbxFileStream::Position() {
-    return Position_;
-}
-
-void TtbxFileStream::SetPosition(std::int64_t position) {
-    if (position < 0)
-        throw EFileError("Invalid position in file \"" + FileName_ + "\"");
-    DropReadAhead();
-    Position_ = position;
-}
-
 bool ReplaceFileWith(const std::string& target, const std::string& source) {
     return MoveFileExA(source.c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

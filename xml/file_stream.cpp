@@ -1,3 +1,4 @@
+#include "util/errors.h"
 #include "xml/xml_stream.h"
 
 #include <algorithm>
@@ -28,4 +29,15 @@ std::size_t TtbxFileStream::Read(void* buffer, std::size_t count) {
     AheadPos_ += n;
     Position_ += static_cast<std::int64_t>(n);
     return n;
+}
+
+std::int64_t TtbxFileStream::Position() {
+    return Position_;
+}
+
+void TtbxFileStream::SetPosition(std::int64_t position) {
+    if (position < 0)
+        throw EFileError("Invalid position in file \"" + FileName_ + "\"");
+    DropReadAhead();
+    Position_ = position;
 }
