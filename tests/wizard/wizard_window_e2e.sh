@@ -20,6 +20,8 @@ cleanup() {
 trap cleanup EXIT
 
 wine_run() { "$source/scripts/wine-run" "$@"; }
+# The first start brings up a Wine server on this display.
+VR_WINE_FRESH_SERVER=1 wine_run cmd /c ver >/dev/null
 # The driver's printed lines end in CR LF.
 drive() {
   wine_run "$build/tests/wizard/wizard_window_driver.exe" "$@" | tr -d '\r'
