@@ -101,10 +101,20 @@ void TtbxXMLWriter::WriteItemHead(TtbxXMLItem* item, int indentation) {
         if (item->Deferred)
             Buffer_.append(" ld=\"0\"");
     }
+    if (item->Count() == 0 && item->Value.empty()) {
+        Buffer_.append("/>");
+        EndLine();
+        return;
+    }
+    // The reader drops one trailing blank and then takes a final '/' as the
+    // mark of an empty element: attribute text ending in '/' (or "/ ") gets
+    // blanks so that it reads back as itself plus at most one blank.
+    if (Buffer_.back() == '/')
+        Buffer_.append("  ");
+    else if (Buffer_.ends_with("/ "))
+        Buffer_.append(" ");
     if (item->Count() > 0)
         Buffer_.append(">");
-    else if (item->Value.empty())
-        Buffer_.append("/>");
     else
         Buffer_.append(">").append(item->Value).append("</").append(item->Name).append(">");
     EndLine();

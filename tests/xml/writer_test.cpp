@@ -79,6 +79,29 @@ TEST(Writer, AnElementWithChildrenDoesNotShowItsValue) {
     EXPECT_EQ(SaveText(document), "<?xml version=\"1.0\" encoding=\"utf-8\"?><r><c/></r>");
 }
 
+// Attribute text ending in '/' (possible after the reader takes off a
+// deferred-load marker) must not turn a start tag into an empty element.
+TEST(Writer, AStartTagWhoseTextEndsInASlashReadsBackWithItsChildren) {
+    for (const std::string attrText : {"a=\"1\"/", "a=\"1\"/ "}) {
+        SCOPED_TRACE(attrText);
+        TtbxXMLDocument document;
+        document.Root()->Name = "r";
+        document.Root()->AttrText = attrText;
+        document.Root()->Add()->Name = "c";
+        TtbxXMLDocument again;
+        TtbxMemoryStream stream(SaveText(document));
+        again.LoadFromStream(stream);
+        ASSERT_EQ(again.Root()->Count(), 1);
+        EXPECT_EQ(again.Root()->Items(0)->Name, "c");
+        // From then on a save reads back as itself.
+        const std::string saved = SaveText(again);
+        TtbxXMLDocument third;
+        TtbxMemoryStream savedStream(saved);
+        third.LoadFromStream(savedStream);
+        EXPECT_EQ(SaveText(third), saved);
+    }
+}
+
 // Counts the writes that reach the stream.
 class RecordingStream : public TtbxMemoryStream {
   public:
