@@ -3,6 +3,7 @@
 #include "engine/ascii_case.h"
 #include "engine/compile_command.h"
 #include "engine/compile_log_scan.h"
+#include "engine/package_plan.h"
 #include "engine/package_registration.h"
 #include "engine/path_parts.h"
 #include "engine/run_batch.h"
@@ -22,15 +23,11 @@ constexpr int X64 = 1;
 
 // Logs and returns false when the action's "x3264" rules the platform out.
 bool SuitsPlatform(const std::string& x3264, const RecompileRequest& request) {
-    if (x3264 == "x32" && request.PlatformIndex == X64) {
-        WriteLog(request.WorkDir, " x32 package in x64 compiler");
-        return false;
-    }
-    if (x3264 == "x64" && request.PlatformIndex != X64) {
-        WriteLog(request.WorkDir, " x64 package in x32 compiler");
-        return false;
-    }
-    return true;
+    if (BuiltOnPlatform(x3264, request.PlatformIndex))
+        return true;
+    WriteLog(request.WorkDir, request.PlatformIndex == X64 ? " x32 package in x64 compiler"
+                                                           : " x64 package in x32 compiler");
+    return false;
 }
 
 // The script's compiler number is only checked, never used.
@@ -86,9 +83,7 @@ std::string DeliverToOutputFolders(const std::string& bpl, const RecompileReques
 }
 
 void CopyToSystemFolder(const std::string& bpl, const RecompileRequest& request) {
-    const std::string target = request.PlatformIndex == X64
-                                   ? request.SysProps.RootDir + "\\Bin64\\" + NamePart(bpl)
-                                   : request.SystemDir + "\\" + NamePart(bpl);
+    const std::string target = SystemFolderTarget(NamePart(bpl), request);
     CopyOneFile(bpl, target);
     WriteLog(request.WorkDir, "CopyFile " + bpl + " to " + target);
 }
@@ -127,17 +122,17 @@ std::string DeliverPackage(const TtbxXMLItem& action, const RecompileRequest& re
 
 } // namespace
 
-void CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
-                   RecompileHost& host) {
+TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
+                             RecompileHost& host) {
     const std::string& workDir = request.WorkDir;
     const std::string file = action.GetAttr("file");
     WriteLog(workDir, " Compile package: " + workDir + file);
     if (!FileExists(workDir + file)) {
         WriteLog(workDir, " Not exists file: " + workDir + file);
-        return;
+        return TCompileResult::Skipped;
     }
     if (!SuitsPlatform(action.GetAttr("x3264"), request))
-        return;
+        return TCompileResult::Skipped;
 
     const std::string prefix = LowerCaseAscii(action.GetAttr("compiler"));
     RequireInteger(action.GetAttr("compilerver"));
@@ -156,4 +151,5 @@ void CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
         DeliverPackage(action, request, file, compiled, compileStart);
     host.AddMessage(NamePart(file) + (compiled ? " compiled" : " not compiled!"));
     host.AddMessage(registrationLine);
+    return compiled ? TCompileResult::Compiled : TCompileResult::NotCompiled;
 }

@@ -16,5 +16,8 @@
 // by this compile is delivered, and only a compiled package is registered.
 // A missing source or a platform mismatch is logged and ends the action.
 // Raises EConvertError for a "compilerver" that is no integer, and the file
-// and registry errors that end a run.
-void CompileAction(const TtbxXMLItem& action, const RecompileRequest& request, RecompileHost& host);
+// and registry errors that end a run. Skipped: the source is missing or the
+// platform rules the package out, so no compiler ran.
+enum class TCompileResult { Skipped, Compiled, NotCompiled };
+TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
+                             RecompileHost& host);

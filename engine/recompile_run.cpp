@@ -3,17 +3,22 @@
 #include "engine/action_script.h"
 #include "engine/batch_settings_check.h"
 #include "engine/compile_action.h"
+#include "engine/library_path.h"
 #include "engine/library_switches.h"
 #include "engine/log_header.h"
 #include "engine/macros.h"
+#include "engine/package_plan.h"
 #include "engine/run_actions.h"
+#include "engine/run_checks.h"
 #include "engine/run_group.h"
+#include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/exec.h"
 #include "util/filesets.h"
 #include "util/fs.h"
 
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -106,36 +111,42 @@ void CompileLanguageResources(const RecompileRequest& request) {
                     request.WorkDir + "log.txt");
 }
 
-void RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request, RecompileHost& host) {
-    const struct {
-        bool Chosen;
-        const char* Group;
-    } groups[] = {
-        {request.RecompileMainPack, "pvx"},
-        {request.RecompileChartPack, "pvxc"},
-        {request.RecompileExportPack, "pvxe"},
-        {request.RecompileTabrixPack && request.UseTabrix, "pvxp"},
-        {request.RecompileTabrixChartPack && request.UseTabrix, "pvxptee"},
-    };
+// What the compile actions of a run's chosen groups came to.
+struct PackageTally {
+    bool GroupsChosen = false;
+    int Compiled = 0;
+    int NotCompiled = 0;
+
+    bool NothingCompiled() const { return GroupsChosen && Compiled + NotCompiled == 0; }
+    bool AllCompiled() const { return Compiled > 0 && NotCompiled == 0; }
+};
+
+PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request,
+                             RecompileHost& host) {
+    PackageTally tally;
     const ActionHandlers handlers =
-        RunActionHandlers(request, [&request, &host](const TtbxXMLItem& action) {
-            CompileAction(action, request, host);
+        RunActionHandlers(request, [&request, &host, &tally](const TtbxXMLItem& action) {
+            const TCompileResult result = CompileAction(action, request, host);
+            tally.Compiled += result == TCompileResult::Compiled;
+            tally.NotCompiled += result == TCompileResult::NotCompiled;
         });
-    for (const auto& group : groups)
-        if (group.Chosen)
-            RunGroup(*root.FindOrAdd(group.Group), handlers);
+    for (const std::string& group : ChosenGroups(request)) {
+        tally.GroupsChosen = true;
+        RunGroup(*root.FindOrAdd(group), handlers);
+    }
+    return tally;
 }
 
-// True when the run got through all its packages.
-bool RunGuardedSection(TtbxXMLDocument& script, const RecompileRequest& request,
-                       RecompileHost& host) {
+// The run's packages when it got through them all; nothing when it stopped
+// at an empty folder box.
+std::optional<PackageTally>
+RunGuardedSection(TtbxXMLDocument& script, const RecompileRequest& request, RecompileHost& host) {
     const GuardedSection section(request, host);
     ExpandMacros(*script.Root(), request);
     if (!FolderBoxesFilled(request, host))
-        return false;
+        return std::nullopt;
     CompileLanguageResources(request);
-    RunChosenGroups(*script.Root(), request, host);
-    return true;
+    return RunChosenGroups(*script.Root(), request, host);
 }
 
 std::string LibraryFolderInformation(const RecompileRequest& request) {
@@ -148,14 +159,26 @@ std::string LibraryFolderInformation(const RecompileRequest& request) {
 void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     const SingleRun singleRun;
     CheckBatchSettings(request);
+    CheckBeforeRun(request);
 
     TtbxXMLDocument script;
     LoadScript(script, ActionScript);
     PrepareLibrary(request);
     WriteLogHeader(request, std::time(nullptr));
 
-    if (!RunGuardedSection(script, request, host))
+    const std::optional<PackageTally> packages = RunGuardedSection(script, request, host);
+    if (!packages)
         return;
+    if (packages->NothingCompiled()) {
+        WriteLog(request.WorkDir, NoPackageCompiledLine);
+        host.AddMessage(NoPackageCompiledLine);
+        return;
+    }
+    // Installing is the user's consent to change the IDE's registry; a library
+    // path to packages that did not all build would point the IDE at old ones.
+    if (request.InstallPackages && packages->AllCompiled())
+        host.AddMessage(AddToLibraryPath(request.WorkDir, request.SysProps.LibraryKey,
+                                         request.WorkDir + request.LibDir));
     host.AddMessage("Done");
     if (request.Visible)
         host.ShowInformation(LibraryFolderInformation(request));

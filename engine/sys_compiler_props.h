@@ -9,4 +9,9 @@ struct Trw_SysCompilerProps {
     std::string RootDir;
     std::string BplDir;
     std::string DcpDir;
+    // The IDE's key under HKEY_LOCAL_MACHINE that holds "RootDir".
+    std::string IdeKey;
+    // The IDE's library settings of this platform under HKEY_CURRENT_USER,
+    // whose value "Search Path" is the Delphi library path.
+    std::string LibraryKey;
 };

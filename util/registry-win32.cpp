@@ -109,6 +109,22 @@ bool TRegistry::ValueExists(const std::string& name) const {
                             nullptr) == ERROR_SUCCESS;
 }
 
+TRegistryDataType TRegistry::GetDataType(const std::string& name) const {
+    const std::optional<TRawValue> value = ReadValue(RequireKey().Handle, name, KeyName());
+    if (!value)
+        return TRegistryDataType::Missing;
+    switch (value->Type) {
+    case REG_SZ:
+        return TRegistryDataType::String;
+    case REG_EXPAND_SZ:
+        return TRegistryDataType::ExpandString;
+    case REG_DWORD:
+        return TRegistryDataType::Dword;
+    default:
+        return TRegistryDataType::Other;
+    }
+}
+
 std::string TRegistry::ReadString(const std::string& name) const {
     std::optional<TRawValue> value = ReadValue(RequireKey().Handle, name, KeyName());
     if (!value)

@@ -16,6 +16,9 @@ enum class TRootKey { CurrentUser, LocalMachine };
 // "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".
 const char* RootKeyName(TRootKey root);
 
+// The kind of data a value holds; Missing when there is no such value.
+enum class TRegistryDataType { Missing, String, ExpandString, Dword, Other };
+
 struct TRegistryValue {
     std::string Name; // empty for the key's default value
     std::string Data;
@@ -39,6 +42,7 @@ class TRegistry {
     // The operations below need an open key; without one they raise ERegistryError.
 
     bool ValueExists(const std::string& name) const;
+    TRegistryDataType GetDataType(const std::string& name) const;
     // A plain or expandable string, unexpanded; empty when the value is missing.
     // Raises ERegistryError when the value holds another type.
     std::string ReadString(const std::string& name) const;

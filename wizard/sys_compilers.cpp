@@ -9,6 +9,9 @@ const std::array<const char*, IdeCount> BdsNumbers = {"11.0", "12.0", "14.0", "1
 // Where each platform's packages go below "RAD Studio\<BDS number>\BPL" and "...\DCP".
 const std::array<const char*, PlatformCount> PlatformSubFolders = {"", "\\Win64", "\\OSX32"};
 
+// The platform's key below the IDE's "Library" key.
+const std::array<const char*, PlatformCount> LibraryPlatforms = {"Win32", "Win64", "OSX32"};
+
 bool Supports(int ide, int platform) {
     return platform == 0 || (platform == 1 && HasX64[ide]) || (platform == 2 && HasOSX32[ide]);
 }
@@ -23,8 +26,8 @@ void FillSysCompilers(const std::string& commonDocsDir, TSysCompilerTable& sysCo
                       const TLocalMachineReader& read) {
     for (int ide = 0; ide < IdeCount; ++ide) {
         const std::string bds = BdsNumbers[ide];
-        const std::string rootDir =
-            StripTrailingBackslash(read("SOFTWARE\\Embarcadero\\BDS\\" + bds, "RootDir"));
+        const std::string ideKey = "SOFTWARE\\Embarcadero\\BDS\\" + bds;
+        const std::string rootDir = StripTrailingBackslash(read(ideKey, "RootDir"));
         const std::string studioDir = commonDocsDir + "\\RAD Studio\\" + bds;
         for (int platform = 0; platform < PlatformCount; ++platform) {
             Trw_SysCompilerProps& entry = sysCompilers[ide][platform];
@@ -37,6 +40,9 @@ void FillSysCompilers(const std::string& commonDocsDir, TSysCompilerTable& sysCo
             entry.RootDir = rootDir;
             entry.BplDir = studioDir + "\\BPL" + PlatformSubFolders[platform];
             entry.DcpDir = studioDir + "\\DCP" + PlatformSubFolders[platform];
+            entry.IdeKey = ideKey;
+            entry.LibraryKey =
+                "Software\\Embarcadero\\BDS\\" + bds + "\\Library\\" + LibraryPlatforms[platform];
         }
     }
 }

@@ -9,7 +9,7 @@
 enum TExitStatus {
     ExitAllCompiled = 0,
     ExitRunFailed = 1,      // an error ended the run
-    ExitSomeNotCompiled = 2 // the run ended; at least one package did not compile
+    ExitSomeNotCompiled = 2 // the run ended; a package did not compile, or none was compiled
 };
 
 // The unattended mode on a created window: restores the saved settings,

@@ -1,5 +1,6 @@
 #include "wizard/wizard_presenter.h"
 
+#include "engine/recompile_run.h"
 #include "engine/tee_chart_choice.h"
 #include "util/errors.h"
 #include "util/filesets.h"
@@ -233,7 +234,6 @@ void TWizardPresenter::CompileBClick() {
 void TWizardPresenter::TOutcomeWatch::AddMessage(const std::string& line) {
     const std::string mark = " not compiled!";
     NotCompiledReported =
-        NotCompiledReported || (line.size() >= mark.size() &&
-                                line.compare(line.size() - mark.size(), mark.size(), mark) == 0);
+        NotCompiledReported || line.ends_with(mark) || line == NoPackageCompiledLine;
     Host.AddMessage(line);
 }

@@ -1,65 +1,18 @@
 // Whole recompile runs on a copy of the laid-out sample with the stand-in IDE:
 // the real process runner, batch interpreter and registry of the build.
 
-#include "engine/recompile_run.h"
-#include "tests/e2e/sample_copy.h"
-#include "tests/engine/recording_host.h"
-#include "util/errors.h"
-#include "util/registry.h"
-
-#include <algorithm>
-#include <filesystem>
-#include <gtest/gtest.h>
-
-namespace fs = std::filesystem;
+#include "tests/e2e/recompile_run_fixture.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-using Values = std::vector<std::pair<std::string, std::string>>;
-
-Values KnownPackages(const std::string& key) {
-    TRegistry registry(TRootKey::CurrentUser);
-    Values values;
-    if (!key.empty() && registry.OpenKey(key, false))
-        for (const TRegistryValue& value : registry.ReadStringValues())
-            values.emplace_back(value.Name, value.Data);
-    std::sort(values.begin(), values.end());
-    return values;
-}
-
-void PutKnownPackage(const std::string& key, const std::string& name, const std::string& data) {
-    TRegistry registry(TRootKey::CurrentUser);
-    ASSERT_TRUE(registry.OpenKey(key, true));
-    registry.WriteString(name, data);
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-class RecompileRunTest : public testing::Test {
-  protected:
-    SampleCopy Sample;
-    RecordingHost Host;
-
-    std::string Log() const { return Sample.Read("lib\\recompile.log"); }
-    std::string Bpl(const std::string& name) const {
-        return Sample.At("docs\\RAD Studio\\11.0\\Bpl\\" + name);
-    }
-    // Adds stand-in directives to a package source before the run copies it.
-    void AddToSource(const std::string& package, const std::string& lines) const {
-        const std::string path = "lib\\Source\\" + package;
-        Sample.Write(path, lines + Sample.Read(path));
-    }
-    bool InWorkDir() const { return fs::equivalent(fs::current_path(), Sample.Path("lib")); }
-};
 
 TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) {
     const RecompileRequest request = Sample.Request(0);
     const std::string& key = request.SysProps.KnownPackagesKey;
     PutKnownPackage(key, "C:\\Old Vantrel\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX");
     PutKnownPackage(key, "C:\\Other\\dclOther.bpl", "Other");
+    const std::string otherEntries = "$(BDSLIB)\\$(Platform)\\release; \"C:\\Other Lib\" ";
+    PutSearchPath(request.SysProps.LibraryKey, otherEntries);
+    const std::string libraryFolder = request.WorkDir + "LibD18";
 
     RunRecompile(request, Host);
 
@@ -70,7 +23,8 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
                      "Installed package " + Bpl("dclFMXpvxcd18.bpl") + " (Vantrel FMX Chart Pack)",
                      "FMXpvxed18.dpk compiled", "", "dclFMXpvxed18.dpk compiled",
                      "Installed package " + Bpl("dclFMXpvxed18.bpl") + " (Vantrel FMX Export Pack)",
-                     "Done"}));
+                     "Library path: added " + libraryFolder, "Done"}));
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), otherEntries + ";" + libraryFolder);
     for (const char* name : {"FMXpvxd18", "dclFMXpvxd18", "FMXpvxcd18", "dclFMXpvxcd18"}) {
         EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\" + std::string(name) + ".bpl"))
             << name;
@@ -104,11 +58,15 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
                   "Be sure that your Delphi/BCB Library path is set up correctly.");
     EXPECT_TRUE(InWorkDir());
 
-    // A second run with the same settings leaves exactly one entry per package.
+    // A second run with the same settings leaves exactly one entry per package
+    // and the library path as the first run left it.
     RecordingHost again;
     RunRecompile(request, again);
-    EXPECT_EQ(again.Messages, Host.Messages);
+    Lines messages = Host.Messages;
+    messages.end()[-2] = "Library path: already holds " + libraryFolder;
+    EXPECT_EQ(again.Messages, messages);
     EXPECT_EQ(KnownPackages(key), expected);
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), otherEntries + ";" + libraryFolder);
 }
 
 TEST_F(RecompileRunTest, X64RunUsesDcc64AndBin64AndSkipsDesignTimePackages) {
@@ -116,7 +74,11 @@ TEST_F(RecompileRunTest, X64RunUsesDcc64AndBin64AndSkipsDesignTimePackages) {
     RunRecompile(request, Host);
 
     EXPECT_EQ(Host.Messages, (Lines{"FMXpvxd18.dpk compiled", "", "FMXpvxcd18.dpk compiled", "",
-                                    "FMXpvxed18.dpk compiled", "", "Done"}));
+                                    "FMXpvxed18.dpk compiled", "",
+                                    "Library path: added " + request.WorkDir + "LibD18", "Done"}));
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), request.WorkDir + "LibD18");
+    EXPECT_TRUE(request.SysProps.LibraryKey.ends_with("\\Library\\Win64"));
+    EXPECT_EQ(SearchPath(Sample.Request(0).SysProps.LibraryKey), "(none)"); // Win32 untouched
     const std::string log = Log();
     EXPECT_TRUE(Contains(log, "Compiler: RAD Studio XE4 x64\r\n"));
     EXPECT_TRUE(Contains(log, "\\Bin\\dcc64.exe\" FMXpvxd18.dpk"));
@@ -164,20 +126,115 @@ TEST_F(RecompileRunTest, ACompileErrorShowsItsFirstLineAndDeliversNoOldPackage) 
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
 
-TEST_F(RecompileRunTest, AFailedBatchWithoutErrorLinesIsNotReportedCompiled) {
-    fs::remove(Sample.Path("ide/Bin/dcc32.exe"));
+class RecompileRunRefusalTest;
+
+struct RefusalCase {
+    const char* Name;
+    // Spoils the sample or the request; returns the error the run must end with.
+    std::string (*Arrange)(RecompileRunRefusalTest& test, RecompileRequest& request);
+};
+
+class RecompileRunRefusalTest : public RecompileRunTest,
+                                public testing::WithParamInterface<RefusalCase> {
+  public:
+    using RecompileRunTest::Sample;
+    using RecompileRunTest::StartIde;
+    std::unique_ptr<BackgroundProgram> Ide;
+};
+
+TEST_P(RecompileRunRefusalTest, EndsTheRunBeforeAnythingChanges) {
     RecompileRequest request = Sample.Request(0);
-    request.RecompileChartPack = request.RecompileExportPack = false;
+    request.CompilerTitle = "Embarcadero RAD Studio XE4  (Delphi, C++)";
+    const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
+    const std::string expected = GetParam().Arrange(*this, request);
+
+    try {
+        RunRecompile(request, Host);
+        FAIL() << "the run went on";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), expected);
+    }
+    untouched.Expect();
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_TRUE(Host.BusyChanges.empty());
+    EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RecompileRunRefusalTest,
+    testing::Values(
+        RefusalCase{"IdeNotInstalled",
+                    [](RecompileRunRefusalTest&, RecompileRequest& request) {
+                        request.SysProps.RootDir.clear();
+                        return std::string("Embarcadero RAD Studio XE4 is not installed on this "
+                                           "computer: no RootDir under HKEY_LOCAL_MACHINE\\"
+                                           "SOFTWARE\\Embarcadero\\BDS\\11.0");
+                    }},
+        RefusalCase{"CompilerMissing",
+                    [](RecompileRunRefusalTest& test, RecompileRequest& request) {
+                        fs::remove(test.Sample.Path("ide/Bin/dcc32.exe"));
+                        return "Embarcadero RAD Studio XE4 is not installed on this computer: "
+                               "its compiler " +
+                               request.SysProps.RootDir + "\\Bin\\dcc32.exe is missing";
+                    }},
+        RefusalCase{"NotTheInstallationFolder",
+                    [](RecompileRunRefusalTest&, RecompileRequest& request) {
+                        request.WorkDir = request.WorkDir + "Res\\";
+                        return request.WorkDir + " is not the library's installation folder: "
+                                                 "recompile.exe must lie there";
+                    }},
+        RefusalCase{"IdeRunning",
+                    [](RecompileRunRefusalTest& test, RecompileRequest&) {
+                        test.Ide = test.StartIde();
+                        return "Close Embarcadero RAD Studio XE4 (bds.exe, process " +
+                               std::to_string(test.Ide->Id()) +
+                               ") before recompiling: the IDE keeps the library's packages "
+                               "loaded.";
+                    }}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.Name; });
+
+TEST_F(RecompileRunTest, ARunWithoutAnyPackageSourceSaysSoInsteadOfDone) {
+    for (const auto& entry : fs::recursive_directory_iterator(Sample.Path("lib/Source")))
+        if (entry.path().extension() == ".dpk")
+            fs::remove(entry.path());
+    const RecompileRequest request = Sample.Request(0);
 
     RunRecompile(request, Host);
 
-    const std::string compiler = request.SysProps.RootDir + "\\Bin\\dcc32.exe";
-    EXPECT_EQ(Host.Messages, (Lines{"delphi18 error: the compiler was not found: " + compiler,
-                                    "FMXpvxd18.dpk not compiled!", "",
-                                    "delphi18 error: the compiler was not found: " + compiler,
-                                    "dclFMXpvxd18.dpk not compiled!", "", "Done"}));
-    EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
+    EXPECT_EQ(Host.Messages, Lines{NoPackageCompiledLine});
+    EXPECT_TRUE(Host.Informations.empty());
+    EXPECT_TRUE(Log().ends_with(std::string(NoPackageCompiledLine) + "\r\n"));
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "(none)");
 }
+
+struct LibraryPathLeftCase {
+    const char* Name;
+    bool Install;
+    const char* SourceDirective; // added to the main package's source
+};
+
+class RecompileRunLibraryPathLeftTest : public RecompileRunTest,
+                                        public testing::WithParamInterface<LibraryPathLeftCase> {};
+
+TEST_P(RecompileRunLibraryPathLeftTest, LeavesTheLibraryPathAlone) {
+    AddToSource("FMXpvxd18.dpk", GetParam().SourceDirective);
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+    request.InstallPackages = GetParam().Install;
+
+    RunRecompile(request, Host);
+
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "(none)");
+    EXPECT_FALSE(Contains(Log(), "Library path"));
+    EXPECT_EQ(Host.Messages.back(), "Done");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecompileRunLibraryPathLeftTest,
+    testing::Values(LibraryPathLeftCase{"APackageDidNotCompile", true,
+                                        "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n"},
+                    LibraryPathLeftCase{"InstallationNotAskedFor", false, ""}),
+    [](const testing::TestParamInfo<LibraryPathLeftCase>& info) { return info.param.Name; });
 
 TEST_F(RecompileRunTest, AnExitStatusAloneMakesThePackageFail) {
     AddToSource("FMXpvxd18.dpk", "{standin: exit 3}\r\n");

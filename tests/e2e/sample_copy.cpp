@@ -68,11 +68,19 @@ RecompileRequest SampleCopy::Request(int platformIndex) const {
     request.LibDir = "LibD18";
     request.PlatformIndex = platformIndex;
     const std::string outputs = At("docs\\RAD Studio\\11.0");
+    const std::string testKey = "Software\\Vantrel FMX tests\\" + KeySuffix;
+    const std::string ideKey = "SOFTWARE\\Embarcadero\\BDS\\11.0";
     if (platformIndex == 1) {
-        request.SysProps = {"", At("ide"), outputs + "\\Bpl64", outputs + "\\Dcp64"};
+        request.SysProps = {"",
+                            At("ide"),
+                            outputs + "\\Bpl64",
+                            outputs + "\\Dcp64",
+                            ideKey,
+                            testKey + "\\Library\\Win64"};
     } else {
-        request.SysProps = {"Software\\Vantrel FMX tests\\" + KeySuffix + "\\Known Packages",
-                            At("ide"), outputs + "\\Bpl", outputs + "\\Dcp"};
+        request.SysProps = {
+            testKey + "\\Known Packages", At("ide"), outputs + "\\Bpl", outputs + "\\Dcp", ideKey,
+            testKey + "\\Library\\Win32"};
     }
     request.Edition = "Professional";
     request.Language = "English";

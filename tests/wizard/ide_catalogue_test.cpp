@@ -72,6 +72,8 @@ TEST_F(FillSysCompilersTest, X32EntriesCarryTheKeyTheRootAndTheFolders) {
     EXPECT_EQ(xe4.RootDir, "C:\\XE4");
     EXPECT_EQ(xe4.BplDir, "C:\\Users\\Public\\Documents\\RAD Studio\\11.0\\BPL");
     EXPECT_EQ(xe4.DcpDir, "C:\\Users\\Public\\Documents\\RAD Studio\\11.0\\DCP");
+    EXPECT_EQ(xe4.IdeKey, "SOFTWARE\\Embarcadero\\BDS\\11.0");
+    EXPECT_EQ(xe4.LibraryKey, "Software\\Embarcadero\\BDS\\11.0\\Library\\Win32");
     const Trw_SysCompilerProps& rio = Table[8][0];
     EXPECT_EQ(rio.KnownPackagesKey, "Software\\Embarcadero\\BDS\\20.0\\Known Packages");
     EXPECT_EQ(rio.RootDir, "C:\\Studio\\20.0\\");
@@ -118,6 +120,10 @@ TEST_F(FillSysCompilersTest, OtherPlatformsShareTheRootAndAddTheirSubFolder) {
         }
     }
     EXPECT_EQ(Table[2][2].BplDir, "C:\\Docs\\RAD Studio\\14.0\\BPL\\OSX32");
+    // Each platform's library path lies beside the others under the IDE's own key.
+    EXPECT_EQ(Table[8][1].LibraryKey, "Software\\Embarcadero\\BDS\\20.0\\Library\\Win64");
+    EXPECT_EQ(Table[2][2].LibraryKey, "Software\\Embarcadero\\BDS\\14.0\\Library\\OSX32");
+    EXPECT_EQ(Table[8][1].IdeKey, "SOFTWARE\\Embarcadero\\BDS\\20.0");
 }
 
 TEST_F(FillSysCompilersTest, WithoutSharedDocumentsTheFoldersStartAtRadStudio) {

@@ -36,7 +36,10 @@ grep -q 'wine recompile.exe' "$work/err.txt" || fail "usage does not say how to 
 run status english
 expect_eq "$status" 0 "status of a run that compiled everything"
 grep -qx 'FMXpvxd18.dpk compiled' "$work/out.txt" || fail "main package: $(cat "$work/out.txt" "$work/err.txt")"
+expect_eq "$(tail -n 2 "$work/out.txt" | head -n 1)" "Library path: added ${lib}\\LibD18" "library path line"
 expect_eq "$(tail -n 1 "$work/out.txt")" Done "last pane line"
+grep -qF "\"Search Path\"=\"${lib}\\\\LibD18\"" "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" ||
+  fail "library path not in the registry: $(cat "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg")"
 ! grep -qF 'Vantrel FMX\recompile' "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" ||
   fail "the unattended run saved settings"
 
@@ -45,6 +48,26 @@ printf '{standin: Error: E2003 Undeclared identifier: %s}\r\n' "'Foo'" >> "$lib/
 run status English
 expect_eq "$status" 2 "status with a package not compiled"
 grep -qx 'dclFMXpvxd18.dpk not compiled!' "$work/out.txt" || fail "no failed package: $(cat "$work/out.txt")"
+
+# The IDE running: the run is refused before anything changes, with status 1.
+cp "$build/sample/standins/bds.exe" "$work/sample/ide/Bin/bds.exe"
+"$work/sample/ide/Bin/bds.exe" &
+ide=$!
+cp "$lib/recompile.log" "$work/log-before.txt"
+run status English
+kill "$ide"
+wait "$ide" 2>/dev/null || true
+expect_eq "$status" 1 "status with the IDE running"
+grep -qF "Close Embarcadero RAD Studio XE4 (bds.exe, process $ide) before recompiling" "$work/err.txt" ||
+  fail "no refusal naming the IDE: $(cat "$work/err.txt")"
+cmp -s "$work/log-before.txt" "$lib/recompile.log" || fail "the refused run replaced the run log"
+
+# No package source at all: a pane line says so instead of "Done", status 2.
+find "$lib" -name '*.dpk' -delete
+run status English
+expect_eq "$status" 2 "status with no package source"
+expect_eq "$(tail -n 1 "$work/out.txt")" \
+  "No package compiled: none of the chosen packages' sources was found (see recompile.log)" "last pane line"
 
 # An error that ends the run: status 1, the error on standard error; the
 # saved settings (here naming no known IDE) stay as they were.

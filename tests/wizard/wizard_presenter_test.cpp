@@ -1,5 +1,6 @@
 #include "wizard/wizard_presenter.h"
 
+#include "engine/recompile_run.h"
 #include "wizard/unattended_run.h"
 
 #include "tests/engine/temp_work_dir.h"
@@ -470,7 +471,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnattendedCase{"English",
                        "English",
                        {"pvx.dpk compiled", "pvxChart.dpk not compiled!", "Done"},
-                       ExitSomeNotCompiled}));
+                       ExitSomeNotCompiled},
+        UnattendedCase{"English", "English", {NoPackageCompiledLine}, ExitSomeNotCompiled}));
 
 TEST_F(WizardPresenterTest, UnattendedRunOnAFirstStartUsesTheGuessAndTheDefaults) {
     Work.MakeFolder("LibD20x64");

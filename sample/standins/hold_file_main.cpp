@@ -1,0 +1,23 @@
+// A running program that holds a file open, as one that has loaded a runtime
+// package: "holdfile.exe <file>" opens the file without sharing, says so on
+// standard output and stays running until it is ended from outside.
+
+#include "sample/standins/exclusive_open.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "Usage: holdfile <file>\n";
+        return 2;
+    }
+    if (!OpenWithoutSharing(argv[1])) {
+        std::cerr << "holdfile: cannot open '" << argv[1] << "'\n";
+        return 1;
+    }
+    std::cout << "holding " << argv[1] << std::endl;
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}

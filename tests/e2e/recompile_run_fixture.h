@@ -1,0 +1,113 @@
+#pragma once
+
+// The fixture of the whole-run tests: a copy of the laid-out sample, a host
+// that records what the run showed, and the registry the run writes.
+
+#include "engine/recompile_run.h"
+#include "tests/e2e/background_program.h"
+#include "tests/e2e/sample_copy.h"
+#include "tests/engine/recording_host.h"
+#include "util/errors.h"
+#include "util/registry.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+inline Values KnownPackages(const std::string& key) {
+    TRegistry registry(TRootKey::CurrentUser);
+    Values values;
+    if (!key.empty() && registry.OpenKey(key, false))
+        for (const TRegistryValue& value : registry.ReadStringValues())
+            values.emplace_back(value.Name, value.Data);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+inline void PutKnownPackage(const std::string& key, const std::string& name,
+                            const std::string& data) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteString(name, data);
+}
+
+// The IDE's library path under the key, or "(none)" when there is no value.
+inline std::string SearchPath(const std::string& key) {
+    TRegistry registry(TRootKey::CurrentUser);
+    if (!registry.OpenKey(key, false) || !registry.ValueExists("Search Path"))
+        return "(none)";
+    return registry.ReadString("Search Path");
+}
+
+inline void PutSearchPath(const std::string& key, const std::string& searchPath) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteString("Search Path", searchPath);
+}
+
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class RecompileRunTest : public testing::Test {
+  protected:
+    SampleCopy Sample;
+    RecordingHost Host;
+
+    std::string Log() const { return Sample.Read("lib\\recompile.log"); }
+    std::string Bpl(const std::string& name) const {
+        return Sample.At("docs\\RAD Studio\\11.0\\Bpl\\" + name);
+    }
+    // Adds stand-in directives to a package source before the run copies it.
+    void AddToSource(const std::string& package, const std::string& lines) const {
+        const std::string path = "lib\\Source\\" + package;
+        Sample.Write(path, lines + Sample.Read(path));
+    }
+    bool InWorkDir() const { return fs::equivalent(fs::current_path(), Sample.Path("lib")); }
+
+    // A stand-in program of the build (VR_STANDINS names their folder).
+    static fs::path StandIn(const std::string& name) {
+        const char* folder = std::getenv("VR_STANDINS");
+        return fs::path(folder ? folder : "") / name;
+    }
+    // The stand-in IDE program, running from the IDE's "Bin" folder.
+    std::unique_ptr<BackgroundProgram> StartIde() const {
+        fs::copy_file(StandIn("bds.exe"), Sample.Path("ide/Bin/bds.exe"));
+        return std::make_unique<BackgroundProgram>(Sample.Path("ide/Bin/bds.exe").string(),
+                                                   std::vector<std::string>{});
+    }
+};
+
+// What a refused run must leave as it was: the include files, the previous
+// run log, the missing library folder and the IDE's library path.
+class UntouchedState {
+  public:
+    explicit UntouchedState(const SampleCopy& sample, const std::string& libraryKey)
+        : Sample(sample), LibraryKey(libraryKey) {
+        sample.Write("lib\\recompile.log", "the previous run's log\r\n");
+        Include = Read("lib\\Source\\pvx.inc");
+        SearchPathBefore = SearchPath(libraryKey);
+    }
+    void Expect() const {
+        EXPECT_EQ(Read("lib\\Source\\pvx.inc"), Include);
+        EXPECT_EQ(Read("lib\\recompile.log"), "the previous run's log\r\n");
+        EXPECT_FALSE(Sample.Exists("lib\\LibD18"));
+        EXPECT_EQ(SearchPath(LibraryKey), SearchPathBefore);
+    }
+
+  private:
+    std::string Read(const std::string& relative) const {
+        return Sample.Exists(relative) ? Sample.Read(relative) : "(missing)";
+    }
+    const SampleCopy& Sample;
+    std::string LibraryKey;
+    std::string Include;
+    std::string SearchPathBefore;
+};
