@@ -90,6 +90,7 @@ echo "$pane"
 grep -q ' compiled$' <<<"$pane" || fail "no package compiled"
 grep -q 'not compiled!' <<<"$pane" && fail "a package did not compile"
 expect_eq "$(tail -n 1 <<<"$pane")" Done "last pane line"
+grep -q '^Library path: added .*LibD' <<<"$pane" || fail "no library path line"
 
 drive escape main
 wait "$wizard_pid" || fail "the wizard ended with status $?"
