@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <windows.h>
 
+// Needs windows.h before it.
 #include <tlhelp32.h>
 
 namespace {
