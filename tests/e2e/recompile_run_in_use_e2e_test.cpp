@@ -34,16 +34,18 @@ TEST_P(RecompileRunHeldPackageTest, EndsTheRunBeforeAnythingChanges) {
     const std::string held = Sample.At(GetParam().Target);
     Sample.Write(GetParam().Target, "a loaded runtime package");
     const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
-    const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
-    ASSERT_TRUE(HeldSoon(held));
-
-    try {
-        RunRecompile(request, Host);
-        FAIL() << "the run went on";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), held + " is in use by a running program; close the programs "
-                                          "that use Vantrel runtime packages and start again.");
-    }
+    {
+        const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
+        ASSERT_TRUE(HeldSoon(held));
+        try {
+            RunRecompile(request, Host);
+            FAIL() << "the run went on";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), held + " is in use by a running program; close the "
+                                              "programs that use Vantrel runtime packages and "
+                                              "start again.");
+        }
+    } // the holder ends: the file can be read again
     untouched.Expect();
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_EQ(Sample.Read(GetParam().Target), "a loaded runtime package");
