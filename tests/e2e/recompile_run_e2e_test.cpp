@@ -2,9 +2,11 @@
 // the real process runner, batch interpreter and registry of the build.
 
 #include "engine/recompile_run.h"
+#include "engine/text_lines.h"
 #include "tests/e2e/sample_copy.h"
 #include "tests/engine/recording_host.h"
 #include "util/errors.h"
+#include "util/fs.h"
 #include "util/registry.h"
 
 #include <algorithm>
@@ -34,6 +36,11 @@ void PutKnownPackage(const std::string& key, const std::string& name, const std:
     registry.WriteString(name, data);
 }
 
+// The beginnings of the run log's lines that name paths of the run.
+const char* const PathLinePrefixes[] = {
+    " Copy files from ", " Compile package: ", "Created BPL file: ", "CopyFile ",
+    " deleted ",         " installed ",        "  WorkDir: "};
+
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -46,6 +53,9 @@ class RecompileRunTest : public testing::Test {
     std::string Log() const { return Sample.Read("lib\\recompile.log"); }
     std::string Bpl(const std::string& name) const {
         return Sample.At("docs\\RAD Studio\\11.0\\Bpl\\" + name);
+    }
+    std::string InstalledLine(const std::string& name, const std::string& description) const {
+        return "Installed package " + DisplayPath(Bpl(name)) + " (" + description + ")";
     }
     // Adds stand-in directives to a package source before the run copies it.
     void AddToSource(const std::string& package, const std::string& lines) const {
@@ -65,12 +75,11 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
 
     EXPECT_EQ(Host.Messages,
               (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
-                     "Installed package " + Bpl("dclFMXpvxd18.bpl") + " (Vantrel FMX)",
-                     "FMXpvxcd18.dpk compiled", "", "dclFMXpvxcd18.dpk compiled",
-                     "Installed package " + Bpl("dclFMXpvxcd18.bpl") + " (Vantrel FMX Chart Pack)",
+                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"), "FMXpvxcd18.dpk compiled",
+                     "", "dclFMXpvxcd18.dpk compiled",
+                     InstalledLine("dclFMXpvxcd18.bpl", "Vantrel FMX Chart Pack"),
                      "FMXpvxed18.dpk compiled", "", "dclFMXpvxed18.dpk compiled",
-                     "Installed package " + Bpl("dclFMXpvxed18.bpl") + " (Vantrel FMX Export Pack)",
-                     "Done"}));
+                     InstalledLine("dclFMXpvxed18.bpl", "Vantrel FMX Export Pack"), "Done"}));
     for (const char* name : {"FMXpvxd18", "dclFMXpvxd18", "FMXpvxcd18", "dclFMXpvxcd18"}) {
         EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\" + std::string(name) + ".bpl"))
             << name;
@@ -89,18 +98,27 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
     EXPECT_EQ(KnownPackages(key), expected);
 
     const std::string log = Log();
-    EXPECT_TRUE(Contains(log, " deleted C:\\Old Vantrel\\Bpl\\dclFMXpvxd18.bpl\r\n"));
+    EXPECT_TRUE(Contains(log, " deleted " + DisplayPath("C:\\Old Vantrel\\Bpl\\dclFMXpvxd18.bpl") +
+                                  "\r\n"));
     EXPECT_TRUE(Contains(log, "\\Bin\\dcc32.exe\" FMXpvxd18.dpk -B -M -Z -$D- -JPHNE"));
-    EXPECT_TRUE(Contains(log, "Created BPL file: " + Bpl("FMXpvxd18.bpl") + "\r\n"));
-    EXPECT_TRUE(Contains(log, "CopyFile " + Sample.At("lib\\LibD18\\FMXpvxd18.bpl") + " to " +
-                                  Sample.At("sys") + "\\FMXpvxd18.bpl\r\n"));
+    EXPECT_TRUE(Contains(log, "Created BPL file: " + DisplayPath(Bpl("FMXpvxd18.bpl")) + "\r\n"));
+    EXPECT_TRUE(Contains(log, "CopyFile " + DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl")) +
+                                  " to " + DisplayPath(Sample.At("sys") + "\\FMXpvxd18.bpl") +
+                                  "\r\n"));
+    // The run's own lines show their paths as the build shows paths; only the
+    // batch text and the compiler's output are quoted as they are.
+    for (const std::string& line : SplitLines(log)) {
+        if (std::ranges::any_of(PathLinePrefixes,
+                                [&line](const char* prefix) { return line.starts_with(prefix); }))
+            EXPECT_EQ(line, DisplayPath(line));
+    }
     EXPECT_FALSE(Sample.Exists("lib\\run.bat"));
     EXPECT_FALSE(Sample.Exists("lib\\log.txt"));
     EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
     ASSERT_EQ(Host.Informations.size(), 1u);
     EXPECT_EQ(Host.Informations[0],
-              "Recompiled files are in the\r\n\"" + request.WorkDir +
-                  "LibD18\" folder.\r\n\r\n"
+              "Recompiled files are in the\r\n\"" + DisplayPath(request.WorkDir + "LibD18") +
+                  "\" folder.\r\n\r\n"
                   "Be sure that your Delphi/BCB Library path is set up correctly.");
     EXPECT_TRUE(InWorkDir());
 
@@ -159,8 +177,8 @@ TEST_F(RecompileRunTest, ACompileErrorShowsItsFirstLineAndDeliversNoOldPackage) 
     const std::string log = Log();
     EXPECT_TRUE(Contains(log, "Error: E2029 second error")); // the whole output is in the log
     EXPECT_TRUE(Contains(log, "BPL file not delivered, it is older than this compile: " +
-                                  Sample.At("lib\\LibD18\\FMXpvxd18.bpl")));
-    EXPECT_FALSE(Contains(log, "Created BPL file: " + Bpl("FMXpvxd18.bpl")));
+                                  DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl"))));
+    EXPECT_FALSE(Contains(log, "Created BPL file: " + DisplayPath(Bpl("FMXpvxd18.bpl"))));
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
 
@@ -171,7 +189,7 @@ TEST_F(RecompileRunTest, AFailedBatchWithoutErrorLinesIsNotReportedCompiled) {
 
     RunRecompile(request, Host);
 
-    const std::string compiler = request.SysProps.RootDir + "\\Bin\\dcc32.exe";
+    const std::string compiler = DisplayPath(request.SysProps.RootDir + "\\Bin\\dcc32.exe");
     EXPECT_EQ(Host.Messages, (Lines{"delphi18 error: the compiler was not found: " + compiler,
                                     "FMXpvxd18.dpk not compiled!", "",
                                     "delphi18 error: the compiler was not found: " + compiler,
@@ -224,7 +242,7 @@ TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunAfterTheHeader) {
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_TRUE(Host.Informations.empty());
     EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(Contains(Log(), "  WorkDir: " + request.WorkDir + "\r\n"));
+    EXPECT_TRUE(Contains(Log(), "  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
     EXPECT_NE(Sample.Read("lib\\Source\\pvx.inc"), includeBefore);
     EXPECT_TRUE(Sample.Exists("lib\\LibD18"));
     EXPECT_FALSE(Sample.Exists("lib\\log.txt")); // no resource compiler ran
@@ -237,7 +255,7 @@ TEST_F(RecompileRunTest, AMissingLanguageFolderEndsTheRunAfterTheHeader) {
 
     EXPECT_THROW(RunRecompile(request, Host), EFileError);
 
-    EXPECT_TRUE(Log().ends_with("  WorkDir: " + request.WorkDir + "\r\n"));
+    EXPECT_TRUE(Log().ends_with("  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_TRUE(Host.Informations.empty());
     EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
@@ -276,7 +294,7 @@ TEST_P(RecompileRunHeaderTest, ListsTheChosenSettings) {
     std::string expected = "Settings:\r\n";
     for (const std::string& line : c.Settings)
         expected += line + "\r\n";
-    expected += "  WorkDir: " + request.WorkDir + "\r\n";
+    expected += "  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n";
     EXPECT_EQ(log.substr(settings), expected);
     EXPECT_TRUE(log.starts_with(log.substr(0, log.find("\r\n")) +
                                 "\r\nCompiler: RAD Studio XE4\r\n"
@@ -287,22 +305,26 @@ TEST_P(RecompileRunHeaderTest, ListsTheChosenSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, RecompileRunHeaderTest,
-    testing::Values(
-        HeaderCase{"NoneChosen", 0, false, false, {}},
-        HeaderCase{"BuiltInTee", 1, false, false, {"  TeeChartStd"}},
-        HeaderCase{"AddOnTee", 2, false, false, {"  TeeChart9", "  TeeChart library: C:\\Tee"}},
-        HeaderCase{"TabrixAndMacrolet",
-                   0,
-                   true,
-                   true,
-                   {"  Macrolet", "  Macrolet library:   ", "  Tabrix 4",
-                    "  Tabrix 4 library: C:\\Tabrix"}},
-        HeaderCase{"Everything",
-                   2,
-                   true,
-                   true,
-                   {"  TeeChart9", "  TeeChart library: C:\\Tee", "  Macrolet",
-                    "  Macrolet library:   ", "  Tabrix 4", "  Tabrix 4 library: C:\\Tabrix"}}),
+    testing::Values(HeaderCase{"NoneChosen", 0, false, false, {}},
+                    HeaderCase{"BuiltInTee", 1, false, false, {"  TeeChartStd"}},
+                    HeaderCase{"AddOnTee",
+                               2,
+                               false,
+                               false,
+                               {"  TeeChart9", "  TeeChart library: " + DisplayPath("C:\\Tee")}},
+                    HeaderCase{"TabrixAndMacrolet",
+                               0,
+                               true,
+                               true,
+                               {"  Macrolet", "  Macrolet library:   ", "  Tabrix 4",
+                                "  Tabrix 4 library: " + DisplayPath("C:\\Tabrix")}},
+                    HeaderCase{"Everything",
+                               2,
+                               true,
+                               true,
+                               {"  TeeChart9", "  TeeChart library: " + DisplayPath("C:\\Tee"),
+                                "  Macrolet", "  Macrolet library:   ", "  Tabrix 4",
+                                "  Tabrix 4 library: " + DisplayPath("C:\\Tabrix")}}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.Name; });
 
 struct CommandCase {
