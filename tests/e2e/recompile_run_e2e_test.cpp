@@ -109,8 +109,9 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
     // batch text and the compiler's output are quoted as they are.
     for (const std::string& line : SplitLines(log)) {
         if (std::ranges::any_of(PathLinePrefixes,
-                                [&line](const char* prefix) { return line.starts_with(prefix); }))
+                                [&line](const char* prefix) { return line.starts_with(prefix); })) {
             EXPECT_EQ(line, DisplayPath(line));
+        }
     }
     EXPECT_FALSE(Sample.Exists("lib\\run.bat"));
     EXPECT_FALSE(Sample.Exists("lib\\log.txt"));
