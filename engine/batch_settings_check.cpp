@@ -1,6 +1,7 @@
 #include "engine/batch_settings_check.h"
 
 #include "util/errors.h"
+#include "util/fs.h"
 
 #include <string>
 
@@ -10,13 +11,15 @@ bool IsUnsafeInBatch(unsigned char c) {
     return c == '"' || c == '%' || c < 0x20 || c == 0x7F;
 }
 
+// The value is shown as a path; the one setting that is no path, the TeeChart
+// name, holds no delimiter.
 void CheckSetting(const char* setting, const std::string& value) {
     for (const char c : value)
         if (IsUnsafeInBatch(static_cast<unsigned char>(c)))
             throw Exception(std::string("The ") + setting +
                             " holds a double quote, a percent sign or a control character, "
                             "which cannot go into the compiler's batch file: " +
-                            value);
+                            DisplayPath(value));
 }
 
 } // namespace

@@ -44,7 +44,7 @@ void RequireInteger(const std::string& text) {
 std::string BatchFailure(const TExecOutcome& outcome, const RecompileRequest& request) {
     const std::string compiler = CompilerPath(request);
     if (!FileExists(compiler))
-        return "the compiler was not found: " + compiler;
+        return "the compiler was not found: " + DisplayPath(compiler);
     if (!outcome.Started)
         return "run.bat could not be started";
     if (!outcome.Ended)
@@ -85,7 +85,7 @@ std::string DeliverToOutputFolders(const std::string& bpl, const RecompileReques
 void CopyToSystemFolder(const std::string& bpl, const RecompileRequest& request) {
     const std::string target = SystemFolderTarget(NamePart(bpl), request);
     CopyOneFile(bpl, target);
-    WriteLog(request.WorkDir, "CopyFile " + bpl + " to " + target);
+    WriteLog(request.WorkDir, "CopyFile " + DisplayPath(bpl) + " to " + DisplayPath(target));
 }
 
 bool WantsRegistration(const TtbxXMLItem& action, const RecompileRequest& request) {
@@ -102,18 +102,20 @@ std::string DeliverPackage(const TtbxXMLItem& action, const RecompileRequest& re
     if (!FileExists(bpl))
         return {};
     if (!IsFresh(bpl, compileStart)) {
-        WriteLog(workDir, "BPL file not delivered, it is older than this compile: " + bpl);
+        WriteLog(workDir,
+                 "BPL file not delivered, it is older than this compile: " + DisplayPath(bpl));
         return {};
     }
 
     const std::string packagePath = DeliverToOutputFolders(bpl, request, compileStart);
-    WriteLog(workDir, "Created BPL file: " + packagePath);
+    WriteLog(workDir, "Created BPL file: " + DisplayPath(packagePath));
     if (action.GetAttr("bpltosysdir") == "yes")
         CopyToSystemFolder(bpl, request);
     if (!WantsRegistration(action, request))
         return {};
     if (!compiled) {
-        WriteLog(workDir, "Package not registered, it did not compile: " + packagePath);
+        WriteLog(workDir,
+                 "Package not registered, it did not compile: " + DisplayPath(packagePath));
         return {};
     }
     return RegisterPackage(workDir, request.SysProps.KnownPackagesKey, packagePath,
@@ -126,9 +128,9 @@ TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& 
                              RecompileHost& host) {
     const std::string& workDir = request.WorkDir;
     const std::string file = action.GetAttr("file");
-    WriteLog(workDir, " Compile package: " + workDir + file);
+    WriteLog(workDir, " Compile package: " + DisplayPath(workDir + file));
     if (!FileExists(workDir + file)) {
-        WriteLog(workDir, " Not exists file: " + workDir + file);
+        WriteLog(workDir, " Not exists file: " + DisplayPath(workDir + file));
         return TCompileResult::Skipped;
     }
     if (!SuitsPlatform(action.GetAttr("x3264"), request))

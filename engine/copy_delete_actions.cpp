@@ -3,6 +3,7 @@
 #include "engine/ascii_case.h"
 #include "engine/run_log.h"
 #include "util/filesets.h"
+#include "util/fs.h"
 
 #include <string>
 
@@ -33,7 +34,8 @@ void CopyAction(const TtbxXMLItem& action, const RecompileRequest& request) {
     const std::string source = request.WorkDir + action.GetAttr("from");
     const std::string target = request.WorkDir + action.GetAttr("to");
     const std::string exclusions = FlaggedMasks(action);
-    WriteLog(request.WorkDir, " Copy files from " + source + " to " + target);
+    WriteLog(request.WorkDir,
+             " Copy files from " + DisplayPath(source) + " to " + DisplayPath(target));
 
     const std::string kind = LowerCaseAscii(action.GetAttr("kind"));
     const std::string files = action.GetAttr("files");

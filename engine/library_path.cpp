@@ -3,6 +3,7 @@
 #include "engine/ascii_case.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
+#include "util/fs.h"
 #include "util/registry.h"
 
 #include <string_view>
@@ -52,9 +53,9 @@ std::string UpdatedSearchPath(TRegistry& registry, const std::string& keyName,
                keyName + " is not a plain string";
     const std::string current = registry.ReadString(SearchPath);
     if (ListsFolder(current, folder))
-        return "Library path: already holds " + folder;
+        return "Library path: already holds " + DisplayPath(folder);
     registry.WriteString(SearchPath, WithFolderAdded(current, folder));
-    return "Library path: added " + folder;
+    return "Library path: added " + DisplayPath(folder);
 }
 
 } // namespace

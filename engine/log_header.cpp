@@ -42,14 +42,14 @@ void WriteLogHeader(const RecompileRequest& request, std::time_t now) {
     if (request.UseTee)
         WriteLog(workDir, "  " + request.TeeName);
     if (request.TeeAddOn)
-        WriteLog(workDir, "  TeeChart library: " + request.TeePath);
+        WriteLog(workDir, "  TeeChart library: " + DisplayPath(request.TeePath));
     if (request.UseMacrolet) {
         WriteLog(workDir, "  Macrolet");
-        WriteLog(workDir, "  Macrolet library: " + request.MacroletPath);
+        WriteLog(workDir, "  Macrolet library: " + DisplayPath(request.MacroletPath));
     }
     if (request.UseTabrix) {
         WriteLog(workDir, "  Tabrix 4");
-        WriteLog(workDir, "  Tabrix 4 library: " + request.TabrixPath);
+        WriteLog(workDir, "  Tabrix 4 library: " + DisplayPath(request.TabrixPath));
     }
-    WriteLog(workDir, "  WorkDir: " + workDir);
+    WriteLog(workDir, "  WorkDir: " + DisplayPath(workDir));
 }

@@ -4,6 +4,7 @@
 #include "engine/path_parts.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
+#include "util/fs.h"
 #include "util/registry.h"
 
 #include <vector>
@@ -37,7 +38,7 @@ std::string RegisterPackage(const std::string& workDir, const std::string& known
     for (const TRegistryValue& entry : ListedEntries(registry, knownPackagesKey)) {
         if (PackageName(entry.Name) != name)
             continue;
-        logText += " deleted " + entry.Name + "\r\n";
+        logText += " deleted " + DisplayPath(entry.Name) + "\r\n";
         registry.DeleteValue(entry.Name); // an entry that stays is only stale, not harmful
     }
 
@@ -45,8 +46,8 @@ std::string RegisterPackage(const std::string& workDir, const std::string& known
         throw ERegistryError(std::string("Cannot create the registry key ") +
                              RootKeyName(TRootKey::CurrentUser) + "\\" + knownPackagesKey);
     registry.WriteString(packagePath, description);
-    logText += " installed " + packagePath + "\r\n";
+    logText += " installed " + DisplayPath(packagePath) + "\r\n";
 
     WriteLog(workDir, logText);
-    return "Installed package " + packagePath + " (" + description + ")";
+    return "Installed package " + DisplayPath(packagePath) + " (" + description + ")";
 }

@@ -150,7 +150,7 @@ RunGuardedSection(TtbxXMLDocument& script, const RecompileRequest& request, Reco
 }
 
 std::string LibraryFolderInformation(const RecompileRequest& request) {
-    return "Recompiled files are in the\r\n\"" + request.WorkDir + request.LibDir +
+    return "Recompiled files are in the\r\n\"" + DisplayPath(request.WorkDir + request.LibDir) +
            "\" folder.\r\n\r\nBe sure that your Delphi/BCB Library path is set up correctly.";
 }
 

@@ -20,12 +20,12 @@ void RequireInstalledIde(const RecompileRequest& request) {
                         "\\" + request.SysProps.IdeKey);
     const std::string compiler = CompilerPath(request);
     if (!FileExists(compiler))
-        throw Exception(notInstalled + "its compiler " + compiler + " is missing");
+        throw Exception(notInstalled + "its compiler " + DisplayPath(compiler) + " is missing");
 }
 
 void RequireLibraryInstallation(const RecompileRequest& request) {
     if (!IsDirectory(request.WorkDir + "Source"))
-        throw Exception(request.WorkDir +
+        throw Exception(DisplayPath(request.WorkDir) +
                         " is not the library's installation folder: recompile.exe must lie there");
 }
 
@@ -44,8 +44,9 @@ void RequireRuntimePackagesFree(const RecompileRequest& request) {
     ExpandMacros(*script.Root(), request);
     for (const std::string& target : SystemFolderTargets(*script.Root(), request))
         if (FileInUse(target))
-            throw Exception(target + " is in use by a running program; close the programs that "
-                                     "use Vantrel runtime packages and start again.");
+            throw Exception(DisplayPath(target) +
+                            " is in use by a running program; close the programs that "
+                            "use Vantrel runtime packages and start again.");
 }
 
 } // namespace

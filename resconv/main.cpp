@@ -3,6 +3,7 @@
 //   resconv table-file [language]
 
 #include "resconv/codepagetable.h"
+#include "resconv/command_line.h"
 #include "resconv/converter.h"
 #include "resconv/errorkind.h"
 #include "resconv/fsys.h"
@@ -10,23 +11,18 @@
 #include <exception>
 #include <iostream>
 
-namespace {
-
-void ShowUsage() {
-    std::cout << "Usage: resconv.exe codepages.txt\n";
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    if (argc < 2 || !FileExists(argv[1])) {
-        ShowUsage();
+    const TConverterCall call = ReadConverterCall(argc, argv);
+    if (call.Answered)
+        return 0;
+    if (call.TableFile.empty() || !FileExists(call.TableFile)) {
+        std::cout << call.UsageLine << '\n';
         return 0;
     }
     try {
-        const TCodePageTable codePages(argv[1]);
+        const TCodePageTable codePages(call.TableFile);
         TResourceConverter converter(codePages, std::cout);
-        converter.ConvertFolder(CurrentFolder(), argc > 2 ? argv[2] : "");
+        converter.ConvertFolder(CurrentFolder(), call.Language);
         return 0;
     } catch (const std::exception& error) {
         std::cout.flush();

@@ -19,6 +19,11 @@ struct CloseFolder {
 };
 using FolderHandle = std::unique_ptr<DIR, CloseFolder>;
 
+// The file system's failure to do `what` with the path, and the reason.
+EFileError FileFailure(const char* what, const std::string& path, const std::string& reason) {
+    return EFileError(std::string(what) + " \"" + DisplayPath(path) + "\". " + reason);
+}
+
 bool NameExists(const std::string& nativePath) {
     struct stat info;
     return lstat(nativePath.c_str(), &info) == 0;
@@ -43,7 +48,7 @@ bool IsReadOnly(const struct stat& info) {
 void CheckWritable(const std::string& path, const std::string& native) {
     struct stat info;
     if (stat(native.c_str(), &info) == 0 && IsReadOnly(info))
-        throw EFileError("Cannot create file \"" + path + "\". The file is read-only");
+        throw FileFailure("Cannot create file", path, "The file is read-only");
 }
 
 int OpenForWriting(const std::string& path, int flags) {
@@ -54,7 +59,7 @@ int OpenForWriting(const std::string& path, int flags) {
             fd = open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
             return fd >= 0;
         }))
-        throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+        throw FileFailure("Cannot create file", path, LastOSErrorText());
     return fd;
 }
 
@@ -67,13 +72,13 @@ void WriteAll(int fd, const std::string& path, std::string_view bytes, bool flus
         if (written <= 0) {
             std::string reason = LastOSErrorText();
             close(fd);
-            throw EFileError("Cannot write file \"" + path + "\". " + reason);
+            throw FileFailure("Cannot write file", path, reason);
         }
         bytes.remove_prefix(static_cast<size_t>(written));
     }
     const bool stored = !flush || fsync(fd) == 0;
     if (close(fd) != 0 || !stored)
-        throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+        throw FileFailure("Cannot write file", path, LastOSErrorText());
 }
 
 // The slashed path with its doubled delimiters dropped, or its last name
@@ -117,10 +122,15 @@ int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
 
 } // namespace
 
-std::string NativePath(std::string_view path) {
+std::string DisplayPath(std::string_view path) {
     std::string slashed(path);
     std::ranges::replace(slashed, '\\', '/');
     DropDrive(slashed);
+    return slashed;
+}
+
+std::string NativePath(std::string_view path) {
+    const std::string slashed = DisplayPath(path);
     if (std::string quick = QuickSpelling(slashed); !quick.empty())
         return quick;
 
@@ -156,7 +166,7 @@ bool FileExists(const std::string& path) {
 std::string ReadFileBytes(const std::string& path) {
     int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw EFileError("Cannot open file \"" + path + "\". " + LastOSErrorText());
+        throw FileFailure("Cannot open file", path, LastOSErrorText());
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -166,7 +176,7 @@ std::string ReadFileBytes(const std::string& path) {
         if (count < 0) {
             std::string reason = LastOSErrorText();
             close(fd);
-            throw EFileError("Cannot read file \"" + path + "\". " + reason);
+            throw FileFailure("Cannot read file", path, reason);
         }
         if (count == 0)
             break;
@@ -194,14 +204,14 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
     std::string temporary;
     const int fd = CreateTemporaryBeside(native, temporary);
     if (fd < 0)
-        throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+        throw FileFailure("Cannot create file", path, LastOSErrorText());
     try {
         WriteAll(fd, path, bytes, true);
         struct stat target;
         if (stat(native.c_str(), &target) == 0 && chmod(temporary.c_str(), target.st_mode & 07777))
-            throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+            throw FileFailure("Cannot write file", path, LastOSErrorText());
         if (rename(temporary.c_str(), native.c_str()) != 0)
-            throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+            throw FileFailure("Cannot write file", path, LastOSErrorText());
     } catch (...) {
         unlink(temporary.c_str());
         throw;
@@ -219,7 +229,7 @@ bool RemoveFile(const std::string& path) {
 void CreateFolder(const std::string& path) {
     const std::string native = NativePath(path);
     if (!AddName(native, [&native] { return mkdir(native.c_str(), 0777) == 0; }))
-        throw EFileError("Cannot create folder \"" + path + "\". " + LastOSErrorText());
+        throw FileFailure("Cannot create folder", path, LastOSErrorText());
 }
 
 std::string GetCurrentFolder() {
@@ -231,7 +241,7 @@ std::string GetCurrentFolder() {
 
 void SetCurrentFolder(const std::string& path) {
     if (chdir(NativePath(path).c_str()) != 0)
-        throw EFileError("Cannot change to folder \"" + path + "\". " + LastOSErrorText());
+        throw FileFailure("Cannot change to folder", path, LastOSErrorText());
 }
 
 std::int64_t FileModifiedTime(const std::string& path) {

@@ -78,6 +78,10 @@ std::string NativePath(std::string_view path) {
     return std::string(path);
 }
 
+std::string DisplayPath(std::string_view path) {
+    return std::string(path);
+}
+
 bool FileExists(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

@@ -16,6 +16,11 @@
 // through. Identity on Windows.
 std::string NativePath(std::string_view path);
 
+// The path as messages and logs show it: on POSIX with "/" as the only
+// delimiter and a drive prefix read as NativePath reads it (letter case as
+// given, nothing looked up). Identity on Windows.
+std::string DisplayPath(std::string_view path);
+
 // True for an existing file, false for a folder or nothing.
 bool FileExists(const std::string& path);
 

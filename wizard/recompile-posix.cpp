@@ -4,12 +4,14 @@
 
 #include "engine/recompile_run.h"
 #include "util/errors.h"
+#include "util/program_options.h"
 #include "wizard/ide_catalogue.h"
 #include "wizard/unattended_run.h"
+#include "wizard/version_text.h"
 
-#include <cstdio>
 #include <exception>
 #include <iostream>
+#include <variant>
 
 namespace {
 
@@ -32,31 +34,88 @@ class TConsoleHost : public TWizardHost {
     void ShowMessage(const std::string& text) override { std::cout << text << std::endl; }
 };
 
-void PrintUsage() {
-    std::cerr << "Usage: recompile LANGUAGE\n"
-                 "Rebuilds the library's packages unattended with the settings saved by the\n"
-                 "wizard window, in the language LANGUAGE (a folder under \"Res\"). The program\n"
-                 "must lie in the library's installation folder.\n"
+// What the program does, for the usage and the help.
+void ShowSynopsis(std::ostream& out, const std::string& name) {
+    out << "Usage: " << name << " [OPTION]... LANGUAGE\n"
+        << "Rebuilds the library's packages unattended with the settings saved by the\n"
+           "wizard window, in the language LANGUAGE (a folder under \"Res\", letter case\n"
+           "ignored), and registers the design-time packages with the IDE. The program\n"
+           "must lie in the library's installation folder. The message pane's lines go\n"
+           "to standard output, message boxes as text, and an error that ends the run to\n"
+           "standard error. Further arguments (not options) are ignored.\n"
+           "\n"
+           "The wizard window itself belongs to the Windows build: run recompile.exe on\n"
+           "Windows, or on Linux under Wine: wine recompile.exe\n";
+}
+
+void ShowUsage(const std::string& name) {
+    ShowSynopsis(std::cerr, name);
+    std::cerr << "\nTry '" << name << " --help' for more information.\n";
+}
+
+void ShowHelp(const std::string& name) {
+    ShowSynopsis(std::cout, name);
+    std::cout << "\n"
+              << StandardOptionsHelp
+              << "\n"
+                 "Environment:\n"
+                 "  VR_REGISTRY_DIR   the folder of the registry files HKEY_LOCAL_MACHINE.reg\n"
+                 "                    (each IDE's \"RootDir\") and HKEY_CURRENT_USER.reg (the\n"
+                 "                    saved settings, the IDE's \"Known Packages\")\n"
+                 "  XDG_CONFIG_HOME   without VR_REGISTRY_DIR the registry files lie in\n"
+                 "                    $XDG_CONFIG_HOME/vantrel-fmx/registry, by default in\n"
+                 "                    ~/.config/vantrel-fmx/registry\n"
+                 "  VR_SYSTEM_FOLDER  the folder that stands for the Windows system folder,\n"
+                 "                    which receives the runtime packages (default\n"
+                 "                    /windows/system32)\n"
                  "\n"
-                 "The wizard window itself belongs to the Windows build: run recompile.exe on\n"
-                 "Windows, or on Linux under Wine: wine recompile.exe\n"
+                 "Files, in the library's installation folder:\n"
+                 "  recompile.log     the run log, written anew by every run\n"
+                 "  Res/LANGUAGE/     the language's resources\n"
+                 "  LibD18 to LibD26  the library folder of each IDE version, made by the run\n"
                  "\n"
-                 "Exit status: 0 every package compiled; 1 an error ended the run;\n"
-                 "2 the run ended and at least one package did not compile; 64 usage.\n";
+                 "Exit status:\n"
+                 "  0   the run ended and every chosen package compiled\n"
+                 "  1   an error ended the run\n"
+                 "  2   the run ended, but at least one package did not compile\n"
+                 "  64  no LANGUAGE, or an unknown option\n";
+}
+
+// The language to run with, or the exit status when the command line was
+// answered without a run.
+std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
+    const TProgramOptions options = ReadProgramOptions(argc, argv, "recompile");
+    switch (options.Request) {
+    case TProgramOptions::TRequest::Help:
+        ShowHelp(options.ProgramName);
+        return 0;
+    case TProgramOptions::TRequest::Version:
+        std::cout << "recompile " << GetVersionText() << '\n';
+        return 0;
+    case TProgramOptions::TRequest::UnknownOption:
+        std::cerr << UnknownOptionText(options);
+        return ExitUsage;
+    case TProgramOptions::TRequest::Run:
+        break;
+    }
+    if (options.Operands.empty()) {
+        ShowUsage(options.ProgramName);
+        return ExitUsage;
+    }
+    return options.Operands[0];
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        PrintUsage();
-        return ExitUsage;
-    }
+    const std::variant<std::string, int> language = ReadLanguage(argc, argv);
+    if (const int* status = std::get_if<int>(&language))
+        return *status;
     TConsoleHost host;
     try {
         TWizardPresenter wizard(host, RunRecompile);
         wizard.FormCreate(WorkDir());
-        return RunUnattended(wizard, argv[1]);
+        return RunUnattended(wizard, std::get<std::string>(language));
     } catch (const std::exception& error) {
         std::cerr << "recompile: " << error.what() << std::endl;
         return ExitRunFailed;

@@ -4,5 +4,5 @@
 
 // The native programs carry no version resource: the build's version stands in.
 std::string GetVersionText() {
-    return JoinVersionNumbers(VR_VERSION_MAJOR, VR_VERSION_MINOR, VR_VERSION_PATCH);
+    return VR_RELEASE_TEXT;
 }

@@ -16,14 +16,13 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
 
     RunRecompile(request, Host);
 
-    EXPECT_EQ(Host.Messages,
-              (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
-                     "Installed package " + Bpl("dclFMXpvxd18.bpl") + " (Vantrel FMX)",
-                     "FMXpvxcd18.dpk compiled", "", "dclFMXpvxcd18.dpk compiled",
-                     "Installed package " + Bpl("dclFMXpvxcd18.bpl") + " (Vantrel FMX Chart Pack)",
-                     "FMXpvxed18.dpk compiled", "", "dclFMXpvxed18.dpk compiled",
-                     "Installed package " + Bpl("dclFMXpvxed18.bpl") + " (Vantrel FMX Export Pack)",
-                     "Library path: added " + libraryFolder, "Done"}));
+    EXPECT_EQ(Host.Messages, (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
+                                    InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"),
+                                    "FMXpvxcd18.dpk compiled", "", "dclFMXpvxcd18.dpk compiled",
+                                    InstalledLine("dclFMXpvxcd18.bpl", "Vantrel FMX Chart Pack"),
+                                    "FMXpvxed18.dpk compiled", "", "dclFMXpvxed18.dpk compiled",
+                                    InstalledLine("dclFMXpvxed18.bpl", "Vantrel FMX Export Pack"),
+                                    "Library path: added " + DisplayPath(libraryFolder), "Done"}));
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), otherEntries + ";" + libraryFolder);
     for (const char* name : {"FMXpvxd18", "dclFMXpvxd18", "FMXpvxcd18", "dclFMXpvxcd18"}) {
         EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\" + std::string(name) + ".bpl"))
@@ -43,18 +42,28 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
     EXPECT_EQ(KnownPackages(key), expected);
 
     const std::string log = Log();
-    EXPECT_TRUE(Contains(log, " deleted C:\\Old Vantrel\\Bpl\\dclFMXpvxd18.bpl\r\n"));
+    EXPECT_TRUE(Contains(log, " deleted " + DisplayPath("C:\\Old Vantrel\\Bpl\\dclFMXpvxd18.bpl") +
+                                  "\r\n"));
     EXPECT_TRUE(Contains(log, "\\Bin\\dcc32.exe\" FMXpvxd18.dpk -B -M -Z -$D- -JPHNE"));
-    EXPECT_TRUE(Contains(log, "Created BPL file: " + Bpl("FMXpvxd18.bpl") + "\r\n"));
-    EXPECT_TRUE(Contains(log, "CopyFile " + Sample.At("lib\\LibD18\\FMXpvxd18.bpl") + " to " +
-                                  Sample.At("sys") + "\\FMXpvxd18.bpl\r\n"));
+    EXPECT_TRUE(Contains(log, "Created BPL file: " + DisplayPath(Bpl("FMXpvxd18.bpl")) + "\r\n"));
+    EXPECT_TRUE(Contains(log, "CopyFile " + DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl")) +
+                                  " to " + DisplayPath(Sample.At("sys") + "\\FMXpvxd18.bpl") +
+                                  "\r\n"));
+    // The run's own lines show their paths as the build shows paths; only the
+    // batch text and the compiler's output are quoted as they are.
+    for (const std::string& line : SplitLines(log)) {
+        if (std::ranges::any_of(PathLinePrefixes,
+                                [&line](const char* prefix) { return line.starts_with(prefix); })) {
+            EXPECT_EQ(line, DisplayPath(line));
+        }
+    }
     EXPECT_FALSE(Sample.Exists("lib\\run.bat"));
     EXPECT_FALSE(Sample.Exists("lib\\log.txt"));
     EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
     ASSERT_EQ(Host.Informations.size(), 1u);
     EXPECT_EQ(Host.Informations[0],
-              "Recompiled files are in the\r\n\"" + request.WorkDir +
-                  "LibD18\" folder.\r\n\r\n"
+              "Recompiled files are in the\r\n\"" + DisplayPath(request.WorkDir + "LibD18") +
+                  "\" folder.\r\n\r\n"
                   "Be sure that your Delphi/BCB Library path is set up correctly.");
     EXPECT_TRUE(InWorkDir());
 
@@ -63,7 +72,7 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
     RecordingHost again;
     RunRecompile(request, again);
     Lines messages = Host.Messages;
-    messages.end()[-2] = "Library path: already holds " + libraryFolder;
+    messages.end()[-2] = "Library path: already holds " + DisplayPath(libraryFolder);
     EXPECT_EQ(again.Messages, messages);
     EXPECT_EQ(KnownPackages(key), expected);
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), otherEntries + ";" + libraryFolder);
@@ -73,9 +82,10 @@ TEST_F(RecompileRunTest, X64RunUsesDcc64AndBin64AndSkipsDesignTimePackages) {
     RecompileRequest request = Sample.Request(1);
     RunRecompile(request, Host);
 
-    EXPECT_EQ(Host.Messages, (Lines{"FMXpvxd18.dpk compiled", "", "FMXpvxcd18.dpk compiled", "",
-                                    "FMXpvxed18.dpk compiled", "",
-                                    "Library path: added " + request.WorkDir + "LibD18", "Done"}));
+    EXPECT_EQ(Host.Messages,
+              (Lines{"FMXpvxd18.dpk compiled", "", "FMXpvxcd18.dpk compiled", "",
+                     "FMXpvxed18.dpk compiled", "",
+                     "Library path: added " + DisplayPath(request.WorkDir + "LibD18"), "Done"}));
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), request.WorkDir + "LibD18");
     EXPECT_TRUE(request.SysProps.LibraryKey.ends_with("\\Library\\Win64"));
     EXPECT_EQ(SearchPath(Sample.Request(0).SysProps.LibraryKey), "(none)"); // Win32 untouched
@@ -121,8 +131,8 @@ TEST_F(RecompileRunTest, ACompileErrorShowsItsFirstLineAndDeliversNoOldPackage) 
     const std::string log = Log();
     EXPECT_TRUE(Contains(log, "Error: E2029 second error")); // the whole output is in the log
     EXPECT_TRUE(Contains(log, "BPL file not delivered, it is older than this compile: " +
-                                  Sample.At("lib\\LibD18\\FMXpvxd18.bpl")));
-    EXPECT_FALSE(Contains(log, "Created BPL file: " + Bpl("FMXpvxd18.bpl")));
+                                  DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl"))));
+    EXPECT_FALSE(Contains(log, "Created BPL file: " + DisplayPath(Bpl("FMXpvxd18.bpl"))));
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
 
@@ -175,13 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::remove(test.Sample.Path("ide/Bin/dcc32.exe"));
                         return "Embarcadero RAD Studio XE4 is not installed on this computer: "
                                "its compiler " +
-                               request.SysProps.RootDir + "\\Bin\\dcc32.exe is missing";
+                               DisplayPath(request.SysProps.RootDir + "\\Bin\\dcc32.exe") +
+                               " is missing";
                     }},
         RefusalCase{"NotTheInstallationFolder",
                     [](RecompileRunRefusalTest&, RecompileRequest& request) {
                         request.WorkDir = request.WorkDir + "Res\\";
-                        return request.WorkDir + " is not the library's installation folder: "
-                                                 "recompile.exe must lie there";
+                        return DisplayPath(request.WorkDir) +
+                               " is not the library's installation folder: "
+                               "recompile.exe must lie there";
                     }},
         RefusalCase{"IdeRunning",
                     [](RecompileRunRefusalTest& test, RecompileRequest&) {
@@ -281,7 +293,7 @@ TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunAfterTheHeader) {
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_TRUE(Host.Informations.empty());
     EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(Contains(Log(), "  WorkDir: " + request.WorkDir + "\r\n"));
+    EXPECT_TRUE(Contains(Log(), "  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
     EXPECT_NE(Sample.Read("lib\\Source\\pvx.inc"), includeBefore);
     EXPECT_TRUE(Sample.Exists("lib\\LibD18"));
     EXPECT_FALSE(Sample.Exists("lib\\log.txt")); // no resource compiler ran
@@ -294,7 +306,7 @@ TEST_F(RecompileRunTest, AMissingLanguageFolderEndsTheRunAfterTheHeader) {
 
     EXPECT_THROW(RunRecompile(request, Host), EFileError);
 
-    EXPECT_TRUE(Log().ends_with("  WorkDir: " + request.WorkDir + "\r\n"));
+    EXPECT_TRUE(Log().ends_with("  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_TRUE(Host.Informations.empty());
     EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
@@ -333,7 +345,7 @@ TEST_P(RecompileRunHeaderTest, ListsTheChosenSettings) {
     std::string expected = "Settings:\r\n";
     for (const std::string& line : c.Settings)
         expected += line + "\r\n";
-    expected += "  WorkDir: " + request.WorkDir + "\r\n";
+    expected += "  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n";
     EXPECT_EQ(log.substr(settings), expected);
     EXPECT_TRUE(log.starts_with(log.substr(0, log.find("\r\n")) +
                                 "\r\nCompiler: RAD Studio XE4\r\n"
@@ -344,22 +356,26 @@ TEST_P(RecompileRunHeaderTest, ListsTheChosenSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, RecompileRunHeaderTest,
-    testing::Values(
-        HeaderCase{"NoneChosen", 0, false, false, {}},
-        HeaderCase{"BuiltInTee", 1, false, false, {"  TeeChartStd"}},
-        HeaderCase{"AddOnTee", 2, false, false, {"  TeeChart9", "  TeeChart library: C:\\Tee"}},
-        HeaderCase{"TabrixAndMacrolet",
-                   0,
-                   true,
-                   true,
-                   {"  Macrolet", "  Macrolet library:   ", "  Tabrix 4",
-                    "  Tabrix 4 library: C:\\Tabrix"}},
-        HeaderCase{"Everything",
-                   2,
-                   true,
-                   true,
-                   {"  TeeChart9", "  TeeChart library: C:\\Tee", "  Macrolet",
-                    "  Macrolet library:   ", "  Tabrix 4", "  Tabrix 4 library: C:\\Tabrix"}}),
+    testing::Values(HeaderCase{"NoneChosen", 0, false, false, {}},
+                    HeaderCase{"BuiltInTee", 1, false, false, {"  TeeChartStd"}},
+                    HeaderCase{"AddOnTee",
+                               2,
+                               false,
+                               false,
+                               {"  TeeChart9", "  TeeChart library: " + DisplayPath("C:\\Tee")}},
+                    HeaderCase{"TabrixAndMacrolet",
+                               0,
+                               true,
+                               true,
+                               {"  Macrolet", "  Macrolet library:   ", "  Tabrix 4",
+                                "  Tabrix 4 library: " + DisplayPath("C:\\Tabrix")}},
+                    HeaderCase{"Everything",
+                               2,
+                               true,
+                               true,
+                               {"  TeeChart9", "  TeeChart library: " + DisplayPath("C:\\Tee"),
+                                "  Macrolet", "  Macrolet library:   ", "  Tabrix 4",
+                                "  Tabrix 4 library: " + DisplayPath("C:\\Tabrix")}}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.Name; });
 
 struct CommandCase {

@@ -4,10 +4,12 @@
 // that records what the run showed, and the registry the run writes.
 
 #include "engine/recompile_run.h"
+#include "engine/text_lines.h"
 #include "tests/e2e/background_program.h"
 #include "tests/e2e/sample_copy.h"
 #include "tests/engine/recording_host.h"
 #include "util/errors.h"
+#include "util/fs.h"
 #include "util/registry.h"
 
 #include <algorithm>
@@ -52,6 +54,11 @@ inline void PutSearchPath(const std::string& key, const std::string& searchPath)
     registry.WriteString("Search Path", searchPath);
 }
 
+// The beginnings of the run log's lines that name paths of the run.
+inline const char* const PathLinePrefixes[] = {
+    " Copy files from ", " Compile package: ", "Created BPL file: ", "CopyFile ",
+    " deleted ",         " installed ",        "  WorkDir: "};
+
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -64,6 +71,9 @@ class RecompileRunTest : public testing::Test {
     std::string Log() const { return Sample.Read("lib\\recompile.log"); }
     std::string Bpl(const std::string& name) const {
         return Sample.At("docs\\RAD Studio\\11.0\\Bpl\\" + name);
+    }
+    std::string InstalledLine(const std::string& name, const std::string& description) const {
+        return "Installed package " + DisplayPath(Bpl(name)) + " (" + description + ")";
     }
     // Adds stand-in directives to a package source before the run copies it.
     void AddToSource(const std::string& package, const std::string& lines) const {

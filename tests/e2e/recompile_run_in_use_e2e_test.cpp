@@ -41,9 +41,10 @@ TEST_P(RecompileRunHeldPackageTest, EndsTheRunBeforeAnythingChanges) {
             RunRecompile(request, Host);
             FAIL() << "the run went on";
         } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), held + " is in use by a running program; close the "
-                                              "programs that use Vantrel runtime packages and "
-                                              "start again.");
+            EXPECT_EQ(error.Message(), DisplayPath(held) +
+                                           " is in use by a running program; close the "
+                                           "programs that use Vantrel runtime packages and "
+                                           "start again.");
         }
     } // the holder ends: the file can be read again
     untouched.Expect();

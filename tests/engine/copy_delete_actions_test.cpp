@@ -1,6 +1,7 @@
 #include "engine/copy_delete_actions.h"
 #include "engine/run_actions.h"
 #include "tests/engine/temp_work_dir.h"
+#include "util/fs.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -50,6 +51,12 @@ class FileActionTest : public testing::Test {
 
     std::string Log() const { return Dir.Exists("recompile.log") ? Dir.Read("recompile.log") : ""; }
 
+    // The log line of a copy between folders of WorkDir.
+    std::string CopyLine(const std::string& from, const std::string& to) const {
+        return " Copy files from " + DisplayPath(Dir.WorkDir() + from) + " to " +
+               DisplayPath(Dir.WorkDir() + to) + "\r\n";
+    }
+
     TempWorkDir Dir;
     RecompileRequest Request;
 };
@@ -86,8 +93,7 @@ TEST_P(CopyActionTest, CopiesTheChosenFilesAndLeavesTheSourceAsItWas) {
     EXPECT_EQ(FilesIn("dst"), GetParam().Expected);
     EXPECT_EQ(FilesIn("src"), SourceFiles);
     EXPECT_FALSE(Dir.Exists("dst/sub"));
-    EXPECT_EQ(Log(),
-              " Copy files from " + Dir.WorkDir() + "src\\ to " + Dir.WorkDir() + "dst\\\r\n");
+    EXPECT_EQ(Log(), CopyLine("src\\", "dst\\"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,9 +164,7 @@ TEST_F(FileActionTest, CopyWithAMissingFolderCopiesNothingCreatesNothingAndIsLog
     CopyAction(*Action({{"from", "src\\"}, {"to", "nowhere\\"}, {"kind", "all"}}), Request);
     EXPECT_EQ(FilesIn("dst"), Names{});
     EXPECT_FALSE(Dir.Exists("nowhere"));
-    EXPECT_EQ(Log(), " Copy files from " + Dir.WorkDir() + "missing\\ to " + Dir.WorkDir() +
-                         "dst\\\r\n Copy files from " + Dir.WorkDir() + "src\\ to " +
-                         Dir.WorkDir() + "nowhere\\\r\n");
+    EXPECT_EQ(Log(), CopyLine("missing\\", "dst\\") + CopyLine("src\\", "nowhere\\"));
 }
 
 class DeleteActionTest : public FileActionTest, public testing::WithParamInterface<FileSetCase> {};

@@ -1,5 +1,6 @@
 #include "engine/library_path.h"
 #include "tests/engine/temp_work_dir.h"
+#include "util/fs.h"
 #include "util/registry.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST_P(LibraryPathTest, AddsTheFolderOnceAndKeepsEveryOtherEntryAsItWas) {
     const std::string line = AddToLibraryPath(Dir.WorkDir(), Key, Folder);
 
     const std::string expectedLine =
-        (c.Added ? "Library path: added " : "Library path: already holds ") + Folder;
+        (c.Added ? "Library path: added " : "Library path: already holds ") + DisplayPath(Folder);
     EXPECT_EQ(line, expectedLine);
     EXPECT_EQ(SearchPath(), c.After);
     EXPECT_EQ(Dir.Read("recompile.log"), expectedLine + "\r\n");

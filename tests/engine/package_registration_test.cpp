@@ -1,5 +1,6 @@
 #include "engine/package_registration.h"
 #include "tests/engine/temp_work_dir.h"
+#include "util/fs.h"
 #include "util/registry.h"
 
 #include <algorithm>
@@ -42,9 +43,11 @@ TEST_F(PackageRegistrationTest, ReplacesEntriesOfTheSameFileNameInAnyFolderAndCa
     Put("E:\\Kept\\dclFMXpvxd18.bpl", ""); // no description: not recognised
     Put("C:\\Other\\dclOther.bpl", "another package");
 
-    const std::string line = Register("C:\\IDE\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX");
+    const std::string package = "C:\\IDE\\Bpl\\dclFMXpvxd18.bpl";
+    const std::string line = Register(package, "Vantrel FMX");
 
-    EXPECT_EQ(line, "Installed package C:\\IDE\\Bpl\\dclFMXpvxd18.bpl (Vantrel FMX)");
+    // The registry keeps the path as given; the pane and the log show it.
+    EXPECT_EQ(line, "Installed package " + DisplayPath(package) + " (Vantrel FMX)");
     Values entries = Entries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (Values{{"C:\\IDE\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX"},
@@ -53,10 +56,11 @@ TEST_F(PackageRegistrationTest, ReplacesEntriesOfTheSameFileNameInAnyFolderAndCa
     const std::string log = Dir.Read("recompile.log");
     EXPECT_NE(log.find("\r\nAKnowPack: " + Key + " - dclfmxpvxd18.bpl (Vantrel FMX)\r\n"),
               std::string::npos);
-    EXPECT_NE(log.find(" deleted D:\\Old\\dclFMXpvxd18.bpl\r\n"), std::string::npos);
+    EXPECT_NE(log.find(" deleted " + DisplayPath("D:\\Old\\dclFMXpvxd18.bpl") + "\r\n"),
+              std::string::npos);
     EXPECT_NE(log.find(" deleted DCLFMXPVXD18.BPL\r\n"), std::string::npos);
-    EXPECT_EQ(log.find(" deleted E:\\Kept"), std::string::npos);
-    EXPECT_TRUE(log.ends_with(" installed C:\\IDE\\Bpl\\dclFMXpvxd18.bpl\r\n\r\n"));
+    EXPECT_EQ(log.find("Kept"), std::string::npos);
+    EXPECT_TRUE(log.ends_with(" installed " + DisplayPath(package) + "\r\n\r\n"));
     EXPECT_TRUE(log.starts_with("\r\nAKnowPack: "));
 }
 
@@ -66,8 +70,9 @@ TEST_F(PackageRegistrationTest, CreatesAMissingKeyAndLeavesOneEntryWhenRepeated)
     EXPECT_EQ(Entries(), (Values{{"C:\\IDE\\Bpl\\dclFMXpvxcd18.bpl", "Vantrel FMX Chart Pack"}}));
     const std::string log = Dir.Read("recompile.log");
     EXPECT_EQ(log.find(" deleted "), log.rfind(" deleted ")); // only the second call deletes
-    EXPECT_NE(log.find(" deleted C:\\IDE\\Bpl\\dclFMXpvxcd18.bpl\r\n installed "),
-              std::string::npos);
+    EXPECT_NE(
+        log.find(" deleted " + DisplayPath("C:\\IDE\\Bpl\\dclFMXpvxcd18.bpl") + "\r\n installed "),
+        std::string::npos);
 }
 
 } // namespace

@@ -9,6 +9,7 @@ paths then read Z:\\... and its lines end in CR LF.
 import argparse
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -19,7 +20,16 @@ PROGRAM = None
 WINE_RUN = None
 
 DECLARATION = b'<?xml version="1.0" encoding="utf-8"?>\r\n'
-USAGE = "Usage: resconv.exe codepages.txt\n"
+# The Windows build's usage line names the product's file; the native one the
+# name the program was started by.
+WINDOWS_USAGE = "Usage: resconv.exe codepages.txt\n"
+
+
+def version():
+    """Major, minor and release of the one version in CMakeLists.txt."""
+    cmake_lists = os.path.join(os.path.dirname(__file__), "..", "..", "CMakeLists.txt")
+    with open(cmake_lists) as f:
+        return re.search(r"project\(\S+ VERSION (\d+\.\d+\.\d+)", f.read()).group(1)
 TABLE = b"russian=1251\r\ngreek=1253\r\nthai=874\r\n"
 
 
@@ -61,8 +71,11 @@ class ResconvTest(unittest.TestCase):
         path = os.path.join(self.root, relative)
         return "Z:" + path.replace("/", "\\") if WINE_RUN else path
 
-    def run_resconv(self, *args, env=None):
-        command = ([WINE_RUN] if WINE_RUN else []) + [PROGRAM, *args]
+    def usage(self):
+        return WINDOWS_USAGE if WINE_RUN else "Usage: resconv codepages.txt\n"
+
+    def run_resconv(self, *args, env=None, program=None):
+        command = ([WINE_RUN] if WINE_RUN else []) + [program or PROGRAM, *args]
         full_env = dict(os.environ, **(env or {}))
         # Files rather than pipes: a Wine server started by the run keeps its
         # handles open for a while after the program has ended.
@@ -83,8 +96,63 @@ class ResconvTest(unittest.TestCase):
         os.makedirs(os.path.join(self.root, "folder.txt"))
         for args in ([], ["missing.txt"], ["missing.txt", "russian"], ["folder.txt"]):
             with self.subTest(args=args):
-                self.assertEqual(self.run_resconv(*args), (0, USAGE, ""))
+                self.assertEqual(self.run_resconv(*args), (0, self.usage(), ""))
         self.assertFalse(os.path.exists(os.path.join(self.root, "russian/a.xml")))
+
+    def test_options_of_the_native_build(self):
+        if WINE_RUN:
+            self.skipTest("the Windows build takes its arguments as they stand")
+        self.write("codepages.txt", TABLE)
+        self.write("russian/a.tbc", b"a=b\r\n")
+        unknown = "Try 'resconv --help' for more information.\n"
+        cases = [
+            (["--version"], "resconv %s\n" % version(), ""),
+            (["--version", "--help"], "resconv %s\n" % version(), ""),
+            (["-x"], self.usage(), "resconv: unrecognized option '-x'\n" + unknown),
+            (["codepages.txt", "russian", "--bogus"], self.usage(),
+             "resconv: unrecognized option '--bogus'\n" + unknown),
+            (["-x", "--help"], self.usage(), "resconv: unrecognized option '-x'\n" + unknown),
+            (["--", "--help"], self.usage(), ""),  # a table file named --help
+        ]
+        for args, out, err in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.run_resconv(*args), (0, out, err))
+        self.assertFalse(os.path.exists(os.path.join(self.root, "russian/a.xml")))
+
+    def test_help_tells_what_the_program_reads_and_how_it_ends(self):
+        if WINE_RUN:
+            self.skipTest("the Windows build takes its arguments as they stand")
+        for args in (["--help"], ["-h"], ["codepages.txt", "--help"]):
+            with self.subTest(args=args):
+                code, out, err = self.run_resconv(*args)
+                self.assertEqual((code, err), (0, ""))
+                self.assertTrue(out.startswith("Usage: resconv [OPTION]... codepages.txt [LANGUAGE]\n"),
+                                out)
+                for part in ("--version", "RESCONV_DEFAULT_CODEPAGE", "Exit status:", "  1  "):
+                    self.assertIn(part, out)
+
+    def test_names_beginning_with_a_dash_follow_two_dashes(self):
+        if WINE_RUN:
+            self.skipTest("the Windows build takes its arguments as they stand")
+        self.write("-table.txt", b"-odd=1251\r\n")
+        self.write("s.tbc", b"a=\xe0\r\n")
+        self.convert("--", "-table.txt", "-odd")
+        self.assertEqual(self.read("s.xml"), expected_xml(1251, [(b"a", "а".encode())]))
+
+    def test_usage_line_names_the_program_as_started(self):
+        if WINE_RUN:
+            self.skipTest("the Windows build names the product's file")
+        link = os.path.join(self.root, "convert-resources")
+        os.symlink(PROGRAM, link)
+        self.assertEqual(self.run_resconv(program=link),
+                         (0, "Usage: convert-resources codepages.txt\n", ""))
+
+    def test_windows_build_takes_options_as_file_names(self):
+        if not WINE_RUN:
+            self.skipTest("the native build reads options")
+        for args in (["--help"], ["-x"], ["--version"]):
+            with self.subTest(args=args):
+                self.assertEqual(self.run_resconv(*args), (0, WINDOWS_USAGE, ""))
 
     # -- output form ---------------------------------------------------------
 

@@ -59,7 +59,7 @@ TEST(FileBytesTest, ErrorsNameTheFile) {
         ReadFileBytes(missing);
         FAIL() << "no error";
     } catch (const EFileError& error) {
-        EXPECT_NE(error.Message().find(missing), std::string::npos) << error.Message();
+        EXPECT_NE(error.Message().find(DisplayPath(missing)), std::string::npos) << error.Message();
     }
     EXPECT_THROW(WriteFileBytes(temp / "no-folder\\x.txt", "x"), EFileError);
 }

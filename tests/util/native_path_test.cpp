@@ -82,4 +82,22 @@ TEST(NativePathDriveTest, DriveLetterStandsForTheRoot) {
     EXPECT_EQ(NativePath("D:tmp\\none"), "/tmp/none");
 }
 
+// Messages show the path that NativePath resolves, in the letter case given.
+TEST(DisplayPathTest, ShowsSlashesAndTheRootForADrive) {
+    const struct {
+        const char* Path;
+        const char* Shown;
+    } cases[] = {
+        {"/tmp/x/lib\\LibD18\\FMXpvxd18.dpk", "/tmp/x/lib/LibD18/FMXpvxd18.dpk"},
+        {"/tmp/x/lib\\", "/tmp/x/lib/"},
+        {"C:\\Program Files\\IDE", "/Program Files/IDE"},
+        {"d:Tee\\Units", "/Tee/Units"},
+        {"RES\\English", "RES/English"},
+        {"/already/posix", "/already/posix"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayPath(c.Path), c.Shown) << c.Path;
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The native build's console front end on a laid-out sample installation:
-# usage, an unattended run on a first start, a package that does not compile
+# usage, options, an unattended run on a first start, a package that does not compile
 # (exit status 2), an error that ends the run (exit status 1), and the saved
 # settings left as they were.
 # Usage: recompile_console_e2e.sh BUILD_DIR SOURCE_DIR
@@ -31,17 +31,69 @@ printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\%s]\r\n
 run status
 expect_eq "$status" 64 "status without an argument"
 grep -q 'wine recompile.exe' "$work/err.txt" || fail "usage does not say how to start the window"
+# The usage names the program as it was started.
+ln -s "$lib/recompile" "$work/rebuild"
+code=0; "$work/rebuild" > "$work/out.txt" 2> "$work/err.txt" || code=$?
+expect_eq "$code" 64 "status without an argument, started by another name"
+expect_eq "$(head -n 1 "$work/err.txt")" 'Usage: rebuild [OPTION]... LANGUAGE' "usage line"
+
+# Options by GNU conventions: help and version on standard output; an unknown
+# option is a usage error wherever it stands and never a language. No run starts.
+for option in --help -h; do
+  run status "$option"
+  expect_eq "$status" 0 "status of $option"
+  expect_eq "$(head -n 1 "$work/out.txt")" 'Usage: recompile [OPTION]... LANGUAGE' "$option"
+  for part in VR_REGISTRY_DIR VR_SYSTEM_FOLDER XDG_CONFIG_HOME recompile.log 'Exit status:' '  64  '; do
+    grep -qF -- "$part" "$work/out.txt" || fail "$option does not tell of $part"
+  done
+  [ ! -s "$work/err.txt" ] || fail "$option wrote to standard error: $(cat "$work/err.txt")"
+done
+version=$(sed -n 's/^project([^ ]* VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' "$source/CMakeLists.txt")
+run status --version
+expect_eq "$status" 0 "status of --version"
+expect_eq "$(cat "$work/out.txt")" "recompile $version" "--version"
+for call in "-x" "--bogus" "English -x"; do
+  # shellcheck disable=SC2086 # the call's words
+  run status $call
+  expect_eq "$status" 64 "status of recompile $call"
+  option=${call##* }
+  expect_eq "$(cat "$work/err.txt")" "recompile: unrecognized option '$option'
+Try 'recompile --help' for more information." "recompile $call"
+  [ ! -s "$work/out.txt" ] || fail "recompile $call printed: $(cat "$work/out.txt")"
+done
+[ ! -e "$lib/recompile.log" ] || fail "a run started"
 
 # First start: the guess, the defaults, the language in any case; nothing saved.
 run status english
 expect_eq "$status" 0 "status of a run that compiled everything"
 grep -qx 'FMXpvxd18.dpk compiled' "$work/out.txt" || fail "main package: $(cat "$work/out.txt" "$work/err.txt")"
-expect_eq "$(tail -n 2 "$work/out.txt" | head -n 1)" "Library path: added ${lib}\\LibD18" "library path line"
+expect_eq "$(tail -n 2 "$work/out.txt" | head -n 1)" "Library path: added ${lib}/LibD18" "library path line"
 expect_eq "$(tail -n 1 "$work/out.txt")" Done "last pane line"
 grep -qF "\"Search Path\"=\"${lib}\\\\LibD18\"" "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" ||
   fail "library path not in the registry: $(cat "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg")"
+# Paths in the pane and in the run's own log lines have "/" throughout; the
+# batch text and the compiler's output are quoted as they are.
+grep -qxF "Installed package $lib/LibD18/dclFMXpvxd18.bpl (Vantrel FMX)" "$work/out.txt" ||
+  fail "no installed package: $(cat "$work/out.txt")"
+! grep -qF '\' "$work/out.txt" || fail "a backslash in the pane: $(grep -F '\' "$work/out.txt")"
+grep -qxF "  WorkDir: $lib/"$'\r' "$lib/recompile.log" || fail "WorkDir line: $(grep WorkDir "$lib/recompile.log")"
+! grep -E '^( Copy files from | Compile package: |Created BPL file: |CopyFile | installed )' "$lib/recompile.log" |
+  grep -qF '\' || fail "a backslash in a path of the run log"
 ! grep -qF 'Vantrel FMX\recompile' "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" ||
   fail "the unattended run saved settings"
+
+# A language folder whose name begins with "-" follows "--".
+cp -r "$lib/Res/English" "$lib/Res/-Odd"
+run status -- -odd
+expect_eq "$status" 0 "status of a run in the language -Odd: $(cat "$work/err.txt")"
+grep -qF " Copy files from $lib/Res/-Odd/ to " "$lib/recompile.log" || fail "the run did not take -Odd"
+
+# An error that names a path shows it with "/" on standard error.
+mv "$lib/recompile.log" "$work/recompile.log" && mkdir "$lib/recompile.log"
+run status English
+expect_eq "$status" 1 "status when the run log cannot be written"
+grep -qF "\"$lib/recompile.log\"" "$work/err.txt" || fail "the error does not name the run log: $(cat "$work/err.txt")"
+rmdir "$lib/recompile.log"
 
 # A package that fails to compile: the run ends, with status 2.
 printf '{standin: Error: E2003 Undeclared identifier: %s}\r\n' "'Foo'" >> "$lib/Source/dclFMXpvxd18.dpk"

@@ -1,0 +1,16 @@
+#pragma once
+
+// What the converter's command line asks for. The Windows build takes the
+// table file and the language as they stand; the native build also answers
+// the usual options of a Linux program (help, version).
+
+#include <string>
+
+struct TConverterCall {
+    bool Answered = false; // help, the version or a usage error was shown: nothing to convert
+    std::string TableFile; // empty when none was given
+    std::string Language;  // empty when none was given
+    std::string UsageLine;
+};
+
+TConverterCall ReadConverterCall(int argc, char** argv);
