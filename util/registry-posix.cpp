@@ -91,10 +91,10 @@ TRegFile LoadStore(const std::string& file, TRootKey root) {
     return TRegFile::Parse(bytes, RootKeyName(root), file);
 }
 
-// Writes the store, under its lock, through a new file that takes the old one's place (keeping
-// its permissions, and a link's target): a crash leaves the old file or the
-// new. Like the Windows registry, the store may lose the last change in a power
-// failure; it does not flush the folder after each rename.
+// Writes the store, under its lock, through a new file that takes the old
+// one's place (keeping its permissions, and a link's target): a crash leaves
+// the old file or the new. Like the Windows registry, the store may lose the
+// last change in a power failure; it does not flush the folder after each rename.
 void WriteStore(const std::string& file, TRootKey root, const TRegFile& store) {
     const std::string bytes = store.Format(RootKeyName(root));
     try {
