@@ -13,8 +13,6 @@
 #include "util/fs.h"
 
 #include <charconv>
-#include <cstdint>
-#include <ctime>
 
 namespace {
 
@@ -52,10 +50,29 @@ std::string BatchFailure(const TExecOutcome& outcome, const RecompileRequest& re
     return "the compile ended with exit status " + std::to_string(outcome.ExitCode);
 }
 
-// File times have whole seconds: a file of the compile's first second counts as its own.
-bool IsFresh(const std::string& path, std::int64_t compileStart) {
-    return FileExists(path) && FileModifiedTime(path) >= compileStart;
-}
+// The package's outputs as they were before the compile. An output counts as
+// this compile's when it was absent then or has changed since: file times say
+// nothing against the local clock on a file server with another clock, or on a
+// file system with coarse time steps.
+struct OutputsBefore {
+    std::string Bpl;
+    std::string Dcp;
+    FileState BplState;
+    FileState DcpState;
+
+    explicit OutputsBefore(const std::string& bpl)
+        : Bpl(bpl), Dcp(ChangeExtension(bpl, ".dcp")), BplState(ReadFileState(Bpl)),
+          DcpState(ReadFileState(Dcp)) {}
+
+    bool BplIsNew() const { return IsNew(Bpl, BplState); }
+    bool DcpIsNew() const { return IsNew(Dcp, DcpState); }
+
+  private:
+    static bool IsNew(const std::string& path, const FileState& before) {
+        const FileState now = ReadFileState(path);
+        return now.Exists && now != before;
+    }
+};
 
 void CreateMissingFolder(const std::string& folder) {
     if (!IsDirectory(folder))
@@ -66,19 +83,17 @@ void CreateMissingFolder(const std::string& folder) {
 // IDE's output folders and returns where the package now is for the IDE. Only
 // this package's files go: others in the folder may be left from older builds.
 // A failure leaves the package where the compiler put it.
-std::string DeliverToOutputFolders(const std::string& bpl, const RecompileRequest& request,
-                                   std::int64_t compileStart) {
-    const std::string dcp = ChangeExtension(bpl, ".dcp");
+std::string DeliverToOutputFolders(const OutputsBefore& outputs, const RecompileRequest& request) {
     try {
         CreateMissingFolder(request.SysProps.BplDir);
-        const std::string packagePath = request.SysProps.BplDir + "\\" + NamePart(bpl);
-        CopyOneFile(bpl, packagePath);
+        const std::string packagePath = request.SysProps.BplDir + "\\" + NamePart(outputs.Bpl);
+        CopyOneFile(outputs.Bpl, packagePath);
         CreateMissingFolder(request.SysProps.DcpDir);
-        if (IsFresh(dcp, compileStart))
-            CopyOneFile(dcp, request.SysProps.DcpDir + "\\" + NamePart(dcp));
+        if (outputs.DcpIsNew())
+            CopyOneFile(outputs.Dcp, request.SysProps.DcpDir + "\\" + NamePart(outputs.Dcp));
         return packagePath;
     } catch (const Exception&) {
-        return bpl;
+        return outputs.Bpl;
     }
 }
 
@@ -93,31 +108,31 @@ bool WantsRegistration(const TtbxXMLItem& action, const RecompileRequest& reques
            request.PlatformIndex == X32;
 }
 
-// Delivers and registers the package's BPL when this compile wrote it;
-// returns the registration line for the pane, empty when none took place.
+// Delivers and registers the package's BPL when this compile wrote it and the
+// package compiled; returns the registration line for the pane, empty when
+// none took place. A package that did not compile goes nowhere: its BPL may
+// be half made, and the user's working copies must stay.
 std::string DeliverPackage(const TtbxXMLItem& action, const RecompileRequest& request,
-                           const std::string& file, bool compiled, std::int64_t compileStart) {
+                           const OutputsBefore& outputs, bool compiled) {
     const std::string& workDir = request.WorkDir;
-    const std::string bpl = ChangeExtension(workDir + file, ".bpl");
-    if (!FileExists(bpl))
+    if (!compiled) {
+        WriteLog(workDir, "Package not delivered, it did not compile: " + DisplayPath(outputs.Bpl));
         return {};
-    if (!IsFresh(bpl, compileStart)) {
-        WriteLog(workDir,
-                 "BPL file not delivered, it is older than this compile: " + DisplayPath(bpl));
+    }
+    if (!FileExists(outputs.Bpl))
+        return {};
+    if (!outputs.BplIsNew()) {
+        WriteLog(workDir, "BPL file not delivered, it is older than this compile: " +
+                              DisplayPath(outputs.Bpl));
         return {};
     }
 
-    const std::string packagePath = DeliverToOutputFolders(bpl, request, compileStart);
+    const std::string packagePath = DeliverToOutputFolders(outputs, request);
     WriteLog(workDir, "Created BPL file: " + DisplayPath(packagePath));
     if (action.GetAttr("bpltosysdir") == "yes")
-        CopyToSystemFolder(bpl, request);
+        CopyToSystemFolder(outputs.Bpl, request);
     if (!WantsRegistration(action, request))
         return {};
-    if (!compiled) {
-        WriteLog(workDir,
-                 "Package not registered, it did not compile: " + DisplayPath(packagePath));
-        return {};
-    }
     return RegisterPackage(workDir, request.SysProps.KnownPackagesKey, packagePath,
                            action.GetAttr("description"));
 }
@@ -139,7 +154,7 @@ TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& 
     const std::string prefix = LowerCaseAscii(action.GetAttr("compiler"));
     RequireInteger(action.GetAttr("compilerver"));
 
-    const std::int64_t compileStart = std::time(nullptr);
+    const OutputsBefore outputs(ChangeExtension(workDir + file, ".bpl"));
     const TExecOutcome outcome = RunBatch(workDir, CompileCommandText(request, file));
     bool compiled = ScanCompileLog(workDir, prefix, host);
     if (compiled && !outcome.Succeeded()) {
@@ -149,8 +164,7 @@ TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& 
         compiled = false;
     }
 
-    const std::string registrationLine =
-        DeliverPackage(action, request, file, compiled, compileStart);
+    const std::string registrationLine = DeliverPackage(action, request, outputs, compiled);
     host.AddMessage(NamePart(file) + (compiled ? " compiled" : " not compiled!"));
     host.AddMessage(registrationLine);
     return compiled ? TCompileResult::Compiled : TCompileResult::NotCompiled;

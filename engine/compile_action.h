@@ -12,8 +12,10 @@
 // registration line or an empty line.
 //
 // A package counts as compiled only when the captured output holds no error
-// line and the batch file ran and ended with exit status 0. Only a BPL written
-// by this compile is delivered, and only a compiled package is registered.
+// line and the batch file ran and ended with exit status 0. Only a compiled
+// package is delivered and registered, and only when this compile wrote its
+// BPL: it was missing before the compile or has changed since (the DCP
+// likewise).
 // A missing source or a platform mismatch is logged and ends the action.
 // Raises EConvertError for a "compilerver" that is no integer, and the file
 // and registry errors that end a run. Skipped: the source is missing or the

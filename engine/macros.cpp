@@ -14,13 +14,16 @@ struct Macro {
 
 using MacroTable = std::array<Macro, 5>;
 
+// The values stand escaped, as attribute values do: GetAttr gives back the
+// very text, so a language folder named "R&D" works and one whose name holds
+// character references cannot smuggle delimiters into a path.
 MacroTable MacrosOf(const RecompileRequest& request) {
-    const std::string version = std::to_string(request.CompilerVersion);
-    return {{{"%LANG%", request.Language},
+    const std::string version = EscapeXML(std::to_string(request.CompilerVersion));
+    return {{{"%LANG%", EscapeXML(request.Language)},
              {"%VER%", version},
              {"%IVER%", version},
              {"%PVER%", version},
-             {"%TEE%", request.TeeName}}};
+             {"%TEE%", EscapeXML(request.TeeName)}}};
 }
 
 // One scan from the left; the text after an inserted value is scanned on, the

@@ -244,11 +244,13 @@ void SetCurrentFolder(const std::string& path) {
         throw FileFailure("Cannot change to folder", path, LastOSErrorText());
 }
 
-std::int64_t FileModifiedTime(const std::string& path) {
+FileState ReadFileState(const std::string& path) {
     struct stat info;
-    if (stat(NativePath(path).c_str(), &info) != 0)
-        return -1;
-    return info.st_mtime;
+    if (stat(NativePath(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return {};
+    return {true, static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask) {

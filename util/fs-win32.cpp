@@ -155,15 +155,22 @@ void SetCurrentFolder(const std::string& path) {
         throw EFileError("Cannot change to folder \"" + path + "\". " + LastOSErrorText());
 }
 
-std::int64_t FileModifiedTime(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-        return -1;
-    const std::int64_t ticks =
-        (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-        data.ftLastWriteTime.dwLowDateTime;
-    const std::int64_t ticksFrom1601To1970 = 116444736000000000LL;
-    return (ticks - ticksFrom1601To1970) / 10000000;
+FileState ReadFileState(const std::string& path) {
+    // No access asked for: the look works on a file another program writes.
+    const FileHandle file(CreateFileA(path.c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    const auto join = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    return {true, join(info.nFileSizeHigh, info.nFileSizeLow),
+            static_cast<std::int64_t>(
+                join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+            info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask) {

@@ -49,8 +49,21 @@ std::string GetCurrentFolder();
 // Raises EFileError when the folder cannot be entered.
 void SetCurrentFolder(const std::string& path);
 
-// Last write time of a file in seconds since 1970, or -1 when it cannot be read.
-std::int64_t FileModifiedTime(const std::string& path);
+// What tells one version of a file from another: absent, or its size, last
+// write time (to the file system's own step) and identity (device and inode;
+// volume and file index on Windows). A file written, replaced or created
+// between two looks shows two different states, whatever the clocks say.
+struct FileState {
+    bool Exists = false;
+    std::uint64_t Size = 0;
+    std::int64_t WriteTime = 0; // nanoseconds since 1970; 100 ns steps since 1601 on Windows
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+// The state of the file; a folder or nothing counts as absent.
+FileState ReadFileState(const std::string& path);
 
 struct FolderEntry {
     std::string Name; // bare name, as the file system spells it

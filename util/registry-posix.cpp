@@ -2,8 +2,11 @@
 // format, so the same file can be imported on Windows with regedit. Every
 // operation reads the file afresh and every change rewrites it through a temporary
 // file and a rename, so the file on disk is always either the old or the new one.
+// Changes take the store's lock file for their read, edit and write, so that
+// programs changing the store at the same time lose none of each other's changes.
 
 #include "util/errors.h"
+#include "util/fs.h"
 #include "util/reg_file.h"
 #include "util/registry.h"
 
@@ -11,8 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -61,12 +67,6 @@ class TFileDescriptor {
     TFileDescriptor(const TFileDescriptor&) = delete;
     TFileDescriptor& operator=(const TFileDescriptor&) = delete;
     int Get() const { return Fd; }
-    // 0, or the error of closing it.
-    int Close() {
-        const int result = ::close(Fd) == 0 ? 0 : errno;
-        Fd = -1;
-        return result;
-    }
 
   private:
     int Fd;
@@ -91,41 +91,44 @@ TRegFile LoadStore(const std::string& file, TRootKey root) {
     return TRegFile::Parse(bytes, RootKeyName(root), file);
 }
 
-// 0, or the error of the call that failed.
-int WriteAndFlush(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno != EINTR)
-            return errno;
-        if (n > 0)
-            bytes.remove_prefix(static_cast<std::size_t>(n));
+// Writes the store, under its lock, through a new file that takes the old
+// one's place (keeping its permissions, and a link's target): a crash leaves
+// the old file or the new. Like the Windows registry, the store may lose the
+// last change in a power failure; it does not flush the folder after each rename.
+void WriteStore(const std::string& file, TRootKey root, const TRegFile& store) {
+    const std::string bytes = store.Format(RootKeyName(root));
+    try {
+        ReplaceFileBytes(file, bytes);
+    } catch (const EFileError& error) {
+        throw ERegistryError("Cannot write the registry file " + file + ": " + error.Message());
     }
-    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-// Writes the bytes to a temporary file beside the target, flushes it to the
-// disk and renames it over the target: a crash leaves the old file or the new.
-// Like the Windows registry, the store may lose the last change in a power
-// failure; it does not flush the folder after each rename.
-void ReplaceFile(const std::string& file, std::string_view bytes) {
-    const std::string folder = FolderOf(file);
-    MakeFolders(folder);
-    std::string temp = folder + "." + file.substr(folder.size()) + ".XXXXXX";
-    TFileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.Get() < 0)
-        throw ERegistryError("Cannot write the registry file " + file + ": " +
-                             SystemMessage(errno));
-    int error = WriteAndFlush(fd.Get(), bytes);
-    if (const int closeError = fd.Close(); error == 0)
-        error = closeError;
-    if (error == 0 && ::rename(temp.c_str(), file.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        throw ERegistryError("Cannot write the registry file " + file + ": " +
-                             SystemMessage(error));
+// Holds the store's lock file, beside it, locked exclusively: every change
+// reads, edits and writes the store under it, so that changes of other
+// programs made in between are not lost. Readers need no lock: a store file
+// is always whole.
+class TStoreLock {
+  public:
+    explicit TStoreLock(const std::string& file) : Fd(OpenLockFile(file + ".lock")) {
+        while (::flock(Fd.Get(), LOCK_EX) != 0)
+            if (errno != EINTR)
+                throw ERegistryError("Cannot lock the registry file " + file + ": " +
+                                     SystemMessage(errno));
     }
-}
+
+  private:
+    TFileDescriptor Fd; // closing it ends the lock
+
+    static int OpenLockFile(const std::string& lockFile) {
+        MakeFolders(FolderOf(lockFile));
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw ERegistryError("Cannot open the registry lock file " + lockFile + ": " +
+                                 SystemMessage(errno));
+        return fd;
+    }
+};
 
 // A path of names separated by single backslashes, or the root itself ("").
 bool IsKeyPath(const std::string& path) {
@@ -143,18 +146,71 @@ bool IsString(const TRegFileValue& value) {
     return value.Kind == TRegValueKind::String || value.Kind == TRegValueKind::ExpandString;
 }
 
-// Puts the value into the key and rewrites the file, unless the key already
-// holds that data: saving unchanged settings then costs no disk writes.
+// The changes of this thread's open batch on one root key's store: the store
+// is read once under the lock, changed in memory, and written on commit.
+struct TBatchStore {
+    std::string File; // of the root key, fixed by the batch's first use
+    std::optional<TStoreLock> Lock;
+    std::optional<TRegFile> Store;
+    bool Changed = false;
+};
+
+// The open batches of this thread, by root key.
+thread_local TBatchStore* OpenBatches[2] = {};
+
+TBatchStore* OpenBatch(TRootKey root, const std::string& file) {
+    TBatchStore* batch = OpenBatches[static_cast<int>(root)];
+    if (batch && batch->File.empty())
+        batch->File = file;
+    return batch && batch->File == file ? batch : nullptr;
+}
+
+TRegFile& BatchStore(TBatchStore& batch, TRootKey root) {
+    if (!batch.Lock)
+        batch.Lock.emplace(batch.File);
+    if (!batch.Store)
+        batch.Store = LoadStore(batch.File, root);
+    return *batch.Store;
+}
+
+// Runs `read` on the store as this thread sees it.
+template <typename Read> auto ReadingStore(const std::string& file, TRootKey root, Read read) {
+    if (TBatchStore* batch = OpenBatch(root, file))
+        return read(std::as_const(BatchStore(*batch, root)));
+    const TRegFile store = LoadStore(file, root);
+    return read(store);
+}
+
+// Runs `change` on the store, which returns whether it changed anything, and
+// has the change written: at once under the lock, or by the open batch.
+template <typename Change>
+bool ChangingStore(const std::string& file, TRootKey root, Change change) {
+    if (TBatchStore* batch = OpenBatch(root, file)) {
+        const bool changed = change(BatchStore(*batch, root));
+        batch->Changed = batch->Changed || changed;
+        return changed;
+    }
+    const TStoreLock lock(file);
+    TRegFile store = LoadStore(file, root);
+    const bool changed = change(store);
+    if (changed)
+        WriteStore(file, root, store);
+    return changed;
+}
+
+// Puts the value into the key, unless the key already holds that data: saving
+// unchanged settings then costs no disk writes.
 void StoreValue(const std::string& file, TRootKey root, const std::string& keyPath,
                 TRegFileValue value) {
-    TRegFile store = LoadStore(file, root);
-    TRegFileKey& key = store.AddKey(keyPath);
-    const TRegFileValue* old = FindValue(key, value.Name);
-    if (old && old->Kind == value.Kind && old->Text == value.Text && old->Dword == value.Dword &&
-        old->Raw == value.Raw)
-        return;
-    PutValue(key, std::move(value));
-    ReplaceFile(file, store.Format(RootKeyName(root)));
+    ChangingStore(file, root, [&](TRegFile& store) {
+        TRegFileKey& key = store.AddKey(keyPath);
+        const TRegFileValue* old = FindValue(key, value.Name);
+        if (old && old->Kind == value.Kind && old->Text == value.Text &&
+            old->Dword == value.Dword && old->Raw == value.Raw)
+            return false;
+        PutValue(key, std::move(value));
+        return true;
+    });
 }
 
 } // namespace
@@ -173,12 +229,16 @@ bool TRegistry::OpenKey(const std::string& path, bool canCreate) {
     if (!IsKeyPath(keyPath))
         return false;
     const std::string file = StoreFile(Root);
-    TRegFile store = LoadStore(file, Root);
-    if (!store.KeyExists(keyPath)) {
+    const bool exists =
+        ReadingStore(file, Root, [&](const TRegFile& store) { return store.KeyExists(keyPath); });
+    if (!exists) {
         if (!canCreate)
             return false;
-        store.AddKey(keyPath);
-        ReplaceFile(file, store.Format(RootKeyName(Root)));
+        ChangingStore(file, Root, [&](TRegFile& store) {
+            const bool missing = !store.KeyExists(keyPath);
+            store.AddKey(keyPath);
+            return missing;
+        });
     }
     Key = std::make_unique<TOpenKey>(TOpenKey{file});
     KeyPath = keyPath;
@@ -191,7 +251,9 @@ void TRegistry::CloseKey() {
 }
 
 bool TRegistry::ValueExists(const std::string& name) const {
-    return FindStoredValue(LoadStore(RequireKey().StoreFile, Root), KeyPath, name) != nullptr;
+    return ReadingStore(RequireKey().StoreFile, Root, [&](const TRegFile& store) {
+        return FindStoredValue(store, KeyPath, name) != nullptr;
+    });
 }
 
 TRegistryDataType TRegistry::GetDataType(const std::string& name) const {
@@ -213,14 +275,15 @@ TRegistryDataType TRegistry::GetDataType(const std::string& name) const {
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {
-    const TRegFile store = LoadStore(RequireKey().StoreFile, Root);
-    const TRegFileValue* value = FindStoredValue(store, KeyPath, name);
-    if (!value)
-        return {};
-    if (!IsString(*value))
-        throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
-                             " is not a string");
-    return value->Text;
+    return ReadingStore(RequireKey().StoreFile, Root, [&](const TRegFile& store) {
+        const TRegFileValue* value = FindStoredValue(store, KeyPath, name);
+        if (!value)
+            return std::string();
+        if (!IsString(*value))
+            throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
+                                 " is not a string");
+        return value->Text;
+    });
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& data) {
@@ -228,14 +291,15 @@ void TRegistry::WriteString(const std::string& name, const std::string& data) {
 }
 
 std::uint32_t TRegistry::ReadDword(const std::string& name) const {
-    const TRegFile store = LoadStore(RequireKey().StoreFile, Root);
-    const TRegFileValue* value = FindStoredValue(store, KeyPath, name);
-    if (!value)
-        return 0;
-    if (value->Kind != TRegValueKind::Dword)
-        throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
-                             " is not a number (REG_DWORD)");
-    return value->Dword;
+    return ReadingStore(RequireKey().StoreFile, Root, [&](const TRegFile& store) {
+        const TRegFileValue* value = FindStoredValue(store, KeyPath, name);
+        if (!value)
+            return std::uint32_t{0};
+        if (value->Kind != TRegValueKind::Dword)
+            throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
+                                 " is not a number (REG_DWORD)");
+        return value->Dword;
+    });
 }
 
 void TRegistry::WriteDword(const std::string& name, std::uint32_t data) {
@@ -243,24 +307,45 @@ void TRegistry::WriteDword(const std::string& name, std::uint32_t data) {
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-    TRegFile store = LoadStore(RequireKey().StoreFile, Root);
-    if (!store.FindKey(KeyPath) || !EraseValue(store.AddKey(KeyPath), name))
-        return false;
-    ReplaceFile(Key->StoreFile, store.Format(RootKeyName(Root)));
-    return true;
+    return ChangingStore(RequireKey().StoreFile, Root, [&](TRegFile& store) {
+        return store.FindKey(KeyPath) && EraseValue(store.AddKey(KeyPath), name);
+    });
 }
 
 std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
-    const TRegFile store = LoadStore(RequireKey().StoreFile, Root);
-    std::vector<TRegistryValue> values;
-    const TRegFileKey* key = store.FindKey(KeyPath);
-    if (!key)
+    return ReadingStore(RequireKey().StoreFile, Root, [&](const TRegFile& store) {
+        std::vector<TRegistryValue> values;
+        const TRegFileKey* key = store.FindKey(KeyPath);
+        if (!key)
+            return values;
+        for (const TRegFileValue& value : key->Values) {
+            if (!IsString(value))
+                throw ERegistryError("The registry value \"" + value.Name + "\" of " + KeyName() +
+                                     " is not a string");
+            values.push_back({value.Name, value.Text});
+        }
         return values;
-    for (const TRegFileValue& value : key->Values) {
-        if (!IsString(value))
-            throw ERegistryError("The registry value \"" + value.Name + "\" of " + KeyName() +
-                                 " is not a string");
-        values.push_back({value.Name, value.Text});
-    }
-    return values;
+    });
+}
+
+struct TRegistryBatch::TState : TBatchStore {};
+
+TRegistryBatch::TRegistryBatch(TRootKey root) : Root(root) {
+    TBatchStore*& open = OpenBatches[static_cast<int>(root)];
+    if (open)
+        return; // joins the batch already open
+    State = std::make_unique<TState>();
+    open = State.get();
+}
+
+TRegistryBatch::~TRegistryBatch() {
+    if (State)
+        OpenBatches[static_cast<int>(Root)] = nullptr;
+}
+
+void TRegistryBatch::Commit() {
+    if (!State || !State->Changed)
+        return;
+    WriteStore(State->File, Root, *State->Store);
+    State->Changed = false;
 }

@@ -199,3 +199,11 @@ std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
         value.Data = ReadString(value.Name);
     return values;
 }
+
+struct TRegistryBatch::TState {};
+
+TRegistryBatch::TRegistryBatch(TRootKey root) : Root(root) {}
+
+TRegistryBatch::~TRegistryBatch() = default;
+
+void TRegistryBatch::Commit() {}

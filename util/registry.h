@@ -69,3 +69,26 @@ class TRegistry {
     // The open key's full name for messages, e.g. "HKEY_CURRENT_USER\Software\X".
     std::string KeyName() const;
 };
+
+// Gathers the changes that this thread makes to one root key while it lives,
+// so that a record of many values costs one rewrite of the native store:
+// from its first use, the store stays locked against other programs and is
+// changed in memory; Commit writes it. Changes not committed are dropped
+// (the caller has met an error). A batch opened inside another one of the
+// same root key joins it. The Windows registry writes each change at once;
+// there a batch does nothing.
+class TRegistryBatch {
+  public:
+    explicit TRegistryBatch(TRootKey root);
+    ~TRegistryBatch();
+    TRegistryBatch(const TRegistryBatch&) = delete;
+    TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+
+    // Writes the changes. Raises ERegistryError when the store cannot be written.
+    void Commit();
+
+  private:
+    struct TState; // the backend's gathered changes; none for a joining batch
+    TRootKey Root;
+    std::unique_ptr<TState> State;
+};

@@ -4,6 +4,7 @@
 
 #include "engine/recompile_run.h"
 #include "wizard/main_form.h"
+#include "wizard/message_loop.h"
 #include "wizard/splash_form.h"
 #include "wizard/unattended_run.h"
 
@@ -16,19 +17,6 @@
 #include <exception>
 
 namespace {
-
-// Esc presses "Exit" and Tab moves between controls: the dialog keys work
-// in both windows, which are no dialogs of the system.
-void RunMessageLoop() {
-    MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        const HWND top = ::GetAncestor(msg.hwnd, GA_ROOT);
-        if (top && ::IsDialogMessageA(top, &msg))
-            continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
 
 int RunInteractive(HINSTANCE instance) {
     TMainForm* wizard = nullptr;

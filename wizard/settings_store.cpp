@@ -113,6 +113,7 @@ bool ReadSlotKey(int ideIndex, int platformIndex, Trw_CompilerProps& slot) {
 }
 
 bool WriteSettings(const Trw_CompilerProps& active, const TCompilerSlots& slots) {
+    TRegistryBatch batch(TRootKey::CurrentUser); // the whole record in one write of the store
     TRegistry reg(TRootKey::CurrentUser);
     try {
         if (!reg.OpenKey(MainKey, true))
@@ -132,5 +133,10 @@ bool WriteSettings(const Trw_CompilerProps& active, const TCompilerSlots& slots)
                 // A sub-key that cannot be written is skipped; the others still count.
             }
         }
+    try {
+        batch.Commit();
+    } catch (const ERegistryError&) {
+        return false;
+    }
     return true;
 }

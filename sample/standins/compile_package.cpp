@@ -97,12 +97,16 @@ int CompilePackage(const DccOptions& options, const std::string& platformName, s
     }
     if (failed)
         return 1;
-    if (directives.ExitStatus.value_or(0) != 0)
-        return *directives.ExitStatus;
-
-    PackageOutputs outputs{source.stem().string(), platformName, units, options.Defines};
-    WritePackageOutputs(outputs, OutputFolder(options.BplOutputFolder, packageFolder),
-                        OutputFolder(options.DcpOutputFolder, packageFolder));
+    const int status = directives.ExitStatus.value_or(0);
+    if (directives.Outputs == OutputsWritten::Always ||
+        (directives.Outputs == OutputsWritten::OnSuccess && status == 0)) {
+        PackageOutputs outputs{source.stem().string(), platformName, units, options.Defines};
+        WritePackageOutputs(outputs, OutputFolder(options.BplOutputFolder, packageFolder),
+                            OutputFolder(options.DcpOutputFolder, packageFolder),
+                            std::chrono::seconds(directives.OutputsAge));
+    }
+    if (status != 0)
+        return status;
     out << lineCount << " lines, 0.1 seconds, 0 bytes code, 0 bytes data.\n";
     return 0;
 }

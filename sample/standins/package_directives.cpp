@@ -22,12 +22,23 @@ std::string_view Trim(std::string_view text) {
     throw ESourceError(line, std::string(why));
 }
 
-int ParseExitStatus(std::string_view number, int line) {
-    int status = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), status);
+int ParseNumber(std::string_view number, int line, std::string_view what) {
+    int value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || end != number.data() + number.size())
-        Reject(line, "exit status '" + std::string(number) + "' is not a number");
-    return status;
+        Reject(line, std::string(what) + " '" + std::string(number) + "' is not a number");
+    return value;
+}
+
+void ReadOutputsDirective(std::string_view what, int line, PackageDirectives& directives) {
+    if (what == "never")
+        directives.Outputs = OutputsWritten::Never;
+    else if (what == "always")
+        directives.Outputs = OutputsWritten::Always;
+    else if (what.starts_with("aged "))
+        directives.OutputsAge = ParseNumber(Trim(what.substr(5)), line, "outputs age");
+    else
+        Reject(line, "unknown outputs directive '" + std::string(what) + "'");
 }
 
 void ReadDirective(std::string_view body, int line, PackageDirectives& directives) {
@@ -40,7 +51,11 @@ void ReadDirective(std::string_view body, int line, PackageDirectives& directive
     if (body.starts_with("exit ")) {
         if (directives.ExitStatus)
             Reject(line, "a second exit directive");
-        directives.ExitStatus = ParseExitStatus(Trim(body.substr(5)), line);
+        directives.ExitStatus = ParseNumber(Trim(body.substr(5)), line, "exit status");
+        return;
+    }
+    if (body.starts_with("outputs ")) {
+        ReadOutputsDirective(Trim(body.substr(8)), line, directives);
         return;
     }
     Reject(line, "unknown stand-in directive '" + std::string(body) + "'");

@@ -14,9 +14,15 @@ struct CompilerMessage {
     bool IsFatal() const;
 };
 
+// Whether a build writes its BPL and DCP: only when it succeeds, never, or
+// also when it ends with a non-zero exit status.
+enum class OutputsWritten { OnSuccess, Never, Always };
+
 struct PackageDirectives {
-    std::vector<CompilerMessage> Messages; // in source order
-    std::optional<int> ExitStatus;         // {standin: exit N}
+    std::vector<CompilerMessage> Messages;              // in source order
+    std::optional<int> ExitStatus;                      // {standin: exit N}
+    OutputsWritten Outputs = OutputsWritten::OnSuccess; // {standin: outputs never|always}
+    int OutputsAge = 0; // {standin: outputs aged N}: seconds their times lag the clock
 };
 
 // Raises ESourceError for a directive it does not know, one

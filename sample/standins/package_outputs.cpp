@@ -23,16 +23,28 @@ std::string Describe(const PackageOutputs& outputs, const std::string& kind) {
            "\r\n";
 }
 
-void WriteOutput(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << content) || !out.flush())
-        throw EToolFatal("F1039 Could not create output file '" + path.string() + "'");
+void WriteOutput(const std::filesystem::path& path, const std::string& content,
+                 std::chrono::seconds age) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << content) || !out.flush())
+            throw EToolFatal("F1039 Could not create output file '" + path.string() + "'");
+    }
+    if (age.count() != 0) {
+        std::error_code error;
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age,
+                                         error);
+        if (error)
+            throw EToolFatal("F1039 Could not create output file '" + path.string() + "'");
+    }
 }
 
 } // namespace
 
 void WritePackageOutputs(const PackageOutputs& outputs, const std::filesystem::path& bplFolder,
-                         const std::filesystem::path& dcpFolder) {
-    WriteOutput(bplFolder / (outputs.PackageName + ".bpl"), Describe(outputs, "runtime package"));
-    WriteOutput(dcpFolder / (outputs.PackageName + ".dcp"), Describe(outputs, "compiled package"));
+                         const std::filesystem::path& dcpFolder, std::chrono::seconds age) {
+    WriteOutput(bplFolder / (outputs.PackageName + ".bpl"), Describe(outputs, "runtime package"),
+                age);
+    WriteOutput(dcpFolder / (outputs.PackageName + ".dcp"), Describe(outputs, "compiled package"),
+                age);
 }

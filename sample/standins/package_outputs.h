@@ -2,6 +2,7 @@
 
 #include "sample/standins/contains_clause.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct PackageOutputs {
 };
 
 // Writes PackageName.bpl into bplFolder and PackageName.dcp into dcpFolder,
-// replacing earlier ones. Raises EToolFatal when a file cannot be written.
+// replacing earlier ones, with modification times `age` before the clock.
+// Raises EToolFatal when a file cannot be written.
 void WritePackageOutputs(const PackageOutputs& outputs, const std::filesystem::path& bplFolder,
-                         const std::filesystem::path& dcpFolder);
+                         const std::filesystem::path& dcpFolder, std::chrono::seconds age);

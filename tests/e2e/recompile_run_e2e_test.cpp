@@ -130,10 +130,97 @@ TEST_F(RecompileRunTest, ACompileErrorShowsItsFirstLineAndDeliversNoOldPackage) 
     EXPECT_FALSE(Sample.Exists("sys\\FMXpvxd18.bpl"));
     const std::string log = Log();
     EXPECT_TRUE(Contains(log, "Error: E2029 second error")); // the whole output is in the log
-    EXPECT_TRUE(Contains(log, "BPL file not delivered, it is older than this compile: " +
-                                  DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl"))));
+    EXPECT_TRUE(Contains(log, "Package not delivered, it did not compile: " +
+                                  DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl")) + "\r\n"));
     EXPECT_FALSE(Contains(log, "Created BPL file: " + DisplayPath(Bpl("FMXpvxd18.bpl"))));
     EXPECT_EQ(Host.Messages.back(), "Done");
+}
+
+// Where a platform's run copies runtime packages besides the BPL folder.
+struct DeliveryCase {
+    const char* Name;
+    int PlatformIndex;
+    const char* SystemCopy;    // of FMXpvxd18.bpl, below the sample copy
+    const char* OutputsSuffix; // of the IDE's "Bpl" and "Dcp" folders
+};
+
+class RecompileRunDeliveryTest : public RecompileRunTest,
+                                 public testing::WithParamInterface<DeliveryCase> {};
+
+TEST_P(RecompileRunDeliveryTest, APackageNotCompiledIsNeitherCopiedNorRegistered) {
+    // The compiler writes both outputs, prints no error line and ends with 3.
+    for (const char* package : {"FMXpvxd18.dpk", "dclFMXpvxd18.dpk"})
+        AddToSource(package, "{standin: outputs always}\r\n{standin: exit 3}\r\n");
+    RecompileRequest request = Sample.Request(GetParam().PlatformIndex);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunRecompile(request, Host);
+
+    EXPECT_EQ(Host.Messages[0], "delphi18 error: the compile ended with exit status 3");
+    EXPECT_EQ(Host.Messages[1], "FMXpvxd18.dpk not compiled!");
+    for (const std::string& line : Host.Messages)
+        EXPECT_FALSE(line.ends_with(" compiled")) << line;    // what makes the exit status 2
+    EXPECT_TRUE(Sample.Exists("lib\\LibD18\\FMXpvxd18.bpl")); // the compiler's own stays
+    EXPECT_FALSE(Sample.Exists(GetParam().SystemCopy));
+    const std::string outputs = "docs\\RAD Studio\\11.0\\";
+    const std::string suffix = GetParam().OutputsSuffix;
+    for (const char* name : {"FMXpvxd18", "dclFMXpvxd18"}) {
+        EXPECT_FALSE(Sample.Exists(outputs + "Bpl" + suffix + "\\" + name + ".bpl")) << name;
+        EXPECT_FALSE(Sample.Exists(outputs + "Dcp" + suffix + "\\" + name + ".dcp")) << name;
+    }
+    EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
+    EXPECT_TRUE(Contains(Log(), "Package not delivered, it did not compile: " +
+                                    DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl")) + "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, RecompileRunDeliveryTest,
+                         testing::Values(DeliveryCase{"X32", 0, "sys\\FMXpvxd18.bpl", ""},
+                                         DeliveryCase{"X64", 1, "ide\\Bin64\\FMXpvxd18.bpl", "64"}),
+                         [](const testing::TestParamInfo<DeliveryCase>& info) {
+                             return info.param.Name;
+                         });
+
+TEST_F(RecompileRunTest, OutputsWithTimesBehindTheClockAreThisCompilesOwn) {
+    for (const char* package : {"FMXpvxd18.dpk", "dclFMXpvxd18.dpk"})
+        AddToSource(package, "{standin: outputs aged 6}\r\n");
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunRecompile(request, Host);
+
+    EXPECT_EQ(Host.Messages,
+              (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
+                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"),
+                     "Library path: added " + DisplayPath(request.WorkDir + "LibD18"), "Done"}));
+    for (const char* name : {"FMXpvxd18", "dclFMXpvxd18"}) {
+        EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\" + std::string(name) + ".bpl"))
+            << name;
+        EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Dcp\\" + std::string(name) + ".dcp"))
+            << name;
+    }
+    EXPECT_TRUE(Sample.Exists("sys\\FMXpvxd18.bpl"));
+    EXPECT_EQ(KnownPackages(request.SysProps.KnownPackagesKey),
+              (Values{{Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX"}}));
+}
+
+TEST_F(RecompileRunTest, AnOutputTheCompileDidNotWriteIsNotDelivered) {
+    AddToSource("FMXpvxd18.dpk", "{standin: outputs never}\r\n");
+    // A BPL and DCP left from an earlier build; their times are the clock's.
+    fs::create_directories(Sample.Path("lib/LibD18"));
+    Sample.Write("lib\\LibD18\\FMXpvxd18.bpl", "old build");
+    Sample.Write("lib\\LibD18\\FMXpvxd18.dcp", "old build");
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunRecompile(request, Host);
+
+    EXPECT_EQ(Host.Messages.front(), "FMXpvxd18.dpk compiled");
+    EXPECT_FALSE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl"));
+    EXPECT_FALSE(Sample.Exists("docs\\RAD Studio\\11.0\\Dcp\\FMXpvxd18.dcp"));
+    EXPECT_FALSE(Sample.Exists("sys\\FMXpvxd18.bpl"));
+    EXPECT_TRUE(Contains(Log(), "BPL file not delivered, it is older than this compile: " +
+                                    DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl"))));
+    EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Dcp\\dclFMXpvxd18.dcp"));
 }
 
 class RecompileRunRefusalTest;
@@ -312,6 +399,41 @@ TEST_F(RecompileRunTest, AMissingLanguageFolderEndsTheRunAfterTheHeader) {
     EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(InWorkDir());
 }
+
+struct LanguageCase {
+    const char* Name;
+    const char* Folder;
+};
+
+class RecompileRunLanguageTest : public RecompileRunTest,
+                                 public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(RecompileRunLanguageTest, TheLanguageFolderNameIsPlainText) {
+    const std::string folder = GetParam().Folder;
+    fs::copy(Sample.Path("lib/Res/English"), Sample.Path("lib/Res/" + folder));
+    const std::string unit = Sample.Read("lib\\Res\\English\\pvxStrs.pas");
+    Sample.Write("lib\\Res\\" + folder + "\\pvxStrs.pas", unit + "{ " + folder + " }\r\n");
+    // Where the name would lead if its character references were decoded:
+    // Res\L\..\..\..\x is the folder "x" beside the installation.
+    fs::create_directories(Sample.Path("lib/Res/L"));
+    fs::copy(Sample.Path("lib/Res/English"), Sample.Path("x"));
+    Sample.Write("x\\pvxStrs.pas", unit + "{ outside }\r\n");
+    RecompileRequest request = Sample.Request(0);
+    request.Language = folder;
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunRecompile(request, Host);
+
+    EXPECT_EQ(Host.Messages.front(), "FMXpvxd18.dpk compiled");
+    EXPECT_EQ(Sample.Read("lib\\LibD18\\pvxStrs.pas"), unit + "{ " + folder + " }\r\n");
+    EXPECT_TRUE(Sample.Exists("lib\\Res\\" + folder + "\\pvxrcStrings.res"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RecompileRunLanguageTest,
+    testing::Values(LanguageCase{"CharacterReferences", "L&#92;..&#92;..&#92;..&#92;x"},
+                    LanguageCase{"Ampersand", "R&D"}),
+    [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.Name; });
 
 struct HeaderCase {
     const char* Name;

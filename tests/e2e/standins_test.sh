@@ -83,7 +83,7 @@ grep -qx 'Units: pvxCore;pvxControls;pvxStrs' <(tr -d '\r' <"$libd/FMXpvxd18.bpl
 grep -qx 'Defines: TeeChartStd' <(tr -d '\r' <"$libd/FMXpvxd18.dcp") || fail "the DCP lost the define"
 
 # --- Directives in the package source: name | directive lines | exit status |
-# BPL written | a line the output must hold | a line it must not hold.
+# BPL written (yes, no, kept) | a line the output must hold | a line it must not hold.
 cases=$work/cases
 mkdir "$cases"
 printf 'unit U;\r\ninterface\r\nimplementation\r\nend.\r\n' >"$cases/U.pas"
@@ -100,10 +100,10 @@ while IFS='|' read -r name directives expected bpl present absent; do
   if [ "$bpl" = yes ]; then
     [ "$(cat "$cases/$name.bpl")" != 'old build' ] || fail "$name: the BPL was not written"
     expect_file "$cases/$name.dcp" "$name"
-  else
+  else # "no", or "kept" for a build that succeeds without writing them
     [ "$(cat "$cases/$name.bpl")" = 'old build' ] || fail "$name: the earlier BPL was touched"
     expect_no_file "$cases/$name.dcp" "$name"
-    expect_no_line " lines, " "$name"
+    [ "$bpl" = kept ] || expect_no_line " lines, " "$name"
   fi
   IFS='^' read -ra lines <<<"$present"
   for line in "${lines[@]}"; do expect_line "$line" "$name"; done
@@ -115,9 +115,16 @@ Fatal|{standin: Fatal: F1026 File not found: 'pvxData.inc'}\r\n{standin: Hint: H
 WarningsOnly|{standin: Warning: W1000 Symbol 'Old' is deprecated}\r\n{standin: Hint: H2077 Value assigned to 'Y' never used}\r\n|0|yes|WarningsOnly.dpk(5) Warning: W1000 Symbol 'Old' is deprecated^WarningsOnly.dpk(6) Hint: H2077|Error:
 HintsOnly|{standin: Hint: H2077 Value assigned to 'Y' never used}\r\n|0|yes|HintsOnly.dpk(5) Hint: H2077|Error:
 ExitOnly|{standin: exit 3}\r\n|3|no||Error:
+ExitWithOutputs|{standin: outputs always}\r\n{standin: exit 3}\r\n|3|yes||Error:
+NoOutputs|{standin: outputs never}\r\n|0|kept| lines, 0.1 seconds|Error:
+AgedOutputs|{standin: outputs aged 3600}\r\n|0|yes| lines, 0.1 seconds|Error:
+UnknownOutputs|{standin: outputs sometimes}\r\n|1|no|UnknownOutputs.dpk(5) Fatal: unknown outputs directive 'sometimes'|
 MissingUnit|{ the contains clause below names a unit that is not there }\r\ncontains Gone;\r\n|1|no|MissingUnit.dpk(6) Fatal: F2613 Unit 'Gone' not found.|
 UnknownDirective|{standin: Eror: typo}\r\n|1|no|UnknownDirective.dpk(5) Fatal: unknown stand-in directive 'Eror: typo'|
 CASES
+for output in AgedOutputs.bpl AgedOutputs.dcp; do
+  [ -n "$(find "$cases/$output" -mmin +50 -mmin -70)" ] || fail "$output is not an hour old"
+done
 
 # --- Output folders: -LE for the BPL, -LN for the DCP; a missing one is fatal.
 mkdir "$cases/bpl" "$cases/dcp"

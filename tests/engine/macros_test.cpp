@@ -49,6 +49,22 @@ TEST(ExpandMacrosValueTest, MacroNameInsideAValueStaysAsItIsAndExpansionEnds) {
     EXPECT_EQ(element.AttrText, R"(from="Res\%LANG%%VER%\" tee="%TEE%" v="26")");
 }
 
+// Values from outside are text: whatever they hold, GetAttr reads them back.
+TEST(ExpandMacrosValueTest, ValuesReadBackAsTheyAre) {
+    for (const std::string value :
+         {"R&D", "L&#92;..&#92;..&#92;x", "a\" b=\"c", "<x>&amp;", "line\r\nbreak"}) {
+        RecompileRequest request = German26Run();
+        request.Language = value;
+        request.TeeName = value;
+        TtbxXMLItem element;
+        element.AttrText = R"(from="Res\%LANG%\" tee="%TEE%")";
+        ExpandMacros(element, request);
+        EXPECT_EQ(element.GetAttr("from"), "Res\\" + value + "\\") << value;
+        EXPECT_EQ(element.GetAttr("tee"), value) << value;
+        EXPECT_EQ(element.GetAttr("b"), "") << value;
+    }
+}
+
 TEST(ExpandMacrosTreeTest, ExpandsEveryDescendantButNoElementName) {
     TtbxXMLItem root;
     root.Name = "%VER%";

@@ -122,15 +122,30 @@ TEST(FolderTest, CurrentFolderChangesAndBadFolderRaises) {
     EXPECT_EQ(GetCurrentFolder(), before);
 }
 
-TEST(FolderTest, ModifiedTimeOfNewFileIsNow) {
+TEST(FileStateTest, TellsAnyNewVersionOfAFileFromTheOld) {
     TempFolder temp;
-    WriteFileBytes(temp / "t.txt", "x");
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    EXPECT_NEAR(static_cast<double>(FileModifiedTime(temp / "t.txt")), static_cast<double>(now),
-                60);
-    EXPECT_EQ(FileModifiedTime(temp / "none.txt"), -1);
+    const std::string path = temp / "t.bpl";
+    EXPECT_FALSE(ReadFileState(path).Exists);
+    EXPECT_FALSE(ReadFileState(temp.Path()).Exists); // a folder is no file
+    WriteFileBytes(path, "abc");
+    const FileState first = ReadFileState(path);
+    EXPECT_TRUE(first.Exists);
+    EXPECT_EQ(first.Size, 3u);
+    EXPECT_EQ(ReadFileState(path), first);
+
+    // Another file of the same size whose time was put back to the old one,
+    // as a copy that keeps times does: its identity tells it apart.
+    const std::filesystem::path native = NativePath(path);
+    const auto oldTime = std::filesystem::last_write_time(native);
+    ReplaceFileBytes(path, "xyz");
+    std::filesystem::last_write_time(native, oldTime);
+    EXPECT_NE(ReadFileState(path), first);
+
+    // The same file written again, same size, with a time from the past.
+    const FileState second = ReadFileState(path);
+    WriteFileBytes(path, "zyx");
+    std::filesystem::last_write_time(native, oldTime - std::chrono::hours(1));
+    EXPECT_NE(ReadFileState(path), second);
 }
 
 TEST(ListFolderTest, SkipsHiddenAndAppliesMask) {

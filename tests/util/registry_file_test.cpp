@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -60,11 +63,16 @@ class RegistryFileTest : public ::testing::Test {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(Folder.Path()))
             names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 };
 
 const std::string Header = "Windows Registry Editor Version 5.00\r\n\r\n";
+
+// The store and its lock file: no temporary file is left over.
+const std::vector<std::string> UserStoreNames{"HKEY_CURRENT_USER.reg",
+                                              "HKEY_CURRENT_USER.reg.lock"};
 
 TEST_F(RegistryFileTest, WritesTheExportFormatWithEscapedTexts) {
     TRegistry registry(TRootKey::CurrentUser);
@@ -78,7 +86,7 @@ TEST_F(RegistryFileTest, WritesTheExportFormatWithEscapedTexts) {
                        "\"tbUSE\"=dword:0000002a\r\n"
                        "@=\"default\"\r\n"
                        "\r\n");
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+    EXPECT_EQ(FolderNames(), UserStoreNames);
 }
 
 TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndListsInFileOrder) {
@@ -220,7 +228,7 @@ TEST_F(RegistryFileTest, AWriteReplacesTheFileWhole) {
     seen << openBefore.rdbuf();
     EXPECT_EQ(seen.str(), old);
     EXPECT_THAT(ReadAll(UserFile), HasSubstr("\"a\"=\"new\""));
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+    EXPECT_EQ(FolderNames(), UserStoreNames);
 }
 
 ino_t FileNumber(const std::string& file) {
@@ -273,7 +281,7 @@ TEST_F(RegistryFileTest, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
         EXPECT_THROW(registry.WriteString("b", std::string(100000, 'x')), ERegistryError);
     }
     EXPECT_EQ(ReadAll(UserFile), old);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+    EXPECT_EQ(FolderNames(), UserStoreNames);
 }
 
 TEST_F(RegistryFileTest, EachRootKeyHasItsOwnFileInAFolderMadeOnDemand) {
@@ -285,6 +293,101 @@ TEST_F(RegistryFileTest, EachRootKeyHasItsOwnFileInAFolderMadeOnDemand) {
     EXPECT_FALSE(user.OpenKey("SOFTWARE\\Embarcadero\\BDS\\11.0", false));
     EXPECT_THAT(ReadAll(Folder.Path() + "/a/b/HKEY_LOCAL_MACHINE.reg"),
                 HasSubstr("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\11.0]"));
+}
+
+// Writes `count` values into a key of its own in a child process; true when
+// the child got through.
+pid_t WriteValuesInAChild(const std::string& keyPath, int count) {
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    int status = 0;
+    try {
+        TRegistry registry(TRootKey::CurrentUser);
+        if (!registry.OpenKey(keyPath, true))
+            status = 1;
+        for (int i = 0; i < count && status == 0; ++i)
+            registry.WriteString("v" + std::to_string(i), std::to_string(i));
+    } catch (...) {
+        status = 2;
+    }
+    ::_exit(status);
+}
+
+TEST_F(RegistryFileTest, ProgramsWritingAtTheSameTimeLoseNoValue) {
+    constexpr int Count = 200;
+    const pid_t first = WriteValuesInAChild("Software\\First", Count);
+    const pid_t second = WriteValuesInAChild("Software\\Second", Count);
+    for (const pid_t child : {first, second}) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    TRegistry registry(TRootKey::CurrentUser);
+    for (const char* key : {"Software\\First", "Software\\Second"}) {
+        ASSERT_TRUE(registry.OpenKey(key, false)) << key;
+        EXPECT_EQ(registry.ReadStringValues().size(), static_cast<std::size_t>(Count)) << key;
+        EXPECT_EQ(registry.ReadString("v199"), "199") << key;
+    }
+    EXPECT_EQ(FolderNames(), UserStoreNames);
+}
+
+TEST_F(RegistryFileTest, AStoreFileThatIsALinkStaysALinkWithItsMode) {
+    TempFolder elsewhere;
+    const std::string target = elsewhere.Path() + "/settings.reg";
+    WriteAll(target, Header + "[HKEY_CURRENT_USER\\Software\\X]\r\n\"a\"=\"old\"\r\n");
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink(target, UserFile);
+
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\X", false));
+    registry.WriteString("a", "new");
+
+    EXPECT_TRUE(fs::is_symlink(UserFile));
+    EXPECT_THAT(ReadAll(target), HasSubstr("\"a\"=\"new\""));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.Path()), fs::directory_iterator()), 1);
+}
+
+// The shape of the wizard's saved settings: a main key and 25 sub-keys.
+void WriteSettingsRecord(TRegistry& registry, const std::string& data) {
+    ASSERT_TRUE(registry.OpenKey("Software\\R", true));
+    registry.WriteString("Compiler", data);
+    for (int sub = 0; sub < 25; ++sub) {
+        ASSERT_TRUE(registry.OpenKey("Software\\R\\" + std::to_string(sub), true));
+        registry.WriteString("Language", data);
+        registry.WriteDword("Tee", static_cast<std::uint32_t>(sub));
+        EXPECT_EQ(registry.ReadString("Language"), data); // reads see the batch's changes
+    }
+}
+
+TEST_F(RegistryFileTest, ABatchWritesTheStoreOnceOnCommit) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\Other", true));
+    const ino_t before = FileNumber(UserFile);
+    {
+        TRegistryBatch batch(TRootKey::CurrentUser);
+        WriteSettingsRecord(registry, "English");
+        EXPECT_EQ(FileNumber(UserFile), before);
+        batch.Commit();
+        EXPECT_NE(FileNumber(UserFile), before);
+    }
+    ASSERT_TRUE(registry.OpenKey("Software\\R\\24", false));
+    EXPECT_EQ(registry.ReadString("Language"), "English");
+    EXPECT_EQ(registry.ReadDword("Tee"), 24u);
+
+    // Without Commit nothing is written, and the lock is free again.
+    const std::string committed = ReadAll(UserFile);
+    {
+        TRegistryBatch batch(TRootKey::CurrentUser);
+        WriteSettingsRecord(registry, "German");
+    }
+    EXPECT_EQ(ReadAll(UserFile), committed);
+    ASSERT_TRUE(registry.OpenKey("Software\\Other", false));
+    registry.WriteString("after", "x");
+    EXPECT_THAT(ReadAll(UserFile), HasSubstr("\"after\"=\"x\""));
 }
 
 struct DefaultFolderCase {
