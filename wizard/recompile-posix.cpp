@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
     }
     TConsoleHost host;
     try {
-        TWizardPresenter wizard(host, RunRecompile);
-        wizard.FormCreate(WorkDir());
+        TRegistrySettingsStore settings;
+        TWizardPresenter wizard(host, settings, RunRecompile);
+        wizard.FormCreate(ReadMachineFacts(WorkDir()));
         return RunUnattended(wizard, argv[1]);
     } catch (const std::exception& error) {
         std::cerr << "recompile: " << error.what() << std::endl;
