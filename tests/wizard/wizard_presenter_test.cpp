@@ -17,18 +17,16 @@ class WizardPresenterTest : public WizardPresenterFixture {
                       const std::string& teeVer = "NotUse",
                       const std::string& pvVer = "Professional",
                       const std::string& language = "English") {
-        Trw_CompilerProps props;
-        props.TeeVer = teeVer;
-        props.TeePath = "C:\\tee";
-        props.Compiler = compiler;
-        props.PVVer = pvVer;
-        props.Language = language;
-        props.tbUSE = true;
-        props.mlUSE = false;
-        props.tbPath = "C:\\tabrix";
-        props.mlPath = "C:\\macrolet";
-        props.x64OS = x64OS;
-        Memory.Main = props;
+        Memory.Main = Trw_CompilerProps{.Compiler = compiler,
+                                        .TeeVer = teeVer,
+                                        .TeePath = "C:\\tee",
+                                        .PVVer = pvVer,
+                                        .Language = language,
+                                        .tbUSE = true,
+                                        .mlUSE = false,
+                                        .tbPath = "C:\\tabrix",
+                                        .mlPath = "C:\\macrolet",
+                                        .x64OS = x64OS};
     }
 };
 
