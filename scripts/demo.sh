@@ -2,11 +2,12 @@
 # The main job: sets up the machine, builds both builds and shows what is ready.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 scripts/setup.sh
 cmake --preset native-debug >/dev/null
 cmake --build --preset native-debug
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target recompile resconv standin_dcc32 standin_dcc64 standin_tbcc
+cmake --build --preset windows --target "${vr_product_targets[@]}"
 echo
 echo "Built:"
 find build/native-debug build/windows -maxdepth 2 -type f \( -name 'recompile' -o -name 'resconv' -o -name '*.exe' \) \
@@ -23,7 +24,7 @@ cp -r sample/resources build/resconv-demo/native
   echo "--- $xml"
   cat "$xml"
 done)
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if vr_wine32_runs; then
   cp -r sample/resources build/resconv-demo/windows
   (cd build/resconv-demo/windows && ../../../scripts/wine-run ../../windows/resconv/resconv.exe codepages.txt)
   diff -r --exclude='*.tbc' build/resconv-demo/native build/resconv-demo/windows \
@@ -52,7 +53,7 @@ cat "$demo/native/lib/recompile.log"
 echo "--- delivered: $(cd "$demo/native/docs" && find . -type f | sort | tr '\n' ' ')"
 echo "--- registered (HKEY_CURRENT_USER file store):"
 cat "$demo/registry/HKEY_CURRENT_USER.reg"
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if vr_wine32_runs; then
   # The Windows build in a Wine prefix of its own; the window stays hidden in the unattended mode.
   export WINEPREFIX=$demo/wineprefix WINEDEBUG=-all
   sample/lay-out.sh "$demo/windows" build/windows >/dev/null

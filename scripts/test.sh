@@ -3,6 +3,7 @@
 # the Windows build under Wine, and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 "$(dirname "$0")/setup.sh"
 
 cmake --preset native-debug
@@ -12,12 +13,12 @@ ctest --preset native-debug
 # The product is 32-bit; its tests run in the 64-bit build of the same sources
 # where the kernel cannot execute 32-bit code (and so 32-bit Wine cannot start).
 cmake --preset windows
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if vr_wine32_runs; then
   cmake --build --preset windows
   ctest --preset windows
 else
   echo "This machine cannot run 32-bit programs: the 32-bit build makes the programs, the Windows tests run in the 64-bit build."
-  cmake --build --preset windows --target recompile resconv standin_dcc32 standin_dcc64 standin_tbcc
+  cmake --build --preset windows --target "${vr_product_targets[@]}"
 fi
 cmake --preset windows64
 cmake --build --preset windows64

@@ -67,3 +67,19 @@ struct TFirstGuess {
 // The oldest IDE whose library folder "LibD<n>" (x32) or "LibD<n>x64" (x64)
 // is in workDir; XE4 on x32 when there is none.
 TFirstGuess GuessCompiler(const std::string& workDir);
+
+// What the machine says when the window is created, gathered in one place so
+// the window's rules can run on facts made up in memory.
+struct TMachineFacts {
+    std::string VersionText;
+    std::string WorkDir; // the wizard's own folder, ending in a backslash
+    std::string SystemDir;
+    std::string CommonDocsDir;
+    TSysCompilerTable SysCompilers;
+    std::vector<std::string> Languages;
+    int LanguageIndex = -1; // the first "English", or -1
+    TFirstGuess Guess;
+};
+
+// Reads the facts from the version, the registry and the disk below workDir.
+TMachineFacts ReadMachineFacts(const std::string& workDir);

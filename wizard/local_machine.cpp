@@ -1,4 +1,5 @@
 #include "util/errors.h"
+#include "util/filesets.h"
 #include "util/registry.h"
 #include "wizard/ide_catalogue.h"
 
@@ -16,4 +17,16 @@ std::string ReadLocalMachineString(const std::string& key, const std::string& na
 std::string GetCommonDocsDir(const TLocalMachineReader& read) {
     return read("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                 "Common Documents");
+}
+
+TMachineFacts ReadMachineFacts(const std::string& workDir) {
+    TMachineFacts facts;
+    facts.VersionText = GetVersionText();
+    facts.WorkDir = workDir;
+    facts.SystemDir = GetSystemFolder();
+    facts.CommonDocsDir = GetCommonDocsDir();
+    FillSysCompilers(facts.CommonDocsDir, facts.SysCompilers);
+    FillLanguages(workDir, facts.Languages, facts.LanguageIndex);
+    facts.Guess = GuessCompiler(workDir);
+    return facts;
 }

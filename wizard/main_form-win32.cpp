@@ -135,12 +135,13 @@ int CALLBACK StartInCurrentFolder(HWND dialog, UINT message, LPARAM, LPARAM) {
 
 } // namespace
 
-TMainForm::TMainForm(HINSTANCE instance, TRecompileRunner run) : Presenter(*this, std::move(run)) {
+TMainForm::TMainForm(HINSTANCE instance, TRecompileRunner run)
+    : Presenter(*this, Settings, std::move(run)) {
     RegisterFormClass(instance, VR_MAIN_FORM_CLASS, WindowProc);
     Window = CreateForm(instance, VR_MAIN_FORM_CLASS, Presenter.Caption.c_str(), ClientWidth,
                         ClientHeight, this);
     CreateControls();
-    Presenter.FormCreate(WorkDir());
+    Presenter.FormCreate(ReadMachineFacts(WorkDir()));
     ::SetWindowTextA(Window, Presenter.Caption.c_str());
     FillLists();
     Refresh();

@@ -31,6 +31,7 @@ class TMainForm : public TWizardHost {
   private:
     HWND Window = nullptr;
     HWND Splash = nullptr;
+    TRegistrySettingsStore Settings;
     TWizardPresenter Presenter;
     bool Busy = false;
     // Set while the view itself writes into its controls, whose change

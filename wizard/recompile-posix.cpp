@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
         return *status;
     TConsoleHost host;
     try {
-        TWizardPresenter wizard(host, RunRecompile);
-        wizard.FormCreate(WorkDir());
+        TRegistrySettingsStore settings;
+        TWizardPresenter wizard(host, settings, RunRecompile);
+        wizard.FormCreate(ReadMachineFacts(WorkDir()));
         return RunUnattended(wizard, std::get<std::string>(language));
     } catch (const std::exception& error) {
         std::cerr << "recompile: " << error.what() << std::endl;

@@ -83,7 +83,7 @@ bool SupportsPlatform(int ideIndex, int platformIndex) {
     }
 }
 
-bool SettingsMissing() {
+bool TRegistrySettingsStore::SettingsMissing() const {
     TRegistry reg(TRootKey::CurrentUser);
     try {
         return !reg.OpenKey(MainKey, false);
@@ -92,7 +92,7 @@ bool SettingsMissing() {
     }
 }
 
-bool ReadMainKey(Trw_CompilerProps& props) {
+bool TRegistrySettingsStore::ReadMainKey(Trw_CompilerProps& props) const {
     TRegistry reg(TRootKey::CurrentUser);
     if (!OpenKey(reg, MainKey, false))
         return false;
@@ -104,7 +104,8 @@ bool ReadMainKey(Trw_CompilerProps& props) {
     return true;
 }
 
-bool ReadSlotKey(int ideIndex, int platformIndex, Trw_CompilerProps& slot) {
+bool TRegistrySettingsStore::ReadSlotKey(int ideIndex, int platformIndex,
+                                         Trw_CompilerProps& slot) const {
     TRegistry reg(TRootKey::CurrentUser);
     if (!OpenKey(reg, SlotKey(ideIndex, platformIndex), false))
         return false;
@@ -112,7 +113,8 @@ bool ReadSlotKey(int ideIndex, int platformIndex, Trw_CompilerProps& slot) {
     return true;
 }
 
-bool WriteSettings(const Trw_CompilerProps& active, const TCompilerSlots& slots) {
+bool TRegistrySettingsStore::WriteSettings(const Trw_CompilerProps& active,
+                                           const TCompilerSlots& slots) {
     TRegistryBatch batch(TRootKey::CurrentUser); // the whole record in one write of the store
     TRegistry reg(TRootKey::CurrentUser);
     try {

@@ -3,9 +3,7 @@
 #include "engine/recompile_run.h"
 #include "engine/tee_chart_choice.h"
 #include "util/errors.h"
-#include "util/filesets.h"
 #include "wizard/ide_catalogue.h"
-#include "wizard/settings_store.h"
 
 #include <utility>
 
@@ -35,8 +33,8 @@ class TRunFlag {
 
 } // namespace
 
-TWizardPresenter::TWizardPresenter(TWizardHost& host, TRecompileRunner run)
-    : Host(host), Outcome(host), Run(std::move(run)) {
+TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run)
+    : Host(host), Store(store), Outcome(host), Run(std::move(run)) {
     CompilerCB.Items.assign(std::begin(CompilerItemTexts), std::end(CompilerItemTexts));
     PlatformCB.Items = {"x32", "x64"};
     PlatformCB.ItemIndex = 0;
@@ -44,17 +42,13 @@ TWizardPresenter::TWizardPresenter(TWizardHost& host, TRecompileRunner run)
     TeeCB.Items = TeeItems;
 }
 
-void TWizardPresenter::FormCreate(const std::string& workDir) {
-    VersionText = GetVersionText();
-    WorkDir = workDir;
-    Caption += " (" + VersionText + ")";
-    SystemDir = GetSystemFolder();
-    CommonDocsDir = GetCommonDocsDir();
-    FillSysCompilers(CommonDocsDir, SysCompilers);
-    FillLanguages(WorkDir, LanguageCB.Items, LanguageCB.ItemIndex);
-    const TFirstGuess guess = GuessCompiler(WorkDir);
-    CompilerCB.ItemIndex = guess.CompilerIndex;
-    PlatformCB.ItemIndex = guess.PlatformIndex;
+void TWizardPresenter::FormCreate(const TMachineFacts& facts) {
+    Machine = facts;
+    Caption += " (" + Machine.VersionText + ")";
+    LanguageCB.Items = Machine.Languages;
+    LanguageCB.ItemIndex = Machine.LanguageIndex;
+    CompilerCB.ItemIndex = Machine.Guess.CompilerIndex;
+    PlatformCB.ItemIndex = Machine.Guess.PlatformIndex;
     PVversionCB.SelectText("Professional");
     PVversionCBChange();
     TeeCB.SelectText("NotUse");
@@ -101,7 +95,7 @@ void TWizardPresenter::PVversionCBChange() {
 }
 
 bool TWizardPresenter::FirstRun() const {
-    return SettingsMissing();
+    return Store.SettingsMissing();
 }
 
 void TWizardPresenter::FirstRunFill() {
@@ -115,7 +109,7 @@ void TWizardPresenter::FirstRunFill() {
 
 void TWizardPresenter::RestoreState() {
     Trw_CompilerProps active;
-    if (!ReadMainKey(active)) {
+    if (!Store.ReadMainKey(active)) {
         ActiveProps = {};
         RestoreFailed = true;
         Host.ShowMessage("Error! State is not restored!");
@@ -126,7 +120,7 @@ void TWizardPresenter::RestoreState() {
         for (int platform = 0; platform < PlatformCount; ++platform)
             if (SupportsPlatform(ide, platform)) {
                 Trw_CompilerProps& slot = CompilerSlots[ide][platform];
-                ReadSlotKey(ide, platform, slot);
+                Store.ReadSlotKey(ide, platform, slot);
                 slot.Compiler = CompilerCB.Items[ide];
                 slot.x64OS = platform;
             }
@@ -137,7 +131,7 @@ void TWizardPresenter::SaveState() {
     if (RestoreFailed)
         return;
     SaveCompiler();
-    if (!WriteSettings(ActiveProps, CompilerSlots))
+    if (!Store.WriteSettings(ActiveProps, CompilerSlots))
         Host.ShowMessage("Error! State is not saved!");
 }
 
@@ -191,13 +185,13 @@ RecompileRequest TWizardPresenter::MakeRequest() const {
     if (ide < 0 || ide >= IdeCount || platform < 0 || platform >= PlatformCount)
         throw Exception("Select the compiler and the platform first.");
     RecompileRequest request;
-    request.WorkDir = WorkDir;
+    request.WorkDir = Machine.WorkDir;
     request.CompilerIndex = ide;
     request.CompilerTitle = CompilerCB.Text();
     request.CompilerVersion = CompilerNumbers[ide];
     request.LibDir = "LibD" + std::to_string(request.CompilerVersion);
     request.PlatformIndex = platform;
-    request.SysProps = SysCompilers[ide][platform];
+    request.SysProps = Machine.SysCompilers[ide][platform];
     request.Edition = PVversionCB.Text();
     request.Language = LanguageCB.Text();
     const TeeChartChoice tee = TeeChartFromEntry(TeeCB.ItemIndex, TeeCB.Text());
@@ -216,8 +210,8 @@ RecompileRequest TWizardPresenter::MakeRequest() const {
     request.RecompileExportPack = rcExportPack.Checked;
     request.RecompileTabrixPack = rcTBPack.Checked;
     request.RecompileTabrixChartPack = rcTBChartPack.Checked;
-    request.SystemDir = SystemDir;
-    request.VersionText = VersionText;
+    request.SystemDir = Machine.SystemDir;
+    request.VersionText = Machine.VersionText;
     request.Visible = Host.Visible();
     return request;
 }

@@ -10,6 +10,7 @@
 #include "engine/sys_compiler_props.h"
 #include "wizard/compiler_props.h"
 #include "wizard/ide_catalogue.h"
+#include "wizard/settings_store.h"
 #include "wizard/wizard_controls.h"
 
 #include <functional>
@@ -27,10 +28,11 @@ using TRecompileRunner = std::function<void(const RecompileRequest&, RecompileHo
 
 class TWizardPresenter {
   public:
-    TWizardPresenter(TWizardHost& host, TRecompileRunner run);
+    // The settings are kept in store, which must outlive the presenter.
+    TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run);
 
-    // The creation step. workDir is the wizard's own folder, ending in a backslash.
-    void FormCreate(const std::string& workDir);
+    // The creation step, on what the machine says (ReadMachineFacts).
+    void FormCreate(const TMachineFacts& facts);
     // The show step: FirstRun, then RestoreState or the first-run fill.
     void FormShow();
     // The close handling: SaveState.
@@ -87,11 +89,7 @@ class TWizardPresenter {
     std::string Caption = "Vantrel FMX recompile wizard";
 
     // Facts gathered at creation.
-    std::string VersionText;
-    std::string WorkDir;
-    std::string SystemDir;
-    std::string CommonDocsDir;
-    TSysCompilerTable SysCompilers;
+    TMachineFacts Machine;
 
     // The saved settings: one slot per pair, and the pair the window shows.
     TCompilerSlots CompilerSlots;
@@ -117,6 +115,7 @@ class TWizardPresenter {
     };
 
     TWizardHost& Host;
+    TSettingsStore& Store;
     TOutcomeWatch Outcome;
     TRecompileRunner Run;
     bool RunUnderWay = false;

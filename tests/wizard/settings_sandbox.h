@@ -1,6 +1,8 @@
 #pragma once
 
 #include "tests/util/registry_sandbox.h"
+#include "tests/wizard/presenter_fixture.h"
+#include "wizard/settings_store.h"
 
 // Gives a test the wizard's saved settings to itself: the native build's
 // store is private to the test, and the Windows build removes the wizard's
@@ -15,4 +17,13 @@ class TSettingsSandbox {
 
   private:
     TRegistrySandbox Registry;
+};
+
+// The window on the registry-backed settings, in a sandbox of its own.
+class RegistryPresenterFixture : public WizardPresenterFixture {
+  protected:
+    RegistryPresenterFixture() { Store = &Registry; }
+
+    TSettingsSandbox Sandbox;
+    TRegistrySettingsStore Registry;
 };

@@ -1,130 +1,44 @@
-#include "wizard/wizard_presenter.h"
-
-#include "engine/recompile_run.h"
-#include "wizard/unattended_run.h"
-
-#include "tests/engine/temp_work_dir.h"
-#include "tests/wizard/settings_sandbox.h"
+#include "tests/wizard/presenter_fixture.h"
 #include "util/errors.h"
-#include "util/registry.h"
+#include "wizard/unattended_run.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string MainKey = "Software\\Vantrel FMX\\recompile";
-const int XE4 = 0, XE7 = 3, XE8 = 4;
-const int x32 = 0, x64 = 1;
-
-class TFakeHost : public TWizardHost {
-  public:
-    std::vector<std::string> Lines;
-    std::vector<std::string> Boxes;
-    bool Shown = true;
-
-    void ClearMessages() override { Lines.clear(); }
-    void AddMessage(const std::string& line) override { Lines.push_back(line); }
-    void SetBusy(bool) override {}
-    void ShowError(const std::string& text) override { Boxes.push_back("Error: " + text); }
-    void ShowInformation(const std::string& text) override {
-        Boxes.push_back("Information: " + text);
-    }
-    void FocusFolderBox(FolderBox) override {}
-    bool Visible() const override { return Shown; }
-    void ShowMessage(const std::string& text) override { Boxes.push_back(text); }
-};
-
-std::string ReadText(const std::string& key, const std::string& name) {
-    TRegistry reg(TRootKey::CurrentUser);
-    EXPECT_TRUE(reg.OpenKey(key, false)) << key;
-    return reg.ReadString(name);
-}
-
-std::uint32_t ReadNumber(const std::string& key, const std::string& name) {
-    TRegistry reg(TRootKey::CurrentUser);
-    EXPECT_TRUE(reg.OpenKey(key, false)) << key;
-    return reg.ReadDword(name);
-}
-
-class WizardPresenterTest : public ::testing::Test {
+class WizardPresenterTest : public WizardPresenterFixture {
   protected:
-    TSettingsSandbox Sandbox;
-    TempWorkDir Work;
-    TFakeHost Host;
-    std::vector<RecompileRequest> Runs;
-    std::unique_ptr<TWizardPresenter> Wizard;
-
-    WizardPresenterTest() {
-        Work.MakeFolder("Res");
-        Work.MakeFolder("Res/German");
-        Work.MakeFolder("Res/English");
-    }
-
-    // Creates the window and runs its show step, as "Continue" does.
-    TWizardPresenter& Start() {
-        Wizard = std::make_unique<TWizardPresenter>(
-            Host, [this](const RecompileRequest& request, RecompileHost& host) {
-                Runs.push_back(request);
-                host.AddMessage("ran");
-            });
-        Wizard->FormCreate(Work.WorkDir());
-        Wizard->FormShow();
-        return *Wizard;
-    }
-
-    // Closes the window as "Exit", Esc or the close box do, and starts anew.
-    TWizardPresenter& Restart() {
-        Wizard->FormClose();
-        return Start();
-    }
-
-    // The user picks an IDE, then a platform: one change handling each.
-    void Choose(int ide, int platform) {
-        Wizard->CompilerCB.ItemIndex = ide;
-        Wizard->PVversionCBChange();
-        Wizard->PlatformCB.ItemIndex = platform;
-        Wizard->PVversionCBChange();
-    }
-
-    void SelectTee(int index) {
-        Wizard->TeeCB.ItemIndex = index;
-        Wizard->TeeCBChange();
-    }
-
-    // Writes a main key as an earlier session would have left it.
-    void StoreMainKey(const std::string& compiler, std::uint32_t x64OS,
+    // Keeps a main key as an earlier session would have left it.
+    void StoreMainKey(const std::string& compiler, std::int32_t x64OS,
                       const std::string& teeVer = "NotUse",
                       const std::string& pvVer = "Professional",
                       const std::string& language = "English") {
-        TRegistry reg(TRootKey::CurrentUser);
-        ASSERT_TRUE(reg.OpenKey(MainKey, true));
-        reg.WriteString("TeeVer", teeVer);
-        reg.WriteString("TeePath", "C:\\tee");
-        reg.WriteString("Compiler", compiler);
-        reg.WriteString("PVVer", pvVer);
-        reg.WriteString("Language", language);
-        reg.WriteDword("tbUSE", 1);
-        reg.WriteDword("mlUSE", 0);
-        reg.WriteString("tbPath", "C:\\tabrix");
-        reg.WriteString("mlPath", "C:\\macrolet");
-        reg.WriteDword("x64OS", x64OS);
+        Memory.Main = Trw_CompilerProps{.Compiler = compiler,
+                                        .TeeVer = teeVer,
+                                        .TeePath = "C:\\tee",
+                                        .PVVer = pvVer,
+                                        .Language = language,
+                                        .tbUSE = true,
+                                        .mlUSE = false,
+                                        .tbPath = "C:\\tabrix",
+                                        .mlPath = "C:\\macrolet",
+                                        .x64OS = x64OS};
     }
 };
 
 TEST_F(WizardPresenterTest, CreationShowsTheGuessAndTheDefaultsWithEveryPathDisabled) {
-    Work.MakeFolder("LibD21x64");
+    Facts.Guess = {XE7, x64};
     TWizardPresenter& w = Start();
     EXPECT_EQ(w.CompilerCB.ItemIndex, XE7);
     EXPECT_EQ(w.PlatformCB.ItemIndex, x64);
     EXPECT_EQ(w.PVversionCB.Text(), "Professional");
     EXPECT_EQ(w.TeeCB.Text(), "NotUse");
     EXPECT_EQ(w.LanguageCB.Text(), "English");
-    EXPECT_EQ(w.Caption, "Vantrel FMX recompile wizard (" + w.VersionText + ")");
+    EXPECT_EQ(w.Caption, "Vantrel FMX recompile wizard (2.1.6)");
     for (const TEditControl* edit : {&w.TeePathE, &w.tbPathE, &w.mlPathE})
         EXPECT_FALSE(edit->Enabled);
     for (const TButtonControl* button : {&w.BrowseB, &w.BrowseB2, &w.BrowseB3})
@@ -162,40 +76,6 @@ TEST_F(WizardPresenterTest, PathRulesFollowTheListAndTheBoxesAndKeepTheText) {
     w.mlUSE.Checked = true;
     w.mlUSEClick();
     EXPECT_TRUE(w.mlPathE.Enabled && w.BrowseB3.Enabled);
-}
-
-TEST_F(WizardPresenterTest, FirstStartClosedWithoutASwitchKeepsNoChoices) {
-    TWizardPresenter& w = Start();
-    SelectTee(2);
-    w.TeePathE.Text = "C:\\tee";
-    w.FormClose();
-
-    EXPECT_EQ(ReadText(MainKey, "Compiler"), "");
-    EXPECT_EQ(ReadText(MainKey, "TeeVer"), "");
-    EXPECT_EQ(ReadNumber(MainKey, "x64OS"), 0u);
-    int subKeys = 0;
-    for (int ide = 0; ide < IdeCount; ++ide) {
-        const std::string comp = MainKey + "\\comp" + std::to_string(18 + ide);
-        const std::string name = w.CompilerCB.Items[ide];
-        EXPECT_EQ(ReadText(comp, "Compiler"), name);
-        EXPECT_EQ(ReadNumber(comp, "x64OS"), 0u);
-        EXPECT_EQ(ReadText(comp + "x64", "Compiler"), name);
-        EXPECT_EQ(ReadNumber(comp + "x64", "x64OS"), 1u);
-        subKeys += 2;
-        TRegistry reg(TRootKey::CurrentUser);
-        if (reg.OpenKey(comp + "OSX32", false)) {
-            EXPECT_GE(ide, 2);
-            EXPECT_EQ(reg.ReadString("Compiler"), name);
-            EXPECT_EQ(reg.ReadDword("x64OS"), 2u);
-            ++subKeys;
-        }
-    }
-    EXPECT_EQ(subKeys, 25);
-
-    TWizardPresenter& again = Start();
-    EXPECT_EQ(again.TeeCB.Text(), "NotUse");
-    EXPECT_EQ(again.TeePathE.Text, "");
-    EXPECT_TRUE(Host.Boxes.empty());
 }
 
 TEST_F(WizardPresenterTest, FirstSwitchOnAFirstStartShowsTheEmptySlot) {
@@ -247,7 +127,7 @@ TEST_F(WizardPresenterTest, ChoicesComeBackPerPairAndAfterARestart) {
     EXPECT_EQ(again.PlatformCB.ItemIndex, x64);
     EXPECT_EQ(again.TeeCB.Text(), "TeeChart9 add-on");
     EXPECT_EQ(again.TeePathE.Text, "C:\\tee9");
-    EXPECT_EQ(ReadText(MainKey + "\\comp21x64", "TeeVer"), "TeeChart9");
+    EXPECT_EQ(Memory.Slots.at({XE7, x64}).TeeVer, "TeeChart9");
     EXPECT_TRUE(Host.Boxes.empty());
 }
 
@@ -291,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Values, TeeRestoreTest,
                                            TeeRestoreCase{"TeeChart8", ""}));
 
 TEST_F(WizardPresenterTest, UnmatchedTextsLeaveTheirListsAsThePartsSay) {
-    Work.MakeFolder("LibD22");
+    Facts.Guess = {XE8, x32};
     StoreMainKey("Embarcadero RAD Studio 2099", 1, "NotUse", "Enterprise", "Klingon");
     TWizardPresenter& w = Start();
     EXPECT_EQ(w.CompilerCB.ItemIndex, -1);
@@ -324,39 +204,8 @@ TEST_F(WizardPresenterTest, MainKeyOnX64NamingXE4RestoresXE4OnX64) {
     EXPECT_EQ(w.PlatformCB.ItemIndex, x64);
 }
 
-TEST_F(WizardPresenterTest, PlatformOutsideTheTablesIsTakenAsX32) {
-    for (const std::uint32_t stored : {3u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
-        StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", stored);
-        TWizardPresenter& w = Start();
-        EXPECT_EQ(w.PlatformCB.ItemIndex, x32);
-        SelectTee(3);
-        Choose(XE8, x32);
-        EXPECT_EQ(w.CompilerSlots[XE7][x32].TeeVer, "TeeChartStd9");
-    }
-}
-
-TEST_F(WizardPresenterTest, ValuesOfAnotherTypeReadAsMissing) {
-    StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", 1);
-    {
-        TRegistry reg(TRootKey::CurrentUser);
-        ASSERT_TRUE(reg.OpenKey(MainKey, false));
-        reg.WriteDword("TeePath", 7);
-        reg.WriteString("tbUSE", "yes");
-        reg.WriteString("x64OS", "1");
-    }
-    TWizardPresenter& w = Start();
-    EXPECT_EQ(w.CompilerCB.ItemIndex, XE7);
-    EXPECT_EQ(w.PlatformCB.ItemIndex, x32);
-    EXPECT_EQ(w.TeePathE.Text, "");
-    EXPECT_FALSE(w.tbUSE.Checked);
-    EXPECT_EQ(w.tbPathE.Text, "C:\\tabrix");
-    // The next close writes them back with their own types.
-    w.FormClose();
-    EXPECT_EQ(ReadNumber(MainKey, "tbUSE"), 0u);
-}
-
 TEST_F(WizardPresenterTest, CompileFillsTheRequestFromTheControls) {
-    Work.MakeFolder("LibD22");
+    Facts.Guess = {XE8, x32};
     TWizardPresenter& w = Start();
     SelectTee(3);
     w.TeePathE.Text = "C:\\tee";
@@ -373,13 +222,13 @@ TEST_F(WizardPresenterTest, CompileFillsTheRequestFromTheControls) {
     ASSERT_EQ(Runs.size(), 1u);
     const RecompileRequest& r = Runs[0];
     EXPECT_EQ(Host.Lines, std::vector<std::string>{"ran"});
-    EXPECT_EQ(r.WorkDir, Work.WorkDir());
+    EXPECT_EQ(r.WorkDir, "C:\\Vantrel\\");
     EXPECT_EQ(r.CompilerIndex, XE8);
     EXPECT_EQ(r.CompilerTitle, "Embarcadero RAD Studio XE8  (Delphi, C++)");
     EXPECT_EQ(r.CompilerVersion, 22);
     EXPECT_EQ(r.LibDir, "LibD22");
     EXPECT_EQ(r.PlatformIndex, x32);
-    EXPECT_EQ(r.SysProps.KnownPackagesKey, w.SysCompilers[XE8][x32].KnownPackagesKey);
+    EXPECT_EQ(r.SysProps.KnownPackagesKey, "Known 4");
     EXPECT_EQ(r.Edition, "Professional");
     EXPECT_EQ(r.Language, "English");
     EXPECT_TRUE(r.UseTee);
@@ -393,22 +242,19 @@ TEST_F(WizardPresenterTest, CompileFillsTheRequestFromTheControls) {
     EXPECT_TRUE(r.InstallPackages);
     EXPECT_TRUE(r.RecompileMainPack && r.RecompileChartPack);
     EXPECT_FALSE(r.RecompileExportPack || r.RecompileTabrixPack || r.RecompileTabrixChartPack);
-    EXPECT_EQ(r.SystemDir, w.SystemDir);
-    EXPECT_EQ(r.VersionText, w.VersionText);
+    EXPECT_EQ(r.SystemDir, "C:\\Windows\\System32");
+    EXPECT_EQ(r.VersionText, "2.1.6");
     EXPECT_FALSE(r.Visible);
 }
 
 TEST_F(WizardPresenterTest, NoSecondRunAndNoCloseWhileARunWaits) {
     std::optional<bool> canCloseDuringRun;
     int runs = 0;
-    TWizardPresenter* wizard = nullptr;
-    TWizardPresenter w(Host, [&](const RecompileRequest&, RecompileHost&) {
+    TWizardPresenter& w = Create([&](const RecompileRequest&, RecompileHost&) {
         ++runs;
-        canCloseDuringRun = wizard->CanClose();
-        wizard->CompileBClick(); // clicked again while the run waits
+        canCloseDuringRun = Wizard->CanClose();
+        Wizard->CompileBClick(); // clicked again while the run waits
     });
-    wizard = &w;
-    w.FormCreate(Work.WorkDir());
     w.CompileBClick();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(canCloseDuringRun, false);
@@ -417,16 +263,42 @@ TEST_F(WizardPresenterTest, NoSecondRunAndNoCloseWhileARunWaits) {
 
 TEST_F(WizardPresenterTest, ARunThatFailsEndsAndTheNextOneStarts) {
     int runs = 0;
-    TWizardPresenter w(Host, [&](const RecompileRequest&, RecompileHost&) {
+    TWizardPresenter& w = Create([&](const RecompileRequest&, RecompileHost&) {
         ++runs;
         throw EFileError("Cannot write recompile.log");
     });
-    w.FormCreate(Work.WorkDir());
     EXPECT_THROW(w.CompileBClick(), EFileError);
     EXPECT_FALSE(w.Running());
     EXPECT_THROW(w.CompileBClick(), EFileError);
     EXPECT_EQ(runs, 2);
 }
+
+struct StoreFailureCase {
+    bool Unreadable;
+    bool WriteFails;
+    std::vector<std::string> Boxes;
+    int Writes;
+};
+
+class StoreFailureTest : public WizardPresenterTest,
+                         public ::testing::WithParamInterface<StoreFailureCase> {};
+
+TEST_P(StoreFailureTest, IsReportedInABoxAndLeavesTheStoreAlone) {
+    Memory.Unreadable = GetParam().Unreadable;
+    Memory.WriteFails = GetParam().WriteFails;
+    Start();
+    Choose(XE8, x64);
+    Wizard->FormClose();
+    EXPECT_EQ(Host.Boxes, GetParam().Boxes);
+    EXPECT_EQ(Memory.Writes, GetParam().Writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, StoreFailureTest,
+                         ::testing::Values(
+                             // A restore that failed would save empty choices over the unread ones.
+                             StoreFailureCase{true, false, {"Error! State is not restored!"}, 0},
+                             StoreFailureCase{false, true, {"Error! State is not saved!"}, 0},
+                             StoreFailureCase{false, false, {}, 1}));
 
 struct UnattendedCase {
     const char* Argument;
@@ -442,12 +314,11 @@ TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
     StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", 1, "TeeChart9", "Professional",
                  "German");
     Host.Shown = false;
-    TWizardPresenter wizard(Host, [&](const RecompileRequest& request, RecompileHost& host) {
+    TWizardPresenter& wizard = Create([&](const RecompileRequest& request, RecompileHost& host) {
         Runs.push_back(request);
         for (const std::string& line : GetParam().RunLines)
             host.AddMessage(line);
     });
-    wizard.FormCreate(Work.WorkDir());
     EXPECT_EQ(RunUnattended(wizard, GetParam().Argument), GetParam().Status);
 
     ASSERT_EQ(Runs.size(), 1u);
@@ -457,9 +328,8 @@ TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
     EXPECT_EQ(Runs[0].TeeName, "TeeChart9");
     EXPECT_FALSE(Runs[0].Visible);
     EXPECT_EQ(Host.Lines, GetParam().RunLines);
-    EXPECT_EQ(ReadText(MainKey, "Language"), "German");
-    TRegistry reg(TRootKey::CurrentUser);
-    EXPECT_FALSE(reg.OpenKey(MainKey + "\\comp21x64", false)) << "nothing was saved";
+    EXPECT_EQ(Memory.Main->Language, "German");
+    EXPECT_EQ(Memory.Writes, 0) << "nothing was saved";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -475,11 +345,10 @@ INSTANTIATE_TEST_SUITE_P(
         UnattendedCase{"English", "English", {NoPackageCompiledLine}, ExitSomeNotCompiled}));
 
 TEST_F(WizardPresenterTest, UnattendedRunOnAFirstStartUsesTheGuessAndTheDefaults) {
-    Work.MakeFolder("LibD20x64");
+    Facts.Guess = {2, x64};
     Host.Shown = false;
-    TWizardPresenter wizard(
-        Host, [&](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
-    wizard.FormCreate(Work.WorkDir());
+    TWizardPresenter& wizard =
+        Create([&](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
     EXPECT_EQ(RunUnattended(wizard, "English"), ExitAllCompiled);
     ASSERT_EQ(Runs.size(), 1u);
     EXPECT_EQ(Runs[0].CompilerIndex, 2);
@@ -488,8 +357,8 @@ TEST_F(WizardPresenterTest, UnattendedRunOnAFirstStartUsesTheGuessAndTheDefaults
     EXPECT_FALSE(Runs[0].UseTabrix || Runs[0].UseMacrolet);
     EXPECT_EQ(Runs[0].Edition, "Professional");
     EXPECT_TRUE(Runs[0].DebugInfo && Runs[0].InstallPackages && Runs[0].RecompileMainPack);
-    TRegistry reg(TRootKey::CurrentUser);
-    EXPECT_FALSE(reg.OpenKey(MainKey, false));
+    EXPECT_FALSE(Memory.Main);
+    EXPECT_EQ(Memory.Writes, 0);
 }
 
 } // namespace

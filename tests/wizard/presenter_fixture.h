@@ -1,0 +1,138 @@
+#pragma once
+
+// A wizard window without a screen or a machine: the facts made up in memory,
+// a host that notes what it is shown, and the settings kept in memory unless
+// a test chooses another store.
+
+#include "wizard/wizard_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+inline constexpr int XE4 = 0, XE7 = 3, XE8 = 4;
+inline constexpr int x32 = 0, x64 = 1;
+
+class TFakeHost : public TWizardHost {
+  public:
+    std::vector<std::string> Lines;
+    std::vector<std::string> Boxes;
+    bool Shown = true;
+
+    void ClearMessages() override { Lines.clear(); }
+    void AddMessage(const std::string& line) override { Lines.push_back(line); }
+    void SetBusy(bool) override {}
+    void ShowError(const std::string& text) override { Boxes.push_back("Error: " + text); }
+    void ShowInformation(const std::string& text) override {
+        Boxes.push_back("Information: " + text);
+    }
+    void FocusFolderBox(FolderBox) override {}
+    bool Visible() const override { return Shown; }
+    void ShowMessage(const std::string& text) override { Boxes.push_back(text); }
+};
+
+// Keeps what the presenter saves as it was handed over.
+class TMemorySettingsStore : public TSettingsStore {
+  public:
+    std::optional<Trw_CompilerProps> Main;
+    std::map<std::pair<int, int>, Trw_CompilerProps> Slots; // by IDE and platform
+    int Writes = 0;
+    bool Unreadable = false; // there, but neither readable nor writable
+    bool WriteFails = false;
+
+    bool SettingsMissing() const override { return !Unreadable && !Main; }
+
+    bool ReadMainKey(Trw_CompilerProps& props) const override {
+        if (Unreadable || !Main)
+            return false;
+        props = *Main;
+        return true;
+    }
+
+    bool ReadSlotKey(int ide, int platform, Trw_CompilerProps& slot) const override {
+        const auto stored = Slots.find({ide, platform});
+        if (Unreadable || stored == Slots.end())
+            return false;
+        Trw_CompilerProps read = stored->second;
+        read.Compiler = slot.Compiler;
+        read.x64OS = slot.x64OS;
+        slot = read;
+        return true;
+    }
+
+    bool WriteSettings(const Trw_CompilerProps& active, const TCompilerSlots& slots) override {
+        if (Unreadable || WriteFails)
+            return false;
+        ++Writes;
+        Main = active;
+        for (int ide = 0; ide < IdeCount; ++ide)
+            for (int platform = 0; platform < PlatformCount; ++platform)
+                if (SupportsPlatform(ide, platform))
+                    Slots[{ide, platform}] = slots[ide][platform];
+        return true;
+    }
+};
+
+class WizardPresenterFixture : public ::testing::Test {
+  protected:
+    TMemorySettingsStore Memory;
+    TSettingsStore* Store = &Memory;
+    TMachineFacts Facts = MadeUpFacts();
+    TFakeHost Host;
+    std::vector<RecompileRequest> Runs;
+    std::unique_ptr<TWizardPresenter> Wizard;
+
+    static TMachineFacts MadeUpFacts() {
+        TMachineFacts facts;
+        facts.VersionText = "2.1.6";
+        facts.WorkDir = "C:\\Vantrel\\";
+        facts.SystemDir = "C:\\Windows\\System32";
+        facts.CommonDocsDir = "C:\\Users\\Public\\Documents";
+        for (int ide = 0; ide < IdeCount; ++ide)
+            facts.SysCompilers[ide][x32].KnownPackagesKey = "Known " + std::to_string(ide);
+        facts.Languages = {"German", "English"};
+        facts.LanguageIndex = 1;
+        return facts;
+    }
+
+    // A presenter on the fixture's store and facts whose runs go to run.
+    TWizardPresenter& Create(TRecompileRunner run) {
+        Wizard = std::make_unique<TWizardPresenter>(Host, *Store, std::move(run));
+        Wizard->FormCreate(Facts);
+        return *Wizard;
+    }
+
+    // Creates the window and runs its show step, as "Continue" does.
+    TWizardPresenter& Start() {
+        Create([this](const RecompileRequest& request, RecompileHost& host) {
+            Runs.push_back(request);
+            host.AddMessage("ran");
+        });
+        Wizard->FormShow();
+        return *Wizard;
+    }
+
+    // Closes the window as "Exit", Esc or the close box do, and starts anew.
+    TWizardPresenter& Restart() {
+        Wizard->FormClose();
+        return Start();
+    }
+
+    // The user picks an IDE, then a platform: one change handling each.
+    void Choose(int ide, int platform) {
+        Wizard->CompilerCB.ItemIndex = ide;
+        Wizard->PVversionCBChange();
+        Wizard->PlatformCB.ItemIndex = platform;
+        Wizard->PVversionCBChange();
+    }
+
+    void SelectTee(int index) {
+        Wizard->TeeCB.ItemIndex = index;
+        Wizard->TeeCBChange();
+    }
+};

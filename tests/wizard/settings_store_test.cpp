@@ -1,0 +1,128 @@
+// The registry-backed settings under the window: where each choice lands,
+// what comes back, and what is made of values the wizard did not write.
+
+#include "tests/wizard/settings_sandbox.h"
+#include "util/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+const std::string MainKey = "Software\\Vantrel FMX\\recompile";
+
+std::string ReadText(const std::string& key, const std::string& name) {
+    TRegistry reg(TRootKey::CurrentUser);
+    EXPECT_TRUE(reg.OpenKey(key, false)) << key;
+    return reg.ReadString(name);
+}
+
+std::uint32_t ReadNumber(const std::string& key, const std::string& name) {
+    TRegistry reg(TRootKey::CurrentUser);
+    EXPECT_TRUE(reg.OpenKey(key, false)) << key;
+    return reg.ReadDword(name);
+}
+
+class RegistrySettingsStoreTest : public RegistryPresenterFixture {
+  protected:
+    // Writes a main key as an earlier session would have left it.
+    void StoreMainKey(const std::string& compiler, std::uint32_t x64OS) {
+        TRegistry reg(TRootKey::CurrentUser);
+        ASSERT_TRUE(reg.OpenKey(MainKey, true));
+        reg.WriteString("TeeVer", "NotUse");
+        reg.WriteString("TeePath", "C:\\tee");
+        reg.WriteString("Compiler", compiler);
+        reg.WriteString("PVVer", "Professional");
+        reg.WriteString("Language", "English");
+        reg.WriteDword("tbUSE", 1);
+        reg.WriteDword("mlUSE", 0);
+        reg.WriteString("tbPath", "C:\\tabrix");
+        reg.WriteString("mlPath", "C:\\macrolet");
+        reg.WriteDword("x64OS", x64OS);
+    }
+};
+
+TEST_F(RegistrySettingsStoreTest, FirstStartClosedWithoutASwitchKeepsNoChoices) {
+    TWizardPresenter& w = Start();
+    SelectTee(2);
+    w.TeePathE.Text = "C:\\tee";
+    w.FormClose();
+
+    EXPECT_EQ(ReadText(MainKey, "Compiler"), "");
+    EXPECT_EQ(ReadText(MainKey, "TeeVer"), "");
+    EXPECT_EQ(ReadNumber(MainKey, "x64OS"), 0u);
+    int subKeys = 0;
+    for (int ide = 0; ide < IdeCount; ++ide) {
+        const std::string comp = MainKey + "\\comp" + std::to_string(18 + ide);
+        const std::string name = w.CompilerCB.Items[ide];
+        EXPECT_EQ(ReadText(comp, "Compiler"), name);
+        EXPECT_EQ(ReadNumber(comp, "x64OS"), 0u);
+        EXPECT_EQ(ReadText(comp + "x64", "Compiler"), name);
+        EXPECT_EQ(ReadNumber(comp + "x64", "x64OS"), 1u);
+        subKeys += 2;
+        TRegistry reg(TRootKey::CurrentUser);
+        if (reg.OpenKey(comp + "OSX32", false)) {
+            EXPECT_GE(ide, 2);
+            EXPECT_EQ(reg.ReadString("Compiler"), name);
+            EXPECT_EQ(reg.ReadDword("x64OS"), 2u);
+            ++subKeys;
+        }
+    }
+    EXPECT_EQ(subKeys, 25);
+
+    TWizardPresenter& again = Start();
+    EXPECT_EQ(again.TeeCB.Text(), "NotUse");
+    EXPECT_EQ(again.TeePathE.Text, "");
+    EXPECT_TRUE(Host.Boxes.empty());
+}
+
+TEST_F(RegistrySettingsStoreTest, PlatformOutsideTheTablesIsTakenAsX32) {
+    for (const std::uint32_t stored : {3u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
+        StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", stored);
+        TWizardPresenter& w = Start();
+        EXPECT_EQ(w.PlatformCB.ItemIndex, x32);
+        SelectTee(3);
+        Choose(XE8, x32);
+        EXPECT_EQ(w.CompilerSlots[XE7][x32].TeeVer, "TeeChartStd9");
+    }
+}
+
+TEST_F(RegistrySettingsStoreTest, ValuesOfAnotherTypeReadAsMissing) {
+    StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", 1);
+    {
+        TRegistry reg(TRootKey::CurrentUser);
+        ASSERT_TRUE(reg.OpenKey(MainKey, false));
+        reg.WriteDword("TeePath", 7);
+        reg.WriteString("tbUSE", "yes");
+        reg.WriteString("x64OS", "1");
+    }
+    TWizardPresenter& w = Start();
+    EXPECT_EQ(w.CompilerCB.ItemIndex, XE7);
+    EXPECT_EQ(w.PlatformCB.ItemIndex, x32);
+    EXPECT_EQ(w.TeePathE.Text, "");
+    EXPECT_FALSE(w.tbUSE.Checked);
+    EXPECT_EQ(w.tbPathE.Text, "C:\\tabrix");
+    // The next close writes them back with their own types.
+    w.FormClose();
+    EXPECT_EQ(ReadNumber(MainKey, "tbUSE"), 0u);
+}
+
+TEST_F(RegistrySettingsStoreTest, EachPairsChoicesComeBackFromItsSubKey) {
+    TWizardPresenter& w = Start();
+    Choose(XE7, x64);
+    SelectTee(2);
+    w.TeePathE.Text = "C:\\tee9";
+    Choose(XE8, x32);
+
+    Restart();
+    Choose(XE7, x64);
+    EXPECT_EQ(Wizard->TeeCB.Text(), "TeeChart9 add-on");
+    EXPECT_EQ(Wizard->TeePathE.Text, "C:\\tee9");
+    EXPECT_EQ(ReadText(MainKey + "\\comp21x64", "TeeVer"), "TeeChart9");
+    EXPECT_EQ(ReadText(MainKey + "\\comp21x64", "TeePath"), "C:\\tee9");
+    EXPECT_TRUE(Host.Boxes.empty());
+}
+
+} // namespace
