@@ -1,3 +1,4 @@
+#include "engine/recompile_run.h"
 #include "tests/wizard/presenter_fixture.h"
 #include "util/errors.h"
 #include "wizard/unattended_run.h"
