@@ -1,10 +1,11 @@
 #include "resconv/utf8.h"
 
-std::string Utf16UnitsToUtf8(std::u16string_view units) {
+void AppendUtf8(std::u16string_view units, std::string& bytes) {
     // Sized for the longest result up front and cut afterwards, so that no byte
     // needs a capacity check.
-    std::string bytes(units.size() * 3, '\0');
-    char* out = bytes.data();
+    const std::size_t start = bytes.size();
+    bytes.resize(start + units.size() * 3);
+    char* out = bytes.data() + start;
     for (const char16_t unit : units) {
         if (unit < 0x80) {
             *out++ = static_cast<char>(unit);
@@ -18,5 +19,4 @@ std::string Utf16UnitsToUtf8(std::u16string_view units) {
         }
     }
     bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-    return bytes;
 }

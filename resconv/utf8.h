@@ -5,4 +5,5 @@
 
 // UTF-8 for UTF-16 units, each unit encoded on its own in one to three bytes
 // (a surrogate too), as the resource files have always been written.
-std::string Utf16UnitsToUtf8(std::u16string_view units);
+// Appends them to `bytes`.
+void AppendUtf8(std::u16string_view units, std::string& bytes);
