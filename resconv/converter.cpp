@@ -37,9 +37,11 @@ std::string_view TResourceConverter::TextToUtf8(std::string_view text, int codeP
         throw EConvertError("Cannot convert " + sourcePath + " from code page " +
                             std::to_string(codePage));
     }
-    Utf8_.clear();
-    AppendUtf8(Units_, Utf8_);
-    return Utf8_;
+    // Grown only, never cleared: bytes past the text's end do not matter.
+    if (Utf8_.size() < Units_.size() * 3) {
+        Utf8_.resize(Units_.size() * 3);
+    }
+    return {Utf8_.data(), EncodeUtf8(Units_, Utf8_.data())};
 }
 
 // One StrRes element per line name=text with both parts non-empty.

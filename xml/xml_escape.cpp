@@ -45,15 +45,21 @@ constexpr std::array<bool, 256> SpecialBytes = [] {
 constexpr std::uint64_t EachByte = 0x0101010101010101;
 constexpr std::uint64_t EachHighBit = 0x8080808080808080;
 
-// Whether any of the eight bytes equals c; exact, though not telling which.
-bool HasByte(std::uint64_t bytes, unsigned char c) {
+// High bits set in the bytes equal to c; a byte just above an equal one may
+// be marked too, so only whether any is marked counts.
+std::uint64_t MarkByte(std::uint64_t bytes, unsigned char c) {
     const std::uint64_t zeroWhereEqual = bytes ^ (EachByte * c);
-    return ((zeroWhereEqual - EachByte) & ~zeroWhereEqual & EachHighBit) != 0;
+    return (zeroWhereEqual - EachByte) & ~zeroWhereEqual & EachHighBit;
 }
 
+// Every special byte is below 0x40: a group of bytes with none below it (most
+// of a text in letters) needs no further test.
 bool HasSpecialByte(std::uint64_t bytes) {
-    return HasByte(bytes, '\n') || HasByte(bytes, '\r') || HasByte(bytes, '"') ||
-           HasByte(bytes, '&') || HasByte(bytes, '<') || HasByte(bytes, '>');
+    constexpr std::uint64_t below40 = EachByte * 0x40;
+    if ((((bytes - below40) & ~bytes) & EachHighBit) == 0)
+        return false;
+    return (MarkByte(bytes, '\n') | MarkByte(bytes, '\r') | MarkByte(bytes, '"') |
+            MarkByte(bytes, '&') | MarkByte(bytes, '<') | MarkByte(bytes, '>')) != 0;
 }
 
 // Texts are mostly plain: eight bytes are passed over at a time while none is special.

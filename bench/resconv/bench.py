@@ -70,16 +70,24 @@ def generate(root, languages, sources, lines):
 
 
 def timed(command, cwd):
-    """Wall time, CPU time (user + system) and peak resident memory in bytes
-    of one run."""
+    """Wall time and CPU time (user + system) of one run."""
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        raise subprocess.CalledProcessError(process.returncode, command)
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        raise subprocess.CalledProcessError(code, command)
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def timed_with_peak(command, cwd):
+    """timed(), and the command's peak resident memory in bytes. GNU time
+    starts it: a program started by Python itself would be charged with
+    Python's own memory, which it shares until it runs the program."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        wall, cpu = timed(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name] + command, cwd)
+        return wall, cpu, int(report.read().split()[-1]) * 1024
 
 
 def files_ending(tree, suffix):
@@ -111,12 +119,12 @@ def main():
         largest = max(os.path.getsize(p) for p in files_ending(tree, ".tbc"))
         print("tree: %d folders x %d sources x %d lines, %.1f MB of sources in %s"
               % (args.languages, args.sources, args.lines, size / 1e6, work))
-        convert_wall, convert_cpu, convert_peak = timed(
+        convert_wall, convert_cpu, convert_peak = timed_with_peak(
             [os.path.abspath(args.resconv), "codepages.txt"], tree)
         written = sum(os.path.getsize(p) for p in files_ending(tree, ".xml"))
         # The floor takes the XML files' sizes, so it runs after resconv.
-        floor_wall, floor_cpu, _ = timed([python, os.path.join(here, "io_floor.py"), tree], work)
-        plain_wall, plain_cpu, _ = timed(
+        floor_wall, floor_cpu = timed([python, os.path.join(here, "io_floor.py"), tree], work)
+        plain_wall, plain_cpu = timed(
             [python, os.path.join(here, "plain_convert.py"), tree,
              os.path.join(tree, "codepages.txt"), ".plain.xml"], work)
         outputs = files_ending(tree, ".plain.xml")
@@ -129,6 +137,9 @@ def main():
         print("plain Python:  %7.2f s wall, %7.2f s CPU" % (plain_wall, plain_cpu))
         print("resconv is %.2f x the I/O floor's wall time; the plain Python conversion"
               " %.2f x resconv's" % (convert_wall / floor_wall, plain_wall / convert_wall))
+        # On a machine shared with other work the CPU times vary less.
+        print("in CPU time: %.2f x the floor's; the plain Python conversion %.2f x resconv's"
+              % (convert_cpu / floor_cpu, plain_cpu / convert_cpu))
         if differing:
             print("the plain conversion's output differs from resconv's in %d of %d files, e.g. %s"
                   % (len(differing), len(outputs), differing[0]))

@@ -28,12 +28,12 @@ TEST(SplitLines, EndsLinesAtCrLfOrCrLf) {
 }
 
 std::string Utf8Of(std::u16string_view units) {
-    std::string bytes;
-    AppendUtf8(units, bytes);
+    std::string bytes(units.size() * 3, '\0');
+    bytes.resize(EncodeUtf8(units, bytes.data()));
     return bytes;
 }
 
-TEST(AppendUtf8, EncodesEachUnitOnItsOwn) {
+TEST(EncodeUtf8, EncodesEachUnitOnItsOwn) {
     EXPECT_EQ(Utf8Of(u"A\u00E9\u041F\u20AC"), "A\xC3\xA9\xD0\x9F\xE2\x82\xAC");
     EXPECT_EQ(Utf8Of(u"\u007F\u0080\u07FF\u0800\uFFFF"),
               "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF");
@@ -42,10 +42,12 @@ TEST(AppendUtf8, EncodesEachUnitOnItsOwn) {
     EXPECT_EQ(Utf8Of(std::u16string(u"\0", 1)), std::string("\0", 1));
 }
 
-TEST(AppendUtf8, KeepsWhatTheBytesHeld) {
-    std::string bytes = "ab";
-    AppendUtf8(u"\u00E9", bytes);
-    EXPECT_EQ(bytes, "ab\xC3\xA9");
+TEST(EncodeUtf8, WritesNoFurtherThanThreeBytesAUnit) {
+    for (const std::u16string units : {u"a", u"\u00E9a", u"\u20ACa\u00E9"}) {
+        std::string room(units.size() * 3 + 1, '#');
+        EncodeUtf8(units, room.data());
+        EXPECT_EQ(room.back(), '#');
+    }
 }
 
 class CodePageTableTest : public testing::Test {
