@@ -11,9 +11,11 @@ namespace {
 // Children named c0, c1, ... each with an attribute text long enough to leave
 // the small-string room, and with children of their own.
 void AddChildren(TtbxXMLItem& parent, int count) {
+    // Appended rather than joined with +, which GCC 12 warns about here.
     for (int i = 0; i < count; ++i) {
-        TtbxXMLItem* child = AddChild(parent, "c" + std::to_string(i));
-        child->SetAttr("Text", "a text of child number " + std::to_string(i));
+        const std::string number = std::to_string(i);
+        TtbxXMLItem* child = AddChild(parent, std::string("c").append(number));
+        child->SetAttr("Text", std::string("a text of child number ").append(number));
         child->Add()->Name = "leaf";
     }
 }
