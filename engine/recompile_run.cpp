@@ -19,51 +19,6 @@
 
 namespace {
 
-const ActionHandler* HandlerFor(const TtbxXMLItem& action, const ActionHandlers& handlers) {
-    const std::string name = LowerCaseAscii(action.GetAttr("name"));
-    if (name == "copy")
-        return &handlers.Copy;
-    if (name == "delete")
-        return &handlers.Delete;
-    if (name == "compile")
-        return &handlers.Compile;
-    return nullptr;
-}
-
-// The version file of the sources, else that of the library folder.
-std::string LibraryVersionText(const RecompileRequest& request) {
-    for (const std::string& path : {request.WorkDir + "Source\\pvxVersion.inc",
-                                    request.WorkDir + request.LibDir + "\\pvxVersion.inc"})
-        if (FileExists(path))
-            return ReadLibraryVersion(path);
-    return MissingLibraryVersion;
-}
-
-// The run log's header: the moment of the run, the IDE and platform, the
-// program's and the library's version, the edition and the settings.
-void WriteLogHeader(const RecompileRequest& request, std::time_t now) {
-    const std::string& workDir = request.WorkDir;
-    WriteLog(workDir, LocalDateTimeText(now));
-    WriteLog(workDir,
-             "Compiler: " + request.CompilerTitle + RowOf(request.TargetPlatform).LogSuffix);
-    WriteLog(workDir, "Recompile version " + request.VersionText);
-    WriteLog(workDir, "Vantrel FMX version: " + LibraryVersionText(request));
-    WriteLog(workDir, "Vantrel FMX edition " + request.Edition);
-    WriteLog(workDir, "Settings:");
-    if (request.UseTee)
-        WriteLog(workDir, "  " + request.TeeName);
-    if (request.TeeAddOn)
-        WriteLog(workDir, "  TeeChart library: " + DisplayPath(request.TeePath));
-    if (request.UseMacrolet) {
-        WriteLog(workDir, "  Macrolet");
-        WriteLog(workDir, "  Macrolet library: " + DisplayPath(request.MacroletPath));
-    }
-    if (request.UseTabrix) {
-        WriteLog(workDir, "  Tabrix 4");
-        WriteLog(workDir, "  Tabrix 4 library: " + DisplayPath(request.TabrixPath));
-    }
-    WriteLog(workDir, "  WorkDir: " + DisplayPath(workDir));
-}
 // Runs share "recompile.log", "log.txt", "run.bat" and the current folder, and
 // the window keeps handling its messages while a run waits for a compiler, so
 // a second run could otherwise start inside the first.
@@ -118,6 +73,41 @@ void PrepareLibrary(const RecompileRequest& request) {
         SwitchDefines(includeFile, request);
     if (FileExists(workDir + "recompile.log"))
         RemoveFile(workDir + "recompile.log");
+}
+
+// The version file of the sources, else that of the library folder.
+std::string LibraryVersionText(const RecompileRequest& request) {
+    for (const std::string& path : {request.WorkDir + "Source\\pvxVersion.inc",
+                                    request.WorkDir + request.LibDir + "\\pvxVersion.inc"})
+        if (FileExists(path))
+            return ReadLibraryVersion(path);
+    return MissingLibraryVersion;
+}
+
+// The run log's header: the moment of the run, the IDE and platform, the
+// program's and the library's version, the edition and the settings.
+void WriteLogHeader(const RecompileRequest& request, std::time_t now) {
+    const std::string& workDir = request.WorkDir;
+    WriteLog(workDir, LocalDateTimeText(now));
+    WriteLog(workDir,
+             "Compiler: " + request.CompilerTitle + RowOf(request.TargetPlatform).LogSuffix);
+    WriteLog(workDir, "Recompile version " + request.VersionText);
+    WriteLog(workDir, "Vantrel FMX version: " + LibraryVersionText(request));
+    WriteLog(workDir, "Vantrel FMX edition " + request.Edition);
+    WriteLog(workDir, "Settings:");
+    if (request.UseTee)
+        WriteLog(workDir, "  " + request.TeeName);
+    if (request.TeeAddOn)
+        WriteLog(workDir, "  TeeChart library: " + DisplayPath(request.TeePath));
+    if (request.UseMacrolet) {
+        WriteLog(workDir, "  Macrolet");
+        WriteLog(workDir, "  Macrolet library: " + DisplayPath(request.MacroletPath));
+    }
+    if (request.UseTabrix) {
+        WriteLog(workDir, "  Tabrix 4");
+        WriteLog(workDir, "  Tabrix 4 library: " + DisplayPath(request.TabrixPath));
+    }
+    WriteLog(workDir, "  WorkDir: " + DisplayPath(workDir));
 }
 
 // False, after telling the user, when a folder box that the choices need is empty.
@@ -189,6 +179,17 @@ RunGuardedSection(TtbxXMLDocument& script, const RecompileRequest& request, Reco
         return std::nullopt;
     CompileLanguageResources(request);
     return RunChosenGroups(*script.Root(), request, host);
+}
+
+const ActionHandler* HandlerFor(const TtbxXMLItem& action, const ActionHandlers& handlers) {
+    const std::string name = LowerCaseAscii(action.GetAttr("name"));
+    if (name == "copy")
+        return &handlers.Copy;
+    if (name == "delete")
+        return &handlers.Delete;
+    if (name == "compile")
+        return &handlers.Compile;
+    return nullptr;
 }
 
 std::string LibraryFolderInformation(const RecompileRequest& request) {

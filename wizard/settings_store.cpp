@@ -85,7 +85,7 @@ bool TRegistrySettingsStore::ReadMainKey(Trw_CompilerProps& props) const {
     props.Compiler = ReadText(reg, "Compiler");
     props.x64OS = ReadNumber(reg, "x64OS");
     if (props.x64OS < 0 || props.x64OS >= PlatformCount)
-        props.x64OS = 0;
+        props.x64OS = PlatformIndex(Platform::X32);
     return true;
 }
 

@@ -93,9 +93,8 @@ void TWizardPresenter::PVversionCBChange() {
     if (ide < 0 || ide >= IdeCount)
         return;
     const int platform = PlatformCB.ItemIndex;
-    ActiveProps =
-        CompilerSlots[ide]
-                     [SupportsPlatform(ide, platform) ? platform : PlatformIndex(Platform::X32)];
+    const int shown = SupportsPlatform(ide, platform) ? platform : PlatformIndex(Platform::X32);
+    ActiveProps = CompilerSlots[ide][shown];
     SetCompiler();
 }
 
