@@ -54,6 +54,15 @@ TEST_F(WizardPresenterTest, CreationShowsTheGuessAndTheDefaultsWithEveryPathDisa
     EXPECT_TRUE(Host.Boxes.empty());
 }
 
+TEST_F(WizardPresenterTest, ListsOfferTheIdesOldestFirstAndOnlyX32AndX64) {
+    TWizardPresenter& w = Start();
+    ASSERT_EQ(w.CompilerCB.Items.size(), 9u);
+    EXPECT_EQ(w.CompilerCB.Items[XE4], "Embarcadero RAD Studio XE4  (Delphi, C++)");
+    EXPECT_EQ(w.CompilerCB.Items[XE8], "Embarcadero RAD Studio XE8  (Delphi, C++)");
+    EXPECT_EQ(w.CompilerCB.Items[8], "Embarcadero RAD Studio 10.3 (Delphi, C++)");
+    EXPECT_EQ(w.PlatformCB.Items, (std::vector<std::string>{"x32", "x64"}));
+}
+
 TEST_F(WizardPresenterTest, PathRulesFollowTheListAndTheBoxesAndKeepTheText) {
     TWizardPresenter& w = Start();
     SelectTee(2);
