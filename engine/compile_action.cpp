@@ -1,14 +1,12 @@
 #include "engine/compile_action.h"
 
 #include "engine/ascii_case.h"
-#include "engine/compile_command.h"
-#include "engine/compile_log_scan.h"
-#include "engine/package_plan.h"
 #include "engine/package_registration.h"
 #include "engine/path_parts.h"
-#include "engine/run_batch.h"
 #include "engine/run_log.h"
+#include "engine/text_lines.h"
 #include "util/errors.h"
+#include "util/exec.h"
 #include "util/filesets.h"
 #include "util/fs.h"
 
@@ -16,15 +14,62 @@
 
 namespace {
 
-constexpr int X32 = 0;
-constexpr int X64 = 1;
+// --- The batch file and the compiler's messages ---
+
+std::string Quoted(const std::string& text) {
+    return '"' + text + '"';
+}
+
+// One search list serves as unit, include and resource path; empty when no
+// path is set at all.
+std::string SearchPathOptions(const RecompileRequest& request) {
+    if (request.TeePath.empty() && request.TabrixPath.empty() && request.MacroletPath.empty())
+        return {};
+    const std::string paths =
+        Quoted(request.TeePath + ';' + request.TabrixPath + ';' + request.MacroletPath);
+    return " -U" + paths + " -I" + paths + " -R" + paths;
+}
+
+TExecOutcome RunBatch(const std::string& workDir, const std::string& commandText) {
+    WriteLog(workDir, " Execute: " + commandText);
+    const std::string batchFile = workDir + "run.bat";
+    if (FileExists(batchFile))
+        RemoveFile(batchFile);
+    WriteFileBytes(batchFile, commandText);
+    // The runner redirects; the batch text holds no redirection of its own.
+    const TExecOutcome outcome = ExecAndWait('"' + batchFile + '"', workDir + "log.txt");
+    RemoveFile(batchFile);
+    WriteLog(workDir, " Adding compile log");
+    AppendCompileLog(workDir);
+    return outcome;
+}
+
+bool Contains(const std::string& line, const char* word) {
+    return line.find(word) != std::string::npos;
+}
+
+// True when no error line was found.
+bool ReportMessages(const std::string& output, const std::string& prefix, RecompileHost& host) {
+    for (const std::string& line : SplitLines(output)) {
+        if (Contains(line, "Error:") || Contains(line, "Fatal:")) {
+            host.AddMessage(prefix + " error: " + line);
+            return false;
+        }
+        if (Contains(line, "Warning:") || Contains(line, "Hint:"))
+            host.AddMessage(prefix + " hint: " + line);
+    }
+    return true;
+}
+
+// --- Whether the action compiles ---
 
 // Logs and returns false when the action's "x3264" rules the platform out.
 bool SuitsPlatform(const std::string& x3264, const RecompileRequest& request) {
-    if (BuiltOnPlatform(x3264, request.PlatformIndex))
+    if (BuiltOnPlatform(x3264, request.TargetPlatform))
         return true;
-    WriteLog(request.WorkDir, request.PlatformIndex == X64 ? " x32 package in x64 compiler"
-                                                           : " x64 package in x32 compiler");
+    WriteLog(request.WorkDir, request.TargetPlatform == Platform::X64
+                                  ? " x32 package in x64 compiler"
+                                  : " x64 package in x32 compiler");
     return false;
 }
 
@@ -49,6 +94,8 @@ std::string BatchFailure(const TExecOutcome& outcome, const RecompileRequest& re
         return "the compile did not end";
     return "the compile ended with exit status " + std::to_string(outcome.ExitCode);
 }
+
+// --- Delivery and registration ---
 
 // The package's outputs as they were before the compile. An output counts as
 // this compile's when it was absent then or has changed since: file times say
@@ -103,9 +150,10 @@ void CopyToSystemFolder(const std::string& bpl, const RecompileRequest& request)
     WriteLog(request.WorkDir, "CopyFile " + DisplayPath(bpl) + " to " + DisplayPath(target));
 }
 
+// Only x32 registers design-time packages with the IDE.
 bool WantsRegistration(const TtbxXMLItem& action, const RecompileRequest& request) {
     return request.InstallPackages && action.GetAttr("install") == "yes" &&
-           request.PlatformIndex == X32;
+           request.TargetPlatform == Platform::X32;
 }
 
 // Delivers and registers the package's BPL when this compile wrote it and the
@@ -138,6 +186,45 @@ std::string DeliverPackage(const TtbxXMLItem& action, const RecompileRequest& re
 }
 
 } // namespace
+
+bool BuiltOnPlatform(const std::string& x3264, Platform platform) {
+    if (x3264 == "x32")
+        return platform != Platform::X64;
+    if (x3264 == "x64")
+        return platform == Platform::X64;
+    return true;
+}
+
+std::string SystemFolderTarget(const std::string& bplName, const RecompileRequest& request) {
+    return request.TargetPlatform == Platform::X64
+               ? request.SysProps.RootDir + "\\Bin64\\" + bplName
+               : request.SystemDir + "\\" + bplName;
+}
+
+std::string CompilerPath(const RecompileRequest& request) {
+    return request.SysProps.RootDir + "\\Bin\\" + RowOf(request.TargetPlatform).CompilerFile;
+}
+
+std::string CompileCommandText(const RecompileRequest& request, const std::string& file) {
+    std::string text = "cd /d " + Quoted(FolderPart(request.WorkDir + file)) + "\r\n";
+    text += Quoted(CompilerPath(request));
+    text += ' ' + NamePart(file);
+    text += " -B -M -Z";
+    if (!request.DebugInfo)
+        text += " -$D-";
+    text += " -JPHNE -JL";
+    text += " -NSSystem;Xml;Data;Web;Soap;FMX;FMXTee";
+    text += SearchPathOptions(request);
+    text += " -D" + request.TeeName;
+    return text;
+}
+
+bool ScanCompileLog(const std::string& workDir, const std::string& prefix, RecompileHost& host) {
+    const std::string logPath = workDir + "log.txt";
+    const bool compiled = ReportMessages(ReadFileBytes(logPath), prefix, host);
+    RemoveFile(logPath);
+    return compiled;
+}
 
 TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
                              RecompileHost& host) {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/recompile_host.h"
 #include "engine/recompile_request.h"
 #include "xml/tbxXML.h"
+
+#include <string>
 
 // Builds the package source named by the action's "file" (relative to WorkDir)
 // with the IDE's command-line compiler through "run.bat", delivers its BPL
@@ -23,3 +24,28 @@
 enum class TCompileResult { Skipped, Compiled, NotCompiled };
 TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
                              RecompileHost& host);
+
+// Whether a compile action with this "x3264" value builds on the platform:
+// "x32" not on x64, "x64" only on x64, anything else everywhere.
+bool BuiltOnPlatform(const std::string& x3264, Platform platform);
+
+// Where a runtime package's BPL is copied outside the IDE's output folders:
+// the system folder, or on x64 the IDE's "Bin64".
+std::string SystemFolderTarget(const std::string& bplName, const RecompileRequest& request);
+
+// The IDE's command-line compiler for the request's platform: RootDir +
+// "\Bin\dcc32.exe", "\Bin\dcc64.exe" or "\Bin\dccosx.exe". Raises Exception
+// for a platform index outside 0 to 2.
+std::string CompilerPath(const RecompileRequest& request);
+
+// The two lines of "run.bat" that build the package source `file` (relative
+// to WorkDir): a "cd /d" into its folder, CR LF, and the compiler call with
+// its options. No line end follows the compiler call.
+std::string CompileCommandText(const RecompileRequest& request, const std::string& file);
+
+// Reports the compiler's messages in workDir + "log.txt" to the message pane
+// and deletes the file. A line holding "Error:" or "Fatal:" (letter case
+// counting) is shown as prefix + " error: " + line and ends the scan; one
+// holding "Warning:" or "Hint:" is shown as prefix + " hint: " + line. True
+// when no error line was found. Raises EFileError when "log.txt" cannot be read.
+bool ScanCompileLog(const std::string& workDir, const std::string& prefix, RecompileHost& host);

@@ -2,6 +2,9 @@
 
 #include <string>
 
+// What a run enters in the IDE's registry under HKEY_CURRENT_USER: its
+// design-time packages and the library folder on its library path.
+
 // Enters a built design-time package in the IDE's "Known Packages" list under
 // HKEY_CURRENT_USER\knownPackagesKey: removes every entry (with a description)
 // that names a package file of the same file name in any folder, then writes
@@ -10,3 +13,14 @@
 // cannot be read or the entry cannot be written.
 std::string RegisterPackage(const std::string& workDir, const std::string& knownPackagesKey,
                             const std::string& packagePath, const std::string& description);
+
+// Adds `folder` at the end of the IDE's Delphi library path, the value
+// "Search Path" of HKEY_CURRENT_USER\libraryKey: a list separated by
+// semicolons. Nothing changes when an entry already names the folder (letter
+// case, surrounding blanks, double quotes and one trailing backslash are not
+// counted), or when the value holds another type than a plain string; every
+// other entry keeps its place and spelling. A missing key or value is created.
+// Logs what it did to the run log in workDir and returns the same line for
+// the message pane. Raises ERegistryError when the value cannot be written.
+std::string AddToLibraryPath(const std::string& workDir, const std::string& libraryKey,
+                             const std::string& folder);

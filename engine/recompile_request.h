@@ -1,8 +1,52 @@
 #pragma once
 
-#include "engine/sys_compiler_props.h"
-
+#include <array>
 #include <string>
+
+// The platforms a library can be rebuilt for. Each value is the platform's
+// index: its item index in the platform list and the number saved as "x64OS".
+enum class Platform { X32, X64, OSX32 };
+
+// What one platform is called and where its files and settings lie.
+struct PlatformRow {
+    const char* ListText;          // the platform list's item text
+    const char* LogSuffix;         // after the IDE's name in the run log's header
+    const char* SettingsKeySuffix; // after "comp" and the compiler number in the saved settings
+    const char* CompilerFile;      // the IDE's command-line compiler in its "Bin" folder
+    const char* LibraryKey;        // below the IDE's "Library" key
+    const char* OutputSubFolder;   // below the IDE's "BPL" and "DCP" folders
+    bool Listed;                   // the platform list offers it
+};
+
+// One row per platform, in the order of the platform index.
+inline constexpr std::array<PlatformRow, 3> Platforms = {{
+    {"x32", "", "", "dcc32.exe", "Win32", "", true},
+    {"x64", " x64", "x64", "dcc64.exe", "Win64", "\\Win64", true},
+    {"OSX32", " OSX32", "OSX32", "dccosx.exe", "OSX32", "\\OSX32", false},
+}};
+inline constexpr int PlatformCount = static_cast<int>(Platforms.size());
+
+constexpr int PlatformIndex(Platform platform) {
+    return static_cast<int>(platform);
+}
+
+// The platform's row. A request filled by hand may hold any number: one
+// outside the table raises Exception, since no compiler builds for it.
+const PlatformRow& RowOf(Platform platform);
+
+// One IDE version on one platform: where it keeps its known packages and its
+// root, BPL and DCP folders. Filled by the IDE catalogue, copied into a run's request.
+struct Trw_SysCompilerProps {
+    std::string KnownPackagesKey;
+    std::string RootDir;
+    std::string BplDir;
+    std::string DcpDir;
+    // The IDE's key under HKEY_LOCAL_MACHINE that holds "RootDir".
+    std::string IdeKey;
+    // The IDE's library settings of this platform under HKEY_CURRENT_USER,
+    // whose value "Search Path" is the Delphi library path.
+    std::string LibraryKey;
+};
 
 // The choices of one recompile run, taken from the wizard window when the run
 // starts; the run never reads the window's controls again.
@@ -12,7 +56,7 @@ struct RecompileRequest {
     std::string CompilerTitle;
     int CompilerVersion = 0; // its decimal text is the value of %VER%, %IVER% and %PVER%
     std::string LibDir;      // "LibD" + CompilerVersion, no trailing backslash
-    int PlatformIndex = 0;   // 0 x32, 1 x64, 2 OSX32
+    Platform TargetPlatform = Platform::X32;
     Trw_SysCompilerProps SysProps;
     std::string Edition;
     std::string Language; // value of %LANG%; empty when no language is selected
@@ -34,4 +78,24 @@ struct RecompileRequest {
     std::string SystemDir; // no trailing backslash
     std::string VersionText;
     bool Visible = false;
+};
+
+// The three folder boxes a run may send the user back to.
+enum class FolderBox { TeeChart, Tabrix, Macrolet };
+
+// What a recompile run needs of the wizard window. The window provides it; a
+// hidden window in unattended mode provides it too, so nothing here may
+// assume that a user is watching.
+class RecompileHost {
+  public:
+    virtual ~RecompileHost() = default;
+
+    virtual void ClearMessages() = 0;
+    virtual void AddMessage(const std::string& line) = 0;
+    // Hourglass cursor while on, the default cursor when off.
+    virtual void SetBusy(bool on) = 0;
+    // Modal boxes titled "Error" and "Information".
+    virtual void ShowError(const std::string& text) = 0;
+    virtual void ShowInformation(const std::string& text) = 0;
+    virtual void FocusFolderBox(FolderBox box) = 0;
 };

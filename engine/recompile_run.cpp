@@ -1,16 +1,12 @@
 #include "engine/recompile_run.h"
 
-#include "engine/action_script.h"
-#include "engine/batch_settings_check.h"
+#include "engine/ascii_case.h"
 #include "engine/compile_action.h"
-#include "engine/library_path.h"
+#include "engine/copy_delete_actions.h"
 #include "engine/library_switches.h"
-#include "engine/log_header.h"
-#include "engine/macros.h"
-#include "engine/package_plan.h"
-#include "engine/run_actions.h"
+#include "engine/local_date_time.h"
+#include "engine/package_registration.h"
 #include "engine/run_checks.h"
-#include "engine/run_group.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/exec.h"
@@ -19,6 +15,7 @@
 
 #include <ctime>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -76,6 +73,41 @@ void PrepareLibrary(const RecompileRequest& request) {
         SwitchDefines(includeFile, request);
     if (FileExists(workDir + "recompile.log"))
         RemoveFile(workDir + "recompile.log");
+}
+
+// The version file of the sources, else that of the library folder.
+std::string LibraryVersionText(const RecompileRequest& request) {
+    for (const std::string& path : {request.WorkDir + "Source\\pvxVersion.inc",
+                                    request.WorkDir + request.LibDir + "\\pvxVersion.inc"})
+        if (FileExists(path))
+            return ReadLibraryVersion(path);
+    return MissingLibraryVersion;
+}
+
+// The run log's header: the moment of the run, the IDE and platform, the
+// program's and the library's version, the edition and the settings.
+void WriteLogHeader(const RecompileRequest& request, std::time_t now) {
+    const std::string& workDir = request.WorkDir;
+    WriteLog(workDir, LocalDateTimeText(now));
+    WriteLog(workDir,
+             "Compiler: " + request.CompilerTitle + RowOf(request.TargetPlatform).LogSuffix);
+    WriteLog(workDir, "Recompile version " + request.VersionText);
+    WriteLog(workDir, "Vantrel FMX version: " + LibraryVersionText(request));
+    WriteLog(workDir, "Vantrel FMX edition " + request.Edition);
+    WriteLog(workDir, "Settings:");
+    if (request.UseTee)
+        WriteLog(workDir, "  " + request.TeeName);
+    if (request.TeeAddOn)
+        WriteLog(workDir, "  TeeChart library: " + DisplayPath(request.TeePath));
+    if (request.UseMacrolet) {
+        WriteLog(workDir, "  Macrolet");
+        WriteLog(workDir, "  Macrolet library: " + DisplayPath(request.MacroletPath));
+    }
+    if (request.UseTabrix) {
+        WriteLog(workDir, "  Tabrix 4");
+        WriteLog(workDir, "  Tabrix 4 library: " + DisplayPath(request.TabrixPath));
+    }
+    WriteLog(workDir, "  WorkDir: " + DisplayPath(workDir));
 }
 
 // False, after telling the user, when a folder box that the choices need is empty.
@@ -149,6 +181,17 @@ RunGuardedSection(TtbxXMLDocument& script, const RecompileRequest& request, Reco
     return RunChosenGroups(*script.Root(), request, host);
 }
 
+const ActionHandler* HandlerFor(const TtbxXMLItem& action, const ActionHandlers& handlers) {
+    const std::string name = LowerCaseAscii(action.GetAttr("name"));
+    if (name == "copy")
+        return &handlers.Copy;
+    if (name == "delete")
+        return &handlers.Delete;
+    if (name == "compile")
+        return &handlers.Compile;
+    return nullptr;
+}
+
 std::string LibraryFolderInformation(const RecompileRequest& request) {
     return "Recompiled files are in the\r\n\"" + DisplayPath(request.WorkDir + request.LibDir) +
            "\" folder.\r\n\r\nBe sure that your Delphi/BCB Library path is set up correctly.";
@@ -182,4 +225,44 @@ void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     host.AddMessage("Done");
     if (request.Visible)
         host.ShowInformation(LibraryFolderInformation(request));
+}
+
+void LoadScript(TtbxXMLDocument& document, std::string_view text) {
+    TtbxMemoryStream stream{std::string(text)};
+    document.LoadFromStream(stream);
+}
+
+std::vector<std::string> ChosenGroups(const RecompileRequest& request) {
+    const struct {
+        bool Chosen;
+        const char* Group;
+    } groups[] = {
+        {request.RecompileMainPack, "pvx"},
+        {request.RecompileChartPack, "pvxc"},
+        {request.RecompileExportPack, "pvxe"},
+        {request.RecompileTabrixPack && request.UseTabrix, "pvxp"},
+        {request.RecompileTabrixChartPack && request.UseTabrix, "pvxptee"},
+    };
+    std::vector<std::string> chosen;
+    for (const auto& group : groups)
+        if (group.Chosen)
+            chosen.emplace_back(group.Group);
+    return chosen;
+}
+
+ActionHandlers RunActionHandlers(const RecompileRequest& request, ActionHandler compile) {
+    return {
+        .Copy = [&request](const TtbxXMLItem& action) { CopyAction(action, request); },
+        .Delete = [&request](const TtbxXMLItem& action) { DeleteAction(action, request); },
+        .Compile = std::move(compile),
+    };
+}
+
+void RunGroup(const TtbxXMLItem& group, const ActionHandlers& handlers) {
+    const int count = group.Count(); // taken once, before any handler runs
+    for (int index = 0; index < count; ++index) {
+        const TtbxXMLItem& action = *group.Items(index);
+        if (const ActionHandler* handler = HandlerFor(action, handlers))
+            (*handler)(action);
+    }
 }

@@ -1,16 +1,34 @@
 #include "engine/run_checks.h"
 
-#include "engine/action_script.h"
-#include "engine/compile_command.h"
-#include "engine/macros.h"
-#include "engine/package_plan.h"
+#include "engine/compile_action.h"
+#include "engine/library_switches.h"
+#include "engine/path_parts.h"
+#include "engine/recompile_run.h"
 #include "util/errors.h"
 #include "util/filesets.h"
 #include "util/fs.h"
 #include "util/registry.h"
 #include "util/running_programs.h"
 
+#include <string>
+#include <vector>
+
 namespace {
+
+bool IsUnsafeInBatch(unsigned char c) {
+    return c == '"' || c == '%' || c < 0x20 || c == 0x7F;
+}
+
+// The value is shown as a path; the one setting that is no path, the TeeChart
+// name, holds no delimiter.
+void CheckSetting(const char* setting, const std::string& value) {
+    for (const char c : value)
+        if (IsUnsafeInBatch(static_cast<unsigned char>(c)))
+            throw Exception(std::string("The ") + setting +
+                            " holds a double quote, a percent sign or a control character, "
+                            "which cannot go into the compiler's batch file: " +
+                            DisplayPath(value));
+}
 
 void RequireInstalledIde(const RecompileRequest& request) {
     const std::string notInstalled =
@@ -38,6 +56,24 @@ void RequireIdeClosed(const RecompileRequest& request) {
                         ") before recompiling: the IDE keeps the library's packages loaded.");
 }
 
+// The files in the system folder (x64: "Bin64") that the chosen groups'
+// runtime packages would replace, as the expanded action script names them.
+std::vector<std::string> SystemFolderTargets(TtbxXMLItem& expandedRoot,
+                                             const RecompileRequest& request) {
+    std::vector<std::string> targets;
+    const auto noteTarget = [&](const TtbxXMLItem& action) {
+        if (action.GetAttr("bpltosysdir") == "yes" &&
+            BuiltOnPlatform(action.GetAttr("x3264"), request.TargetPlatform))
+            targets.push_back(SystemFolderTarget(
+                NamePart(ChangeExtension(action.GetAttr("file"), ".bpl")), request));
+    };
+    const auto skip = [](const TtbxXMLItem&) {};
+    const ActionHandlers handlers{.Copy = skip, .Delete = skip, .Compile = noteTarget};
+    for (const std::string& group : ChosenGroups(request))
+        RunGroup(*expandedRoot.FindOrAdd(group), handlers);
+    return targets;
+}
+
 void RequireRuntimePackagesFree(const RecompileRequest& request) {
     TtbxXMLDocument script;
     LoadScript(script, ActionScript);
@@ -50,6 +86,15 @@ void RequireRuntimePackagesFree(const RecompileRequest& request) {
 }
 
 } // namespace
+
+void CheckBatchSettings(const RecompileRequest& request) {
+    CheckSetting("library folder (WorkDir)", request.WorkDir);
+    CheckSetting("IDE root folder (RootDir)", request.SysProps.RootDir);
+    CheckSetting("TeeChart path", request.TeePath);
+    CheckSetting("Tabrix path", request.TabrixPath);
+    CheckSetting("Macrolet path", request.MacroletPath);
+    CheckSetting("TeeChart name", request.TeeName);
+}
 
 std::string IdeName(const std::string& compilerTitle) {
     std::string name = compilerTitle.substr(0, compilerTitle.rfind(" ("));

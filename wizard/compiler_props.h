@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wizard/ide_versions.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,11 +17,8 @@ struct Trw_CompilerProps {
     bool mlUSE = false;
     std::string tbPath;
     std::string mlPath;
-    std::int32_t x64OS = 0; // platform index: 0 x32, 1 x64, 2 OSX32
+    std::int32_t x64OS = 0; // the platform index (Platform)
 };
-
-inline constexpr int IdeCount = 9;
-inline constexpr int PlatformCount = 3;
 
 // One slot per IDE index and platform index.
 using TCompilerSlots = std::array<std::array<Trw_CompilerProps, PlatformCount>, IdeCount>;

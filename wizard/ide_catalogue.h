@@ -1,11 +1,12 @@
 #pragma once
 
-// The wizard's fixed knowledge of the nine IDE versions (index 0 XE4 to 8
-// 10.3) and the facts it gathers about the machine when its window is created.
+// The facts the wizard gathers about the machine when its window is created,
+// on its fixed knowledge of the IDE versions (IdeVersions) and platforms.
 // The window's lists come in as plain data, so all of it runs without a window.
 
-#include "engine/sys_compiler_props.h"
+#include "engine/recompile_request.h"
 #include "wizard/compiler_props.h"
+#include "wizard/ide_versions.h"
 #include "wizard/version_text.h"
 #include "wizard/work_dir.h"
 
@@ -15,25 +16,7 @@
 #include <string>
 #include <vector>
 
-// Names the per-IDE library folder "LibD" + number and the saved settings' sub-keys.
-inline constexpr std::array<std::int32_t, IdeCount> CompilerNumbers = {18, 19, 20, 21, 22,
-                                                                       23, 24, 25, 26};
-inline constexpr std::array<bool, IdeCount> HasX64 = {true, true, true, true, true,
-                                                      true, true, true, true};
-inline constexpr std::array<bool, IdeCount> HasOSX32 = {false, false, true, true, true,
-                                                        true,  true,  true, true};
-
-// The IDE list's items. The saved settings look them up by text, so they are
-// exact: two blanks before the parenthesis up to XE8, one from 10 Seattle on.
-inline constexpr std::array<const char*, IdeCount> CompilerItemTexts = {
-    "Embarcadero RAD Studio XE4  (Delphi, C++)", "Embarcadero RAD Studio XE5  (Delphi, C++)",
-    "Embarcadero RAD Studio XE6  (Delphi, C++)", "Embarcadero RAD Studio XE7  (Delphi, C++)",
-    "Embarcadero RAD Studio XE8  (Delphi, C++)", "Embarcadero RAD Studio 10 Seattle (Delphi, C++)",
-    "Embarcadero RAD Studio 10.1 (Delphi, C++)", "Embarcadero RAD Studio 10.2 (Delphi, C++)",
-    "Embarcadero RAD Studio 10.3 (Delphi, C++)",
-};
-
-// Indexed by IDE index and platform index (0 x32, 1 x64, 2 OSX32).
+// Indexed by IDE index and platform index.
 using TSysCompilerTable = std::array<std::array<Trw_SysCompilerProps, PlatformCount>, IdeCount>;
 
 // Reads a string value under HKEY_LOCAL_MACHINE; empty when the key or value

@@ -2,7 +2,7 @@
 
 #include "util/errors.h"
 #include "util/registry.h"
-#include "wizard/ide_catalogue.h"
+#include "wizard/ide_versions.h"
 
 #include <string>
 
@@ -10,11 +10,9 @@ namespace {
 
 const std::string MainKey = "Software\\Vantrel FMX\\recompile";
 
-const char* const PlatformSuffix[PlatformCount] = {"", "x64", "OSX32"};
-
 std::string SlotKey(int ideIndex, int platformIndex) {
-    return MainKey + "\\comp" + std::to_string(CompilerNumbers[ideIndex]) +
-           PlatformSuffix[platformIndex];
+    return MainKey + "\\comp" + std::to_string(IdeVersions[ideIndex].CompilerNumber) +
+           Platforms[platformIndex].SettingsKeySuffix;
 }
 
 // A value of another type than the wizard writes reads as if it were missing.
@@ -70,19 +68,6 @@ bool OpenKey(TRegistry& reg, const std::string& path, bool canCreate) {
 
 } // namespace
 
-bool SupportsPlatform(int ideIndex, int platformIndex) {
-    switch (platformIndex) {
-    case 0:
-        return true;
-    case 1:
-        return HasX64[ideIndex];
-    case 2:
-        return HasOSX32[ideIndex];
-    default:
-        return false;
-    }
-}
-
 bool TRegistrySettingsStore::SettingsMissing() const {
     TRegistry reg(TRootKey::CurrentUser);
     try {
@@ -100,7 +85,7 @@ bool TRegistrySettingsStore::ReadMainKey(Trw_CompilerProps& props) const {
     props.Compiler = ReadText(reg, "Compiler");
     props.x64OS = ReadNumber(reg, "x64OS");
     if (props.x64OS < 0 || props.x64OS >= PlatformCount)
-        props.x64OS = 0;
+        props.x64OS = PlatformIndex(Platform::X32);
     return true;
 }
 

@@ -41,6 +41,3 @@ class TRegistrySettingsStore final : public TSettingsStore {
     bool ReadSlotKey(int ideIndex, int platformIndex, Trw_CompilerProps& slot) const override;
     bool WriteSettings(const Trw_CompilerProps& active, const TCompilerSlots& slots) override;
 };
-
-// Whether the IDE supports the platform: x32 always, x64 and OSX32 by the catalogue.
-bool SupportsPlatform(int ideIndex, int platformIndex);

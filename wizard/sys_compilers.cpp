@@ -2,18 +2,26 @@
 
 namespace {
 
-// The BDS numbers name each IDE's registry keys and shared folders; there is no 13.0.
-const std::array<const char*, IdeCount> BdsNumbers = {"11.0", "12.0", "14.0", "15.0", "16.0",
-                                                      "17.0", "18.0", "19.0", "20.0"};
+// The IDE's key under HKEY_LOCAL_MACHINE.
+std::string IdeKeyOf(const IdeVersion& ide) {
+    return std::string("SOFTWARE\\Embarcadero\\BDS\\") + ide.BdsNumber;
+}
 
-// Where each platform's packages go below "RAD Studio\<BDS number>\BPL" and "...\DCP".
-const std::array<const char*, PlatformCount> PlatformSubFolders = {"", "\\Win64", "\\OSX32"};
-
-// The platform's key below the IDE's "Library" key.
-const std::array<const char*, PlatformCount> LibraryPlatforms = {"Win32", "Win64", "OSX32"};
-
-bool Supports(int ide, int platform) {
-    return platform == 0 || (platform == 1 && HasX64[ide]) || (platform == 2 && HasOSX32[ide]);
+// The IDE's entry on one platform; rootDir and studioDir are the IDE's.
+Trw_SysCompilerProps SysCompilerEntry(const IdeVersion& ide, Platform platform,
+                                      const std::string& rootDir, const std::string& studioDir) {
+    const PlatformRow& row = RowOf(platform);
+    Trw_SysCompilerProps entry;
+    // Only x32 registers design-time packages with the IDE.
+    if (platform == Platform::X32)
+        entry.KnownPackagesKey = ide.KnownPackagesKey;
+    entry.RootDir = rootDir;
+    entry.BplDir = studioDir + "\\BPL" + row.OutputSubFolder;
+    entry.DcpDir = studioDir + "\\DCP" + row.OutputSubFolder;
+    entry.IdeKey = IdeKeyOf(ide);
+    entry.LibraryKey = std::string("Software\\Embarcadero\\BDS\\") + ide.BdsNumber + "\\Library\\" +
+                       row.LibraryKey;
+    return entry;
 }
 
 } // namespace
@@ -24,25 +32,15 @@ std::string StripTrailingBackslash(const std::string& text) {
 
 void FillSysCompilers(const std::string& commonDocsDir, TSysCompilerTable& sysCompilers,
                       const TLocalMachineReader& read) {
-    for (int ide = 0; ide < IdeCount; ++ide) {
-        const std::string bds = BdsNumbers[ide];
-        const std::string ideKey = "SOFTWARE\\Embarcadero\\BDS\\" + bds;
-        const std::string rootDir = StripTrailingBackslash(read(ideKey, "RootDir"));
-        const std::string studioDir = commonDocsDir + "\\RAD Studio\\" + bds;
-        for (int platform = 0; platform < PlatformCount; ++platform) {
-            Trw_SysCompilerProps& entry = sysCompilers[ide][platform];
-            entry = {};
-            if (!Supports(ide, platform))
-                continue;
-            // Only x32 registers design-time packages with the IDE.
-            if (platform == 0)
-                entry.KnownPackagesKey = "Software\\Embarcadero\\BDS\\" + bds + "\\Known Packages";
-            entry.RootDir = rootDir;
-            entry.BplDir = studioDir + "\\BPL" + PlatformSubFolders[platform];
-            entry.DcpDir = studioDir + "\\DCP" + PlatformSubFolders[platform];
-            entry.IdeKey = ideKey;
-            entry.LibraryKey =
-                "Software\\Embarcadero\\BDS\\" + bds + "\\Library\\" + LibraryPlatforms[platform];
+    for (int index = 0; index < IdeCount; ++index) {
+        const IdeVersion& ide = IdeVersions[index];
+        const std::string rootDir = StripTrailingBackslash(read(IdeKeyOf(ide), "RootDir"));
+        const std::string studioDir = commonDocsDir + "\\RAD Studio\\" + ide.BdsNumber;
+        for (int platformIndex = 0; platformIndex < PlatformCount; ++platformIndex) {
+            const auto platform = static_cast<Platform>(platformIndex);
+            sysCompilers[index][platformIndex] =
+                ide.Has(platform) ? SysCompilerEntry(ide, platform, rootDir, studioDir)
+                                  : Trw_SysCompilerProps{};
         }
     }
 }

@@ -1,9 +1,9 @@
 #include "wizard/wizard_presenter.h"
 
 #include "engine/recompile_run.h"
-#include "engine/tee_chart_choice.h"
 #include "util/errors.h"
 #include "wizard/ide_catalogue.h"
+#include "wizard/tee_chart_choice.h"
 
 #include <utility>
 
@@ -35,9 +35,12 @@ class TRunFlag {
 
 TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run)
     : Host(host), Store(store), Outcome(host), Run(std::move(run)) {
-    CompilerCB.Items.assign(std::begin(CompilerItemTexts), std::end(CompilerItemTexts));
-    PlatformCB.Items = {"x32", "x64"};
-    PlatformCB.ItemIndex = 0;
+    for (const IdeVersion& ide : IdeVersions)
+        CompilerCB.Items.emplace_back(ide.ListText);
+    for (const PlatformRow& platform : Platforms)
+        if (platform.Listed)
+            PlatformCB.Items.emplace_back(platform.ListText);
+    PlatformCB.ItemIndex = PlatformIndex(Platform::X32);
     PVversionCB.Items = {"Professional"};
     TeeCB.Items = TeeItems;
 }
@@ -90,7 +93,8 @@ void TWizardPresenter::PVversionCBChange() {
     if (ide < 0 || ide >= IdeCount)
         return;
     const int platform = PlatformCB.ItemIndex;
-    ActiveProps = CompilerSlots[ide][SupportsPlatform(ide, platform) ? platform : 0];
+    const int shown = SupportsPlatform(ide, platform) ? platform : PlatformIndex(Platform::X32);
+    ActiveProps = CompilerSlots[ide][shown];
     SetCompiler();
 }
 
@@ -173,7 +177,9 @@ void TWizardPresenter::SetCompiler() {
     mlUSEClick();
     CompilerCB.SelectText(ActiveProps.Compiler);
     const int ide = CompilerCB.ItemIndex;
-    PlatformCB.ItemIndex = ActiveProps.x64OS == 1 && ide >= 0 && HasX64[ide] ? 1 : 0;
+    const bool onX64 = ActiveProps.x64OS == PlatformIndex(Platform::X64) && ide >= 0 &&
+                       IdeVersions[ide].Has(Platform::X64);
+    PlatformCB.ItemIndex = PlatformIndex(onX64 ? Platform::X64 : Platform::X32);
     if (const int edition = PVversionCB.IndexOf(ActiveProps.PVVer); edition >= 0)
         PVversionCB.ItemIndex = edition;
     LanguageCB.SelectText(ActiveProps.Language);
@@ -188,9 +194,9 @@ RecompileRequest TWizardPresenter::MakeRequest() const {
     request.WorkDir = Machine.WorkDir;
     request.CompilerIndex = ide;
     request.CompilerTitle = CompilerCB.Text();
-    request.CompilerVersion = CompilerNumbers[ide];
+    request.CompilerVersion = IdeVersions[ide].CompilerNumber;
     request.LibDir = "LibD" + std::to_string(request.CompilerVersion);
-    request.PlatformIndex = platform;
+    request.TargetPlatform = static_cast<Platform>(platform);
     request.SysProps = Machine.SysCompilers[ide][platform];
     request.Edition = PVversionCB.Text();
     request.Language = LanguageCB.Text();

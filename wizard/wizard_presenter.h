@@ -5,9 +5,7 @@
 // settings of every IDE version and platform, and every rule of the window.
 // The Windows window and the console front end are thin views over it.
 
-#include "engine/recompile_host.h"
 #include "engine/recompile_request.h"
-#include "engine/sys_compiler_props.h"
 #include "wizard/compiler_props.h"
 #include "wizard/ide_catalogue.h"
 #include "wizard/settings_store.h"
@@ -21,6 +19,8 @@ class TWizardHost : public RecompileHost {
   public:
     // A plain box without icon, titled with the application title, that waits for OK.
     virtual void ShowMessage(const std::string& text) = 0;
+    // Whether the window is shown; a run's request carries it.
+    virtual bool Visible() const = 0;
 };
 
 // The recompile run; the programs pass RunRecompile.
@@ -108,7 +108,6 @@ class TWizardPresenter {
         void ShowError(const std::string& text) override { Host.ShowError(text); }
         void ShowInformation(const std::string& text) override { Host.ShowInformation(text); }
         void FocusFolderBox(FolderBox box) override { Host.FocusFolderBox(box); }
-        bool Visible() const override { return Host.Visible(); }
 
       private:
         TWizardHost& Host;

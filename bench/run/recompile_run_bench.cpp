@@ -27,7 +27,6 @@ class SilentHost : public RecompileHost {
     }
     void ShowInformation(const std::string&) override {}
     void FocusFolderBox(FolderBox) override {}
-    bool Visible() const override { return false; }
 };
 
 void WriteText(const fs::path& path, const std::string& text) {

@@ -66,7 +66,7 @@ RecompileRequest SampleCopy::Request(int platformIndex) const {
     request.CompilerTitle = "RAD Studio XE4";
     request.CompilerVersion = 18;
     request.LibDir = "LibD18";
-    request.PlatformIndex = platformIndex;
+    request.TargetPlatform = static_cast<Platform>(platformIndex);
     const std::string outputs = At("docs\\RAD Studio\\11.0");
     const std::string testKey = "Software\\Vantrel FMX tests\\" + KeySuffix;
     const std::string ideKey = "SOFTWARE\\Embarcadero\\BDS\\11.0";

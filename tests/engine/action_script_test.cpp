@@ -1,5 +1,5 @@
-#include "engine/action_script.h"
-#include "engine/macros.h"
+#include "engine/library_switches.h"
+#include "engine/recompile_run.h"
 
 #include <gtest/gtest.h>
 #include <string>

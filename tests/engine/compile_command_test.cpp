@@ -1,4 +1,4 @@
-#include "engine/compile_command.h"
+#include "engine/compile_action.h"
 #include "util/errors.h"
 
 #include <gtest/gtest.h>
@@ -66,10 +66,10 @@ TEST(CompileCommand, ChoosesTheCompilerOfThePlatform) {
     const char* const compilers[] = {"C:\\IDE\\Bin\\dcc32.exe", "C:\\IDE\\Bin\\dcc64.exe",
                                      "C:\\IDE\\Bin\\dccosx.exe"};
     for (int platform = 0; platform < 3; ++platform) {
-        request.PlatformIndex = platform;
+        request.TargetPlatform = static_cast<Platform>(platform);
         EXPECT_EQ(CompilerPath(request), compilers[platform]);
     }
-    request.PlatformIndex = 3;
+    request.TargetPlatform = static_cast<Platform>(3);
     EXPECT_THROW(CompilerPath(request), Exception);
 }
 

@@ -1,4 +1,4 @@
-#include "engine/compile_log_scan.h"
+#include "engine/compile_action.h"
 #include "tests/engine/recording_host.h"
 #include "tests/engine/temp_work_dir.h"
 #include "util/errors.h"

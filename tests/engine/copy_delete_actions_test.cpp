@@ -1,5 +1,5 @@
 #include "engine/copy_delete_actions.h"
-#include "engine/run_actions.h"
+#include "engine/recompile_run.h"
 #include "tests/engine/temp_work_dir.h"
 #include "util/fs.h"
 

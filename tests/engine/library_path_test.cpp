@@ -1,4 +1,4 @@
-#include "engine/library_path.h"
+#include "engine/package_registration.h"
 #include "tests/engine/temp_work_dir.h"
 #include "util/fs.h"
 #include "util/registry.h"

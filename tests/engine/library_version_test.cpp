@@ -1,4 +1,4 @@
-#include "engine/library_version.h"
+#include "engine/library_switches.h"
 #include "tests/engine/temp_work_dir.h"
 
 #include <gtest/gtest.h>

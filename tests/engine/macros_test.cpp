@@ -1,4 +1,4 @@
-#include "engine/macros.h"
+#include "engine/library_switches.h"
 
 #include <gtest/gtest.h>
 

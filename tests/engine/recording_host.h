@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/recompile_host.h"
+#include "engine/recompile_request.h"
 
 #include <optional>
 #include <string>
@@ -14,7 +14,6 @@ class RecordingHost : public RecompileHost {
     std::vector<std::string> Informations;
     std::optional<FolderBox> FocusedBox;
     std::vector<bool> BusyChanges;
-    bool Shown = true;
 
     void ClearMessages() override { Messages.clear(); }
     void AddMessage(const std::string& line) override { Messages.push_back(line); }
@@ -22,5 +21,4 @@ class RecordingHost : public RecompileHost {
     void ShowError(const std::string& text) override { Errors.push_back(text); }
     void ShowInformation(const std::string& text) override { Informations.push_back(text); }
     void FocusFolderBox(FolderBox box) override { FocusedBox = box; }
-    bool Visible() const override { return Shown; }
 };

@@ -1,5 +1,4 @@
-#include "engine/action_script.h"
-#include "engine/run_group.h"
+#include "engine/recompile_run.h"
 #include "util/errors.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@ namespace {
 
 TEST(CompilerItemTextsTest, HaveTwoBlanksBeforeTheParenthesisUpToXE8) {
     for (int ide = 0; ide < IdeCount; ++ide) {
-        const std::string text = CompilerItemTexts[ide];
+        const std::string text = IdeVersions[ide].ListText;
         EXPECT_EQ(text.find("  (") != std::string::npos, ide <= 4) << text;
         EXPECT_TRUE(text.ends_with(" (Delphi, C++)")) << text;
     }
@@ -110,7 +110,7 @@ TEST_F(FillSysCompilersTest, OtherPlatformsShareTheRootAndAddTheirSubFolder) {
         EXPECT_EQ(x64.BplDir, x32.BplDir + "\\Win64");
         EXPECT_EQ(x64.DcpDir, x32.DcpDir + "\\Win64");
         const Trw_SysCompilerProps& osx = Table[ide][2];
-        if (HasOSX32[ide]) {
+        if (IdeVersions[ide].HasOSX32) {
             EXPECT_EQ(osx.KnownPackagesKey, "");
             EXPECT_EQ(osx.RootDir, x32.RootDir);
             EXPECT_EQ(osx.BplDir, x32.BplDir + "\\OSX32");

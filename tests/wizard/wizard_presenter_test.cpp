@@ -54,6 +54,15 @@ TEST_F(WizardPresenterTest, CreationShowsTheGuessAndTheDefaultsWithEveryPathDisa
     EXPECT_TRUE(Host.Boxes.empty());
 }
 
+TEST_F(WizardPresenterTest, ListsOfferTheIdesOldestFirstAndOnlyX32AndX64) {
+    TWizardPresenter& w = Start();
+    ASSERT_EQ(w.CompilerCB.Items.size(), 9u);
+    EXPECT_EQ(w.CompilerCB.Items[XE4], "Embarcadero RAD Studio XE4  (Delphi, C++)");
+    EXPECT_EQ(w.CompilerCB.Items[XE8], "Embarcadero RAD Studio XE8  (Delphi, C++)");
+    EXPECT_EQ(w.CompilerCB.Items[8], "Embarcadero RAD Studio 10.3 (Delphi, C++)");
+    EXPECT_EQ(w.PlatformCB.Items, (std::vector<std::string>{"x32", "x64"}));
+}
+
 TEST_F(WizardPresenterTest, PathRulesFollowTheListAndTheBoxesAndKeepTheText) {
     TWizardPresenter& w = Start();
     SelectTee(2);
@@ -228,7 +237,7 @@ TEST_F(WizardPresenterTest, CompileFillsTheRequestFromTheControls) {
     EXPECT_EQ(r.CompilerTitle, "Embarcadero RAD Studio XE8  (Delphi, C++)");
     EXPECT_EQ(r.CompilerVersion, 22);
     EXPECT_EQ(r.LibDir, "LibD22");
-    EXPECT_EQ(r.PlatformIndex, x32);
+    EXPECT_EQ(r.TargetPlatform, Platform::X32);
     EXPECT_EQ(r.SysProps.KnownPackagesKey, "Known 4");
     EXPECT_EQ(r.Edition, "Professional");
     EXPECT_EQ(r.Language, "English");
@@ -325,7 +334,7 @@ TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
     ASSERT_EQ(Runs.size(), 1u);
     EXPECT_EQ(Runs[0].Language, GetParam().Language);
     EXPECT_EQ(Runs[0].CompilerIndex, XE7);
-    EXPECT_EQ(Runs[0].PlatformIndex, x64);
+    EXPECT_EQ(Runs[0].TargetPlatform, Platform::X64);
     EXPECT_EQ(Runs[0].TeeName, "TeeChart9");
     EXPECT_FALSE(Runs[0].Visible);
     EXPECT_EQ(Host.Lines, GetParam().RunLines);
@@ -353,7 +362,7 @@ TEST_F(WizardPresenterTest, UnattendedRunOnAFirstStartUsesTheGuessAndTheDefaults
     EXPECT_EQ(RunUnattended(wizard, "English"), ExitAllCompiled);
     ASSERT_EQ(Runs.size(), 1u);
     EXPECT_EQ(Runs[0].CompilerIndex, 2);
-    EXPECT_EQ(Runs[0].PlatformIndex, x64);
+    EXPECT_EQ(Runs[0].TargetPlatform, Platform::X64);
     EXPECT_FALSE(Runs[0].UseTee);
     EXPECT_FALSE(Runs[0].UseTabrix || Runs[0].UseMacrolet);
     EXPECT_EQ(Runs[0].Edition, "Professional");

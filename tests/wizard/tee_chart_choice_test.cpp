@@ -1,4 +1,4 @@
-#include "engine/tee_chart_choice.h"
+#include "wizard/tee_chart_choice.h"
 
 #include <gtest/gtest.h>
 

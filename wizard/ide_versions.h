@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/recompile_request.h"
+
+#include <array>
+#include <cstdint>
+
+// What the wizard knows of one IDE version. Its place in IdeVersions is the
+// IDE index, the item index of the IDE list.
+struct IdeVersion {
+    // The IDE list's item text. The saved settings look it up by text, so it
+    // is exact: two blanks before the parenthesis up to XE8, one from 10 Seattle on.
+    const char* ListText;
+    // Names the library folder "LibD" + number and the saved settings' sub-keys.
+    std::int32_t CompilerNumber;
+    // Names the IDE's registry keys and shared folders; there is no 13.0.
+    const char* BdsNumber;
+    // Where the IDE lists its design-time packages under HKEY_CURRENT_USER.
+    const char* KnownPackagesKey;
+    bool HasX64;
+    bool HasOSX32;
+
+    constexpr bool Has(Platform platform) const {
+        switch (platform) {
+        case Platform::X32:
+            return true;
+        case Platform::X64:
+            return HasX64;
+        case Platform::OSX32:
+            return HasOSX32;
+        }
+        return false;
+    }
+};
+
+// One row per IDE version, oldest first.
+inline constexpr std::array<IdeVersion, 9> IdeVersions = {{
+    {"Embarcadero RAD Studio XE4  (Delphi, C++)", 18, "11.0",
+     "Software\\Embarcadero\\BDS\\11.0\\Known Packages", true, false},
+    {"Embarcadero RAD Studio XE5  (Delphi, C++)", 19, "12.0",
+     "Software\\Embarcadero\\BDS\\12.0\\Known Packages", true, false},
+    {"Embarcadero RAD Studio XE6  (Delphi, C++)", 20, "14.0",
+     "Software\\Embarcadero\\BDS\\14.0\\Known Packages", true, true},
+    {"Embarcadero RAD Studio XE7  (Delphi, C++)", 21, "15.0",
+     "Software\\Embarcadero\\BDS\\15.0\\Known Packages", true, true},
+    {"Embarcadero RAD Studio XE8  (Delphi, C++)", 22, "16.0",
+     "Software\\Embarcadero\\BDS\\16.0\\Known Packages", true, true},
+    {"Embarcadero RAD Studio 10 Seattle (Delphi, C++)", 23, "17.0",
+     "Software\\Embarcadero\\BDS\\17.0\\Known Packages", true, true},
+    {"Embarcadero RAD Studio 10.1 (Delphi, C++)", 24, "18.0",
+     "Software\\Embarcadero\\BDS\\18.0\\Known Packages", true, true},
+    {"Embarcadero RAD Studio 10.2 (Delphi, C++)", 25, "19.0",
+     "Software\\Embarcadero\\BDS\\19.0\\Known Packages", true, true},
+    {"Embarcadero RAD Studio 10.3 (Delphi, C++)", 26, "20.0",
+     "Software\\Embarcadero\\BDS\\20.0\\Known Packages", true, true},
+}};
+inline constexpr int IdeCount = static_cast<int>(IdeVersions.size());
+
+// Whether the IDE of the index supports the platform of the index; false for
+// a platform index outside the platform table.
+constexpr bool SupportsPlatform(int ideIndex, int platformIndex) {
+    return platformIndex >= 0 && platformIndex < PlatformCount &&
+           IdeVersions[ideIndex].Has(static_cast<Platform>(platformIndex));
+}
