@@ -1,16 +1,16 @@
 #include "engine/compile_action.h"
 
-#include "engine/ascii_case.h"
 #include "engine/compile_command.h"
 #include "engine/compile_log_scan.h"
 #include "engine/package_plan.h"
 #include "engine/package_registration.h"
-#include "engine/path_parts.h"
 #include "engine/run_batch.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/path.h"
+#include "util/text.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 #include "engine/compile_command.h"
 
-#include "engine/path_parts.h"
 #include "util/errors.h"
+#include "util/path.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/compile_log_scan.h"
 
-#include "engine/text_lines.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 namespace {
 

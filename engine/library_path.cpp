@@ -1,10 +1,10 @@
 #include "engine/library_path.h"
 
-#include "engine/ascii_case.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/fs.h"
 #include "util/registry.h"
+#include "util/text.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "engine/library_switches.h"
 
-#include "engine/text_lines.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 #include <optional>
 #include <string_view>

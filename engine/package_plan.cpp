@@ -1,7 +1,7 @@
 #include "engine/package_plan.h"
 
-#include "engine/path_parts.h"
 #include "engine/run_group.h"
+#include "util/path.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/run_group.h"
 
-#include "engine/ascii_case.h"
+#include "util/text.h"
 
 namespace {
 

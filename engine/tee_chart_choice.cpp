@@ -1,6 +1,6 @@
 #include "engine/tee_chart_choice.h"
 
-#include "engine/ascii_case.h"
+#include "util/text.h"
 
 namespace {
 
