@@ -41,10 +41,11 @@ TCodePageDecoder* CachedDecoder(int codePage) {
 
 } // namespace
 
-std::optional<std::u16string> ToUtf16(std::string_view text, int codePage) {
+bool ToUtf16(std::string_view text, int codePage, std::u16string& units) {
     TCodePageDecoder* decoder = CachedDecoder(codePage == 0 ? DefaultCodePage() : codePage);
     if (!decoder) {
-        return std::nullopt;
+        return false;
     }
-    return decoder->Decode(text);
+    decoder->Decode(text, units);
+    return true;
 }

@@ -6,25 +6,26 @@
 
 #include <climits>
 
-std::optional<std::u16string> ToUtf16(std::string_view text, int codePage) {
+bool ToUtf16(std::string_view text, int codePage, std::u16string& units) {
+    units.clear();
     if (text.empty()) {
-        return std::u16string();
+        return true;
     }
     if (text.size() > static_cast<size_t>(INT_MAX)) {
         throw EConvertError("Text too long to convert: " + std::to_string(text.size()) + " bytes");
     }
     const auto cp = static_cast<UINT>(codePage);
     const auto length = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(cp, 0, text.data(), length, nullptr, 0);
-    if (units <= 0) {
-        return std::nullopt;
+    const int needed = MultiByteToWideChar(cp, 0, text.data(), length, nullptr, 0);
+    if (needed <= 0) {
+        return false;
     }
-    std::u16string result(static_cast<size_t>(units), u'\0');
+    units.resize(static_cast<size_t>(needed));
     const int written = MultiByteToWideChar(cp, 0, text.data(), length,
-                                            reinterpret_cast<wchar_t*>(result.data()), units);
+                                            reinterpret_cast<wchar_t*>(units.data()), needed);
     if (written <= 0) {
-        return std::nullopt;
+        return false;
     }
-    result.resize(static_cast<size_t>(written));
-    return result;
+    units.resize(static_cast<size_t>(written));
+    return true;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +8,7 @@
 // invalid double-byte sequences become characters, never errors. Code page 0
 // is the default code page: the system's on Windows; elsewhere the one named by
 // the environment variable RESCONV_DEFAULT_CODEPAGE, 1252 when it is unset.
-// nullopt when the system cannot convert from the code page. Raises
-// EConvertError when the default code page setting names no code page.
-std::optional<std::u16string> ToUtf16(std::string_view text, int codePage);
+// The units go into `units`, in place of what it held, so that one buffer
+// serves many texts. False when the system cannot convert from the code page.
+// Raises EConvertError when the default code page setting names no code page.
+bool ToUtf16(std::string_view text, int codePage, std::u16string& units);

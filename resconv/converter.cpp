@@ -28,27 +28,32 @@ std::string XmlPathOf(const std::string& sourcePath) {
     return sourcePath.substr(0, sourcePath.size() - SourceExtension.size()) + ".xml";
 }
 
-std::string TextToUtf8(std::string_view text, int codePage, const std::string& sourcePath) {
-    const auto units = ToUtf16(text, codePage);
-    if (!units) {
+} // namespace
+
+// The text in UTF-8, valid until the next call.
+std::string_view TResourceConverter::TextToUtf8(std::string_view text, int codePage,
+                                                const std::string& sourcePath) {
+    if (!ToUtf16(text, codePage, Units_)) {
         throw EConvertError("Cannot convert " + sourcePath + " from code page " +
                             std::to_string(codePage));
     }
-    return Utf16UnitsToUtf8(*units);
+    // Grown only, never cleared: bytes past the text's end do not matter.
+    if (Utf8_.size() < Units_.size() * 3) {
+        Utf8_.resize(Units_.size() * 3);
+    }
+    return {Utf8_.data(), EncodeUtf8(Units_, Utf8_.data())};
 }
 
 // One StrRes element per line name=text with both parts non-empty.
-void AddLines(TtbxXMLItem& root, std::string_view content, bool utf8, int codePage,
-              const std::string& sourcePath) {
+void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, bool utf8,
+                                  int codePage, const std::string& sourcePath) {
     for (const std::string_view line : SplitLines(content)) {
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size()) {
             continue;
         }
         const std::string_view source = line.substr(equals + 1);
-        const std::string converted =
-            utf8 ? std::string() : TextToUtf8(source, codePage, sourcePath);
-        const std::string_view text = utf8 ? source : std::string_view(converted);
+        const std::string_view text = utf8 ? source : TextToUtf8(source, codePage, sourcePath);
         TtbxXMLItem* item = root.Add();
         item->Name = "StrRes";
         // Room for both attributes unless escaping lengthens them: one allocation.
@@ -57,8 +62,6 @@ void AddLines(TtbxXMLItem& root, std::string_view content, bool utf8, int codePa
         item->SetAttr("Text", text);
     }
 }
-
-} // namespace
 
 bool TResourceConverter::WalkedBefore(const std::string& folder) const {
     const auto identity = FolderIdentity(folder);

@@ -2,10 +2,12 @@
 
 #include "resconv/codepagetable.h"
 #include "resconv/fsys.h"
+#include "xml/xml_item.h"
 
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 
 // Converts the language resource sources (".tbc") of a folder tree into XML
 // resource files beside them, printing progress lines to the given stream.
@@ -27,8 +29,14 @@ class TResourceConverter {
 
   private:
     bool WalkedBefore(const std::string& folder) const;
+    void AddLines(TtbxXMLItem& root, std::string_view content, bool utf8, int codePage,
+                  const std::string& sourcePath);
+    std::string_view TextToUtf8(std::string_view text, int codePage, const std::string& sourcePath);
 
     const TCodePageTable& CodePages_;
     std::ostream& Out_;
     std::set<TFolderIdentity> Visited_;
+    // Each line's text is decoded into these, kept from line to line and file to file.
+    std::u16string Units_;
+    std::string Utf8_;
 };

@@ -71,12 +71,11 @@ class TSingleByteDecoder : public TCodePageDecoder {
   public:
     explicit TSingleByteDecoder(const TByteTable& table) : Table_(table) {}
 
-    std::u16string Decode(std::string_view text) override {
-        std::u16string units(text.size(), u'\0');
+    void Decode(std::string_view text, std::u16string& units) override {
+        units.resize(text.size());
         for (size_t i = 0; i < text.size(); ++i) {
             units[i] = Table_[static_cast<unsigned char>(text[i])];
         }
-        return units;
     }
 
   private:
@@ -102,8 +101,8 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         }
     }
 
-    std::u16string Decode(std::string_view text) override {
-        std::u16string units;
+    void Decode(std::string_view text, std::u16string& units) override {
+        units.clear();
         units.reserve(text.size());
         for (size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
@@ -115,7 +114,6 @@ class TDoubleByteDecoder : public TCodePageDecoder {
                 units.push_back(DefaultChar_);
             }
         }
-        return units;
     }
 
   private:
@@ -142,8 +140,8 @@ class TLibraryDecoder : public TCodePageDecoder {
     explicit TLibraryDecoder(std::unique_ptr<TIconvConverter> converter)
         : Converter_(std::move(converter)) {}
 
-    std::u16string Decode(std::string_view text) override {
-        return Converter_->ConvertReplacing(text);
+    void Decode(std::string_view text, std::u16string& units) override {
+        units = Converter_->ConvertReplacing(text);
     }
 
   private:

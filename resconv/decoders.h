@@ -9,7 +9,8 @@
 class TCodePageDecoder {
   public:
     virtual ~TCodePageDecoder() = default;
-    virtual std::u16string Decode(std::string_view text) = 0;
+    // Puts the text's units into `units`, in place of what it held.
+    virtual void Decode(std::string_view text, std::u16string& units) = 0;
 };
 
 // nullptr when the code page cannot be converted from.

@@ -4,6 +4,8 @@
 #include "xml/xml_escape.h"
 #include "xml/xml_item.h"
 
+#include <functional>
+
 namespace {
 
 // Where the attribute written name="..." starts in the attribute text, or npos.
@@ -20,6 +22,24 @@ std::size_t ValueStart(std::size_t attrPos, std::string_view name) {
     return attrPos + name.size() + 2;
 }
 
+// Whether the view's bytes lie in the text's buffer.
+bool PointsInto(std::string_view view, const std::pmr::string& text) {
+    const std::less<const char*> before;
+    const char* const first = text.data();
+    return !view.empty() && !before(view.data(), first) &&
+           before(view.data(), first + text.capacity());
+}
+
+// Appends the attribute, escaping its value, with a space before it if asked.
+template <typename Text>
+void AppendPiece(Text& out, bool spaced, std::string_view name, std::string_view value) {
+    if (spaced)
+        out.push_back(' ');
+    out.append(name).append("=\"");
+    AppendEscapedXML(out, value);
+    out.push_back('"');
+}
+
 } // namespace
 
 std::string TtbxXMLItem::GetAttr(std::string_view name) const {
@@ -34,10 +54,8 @@ std::string TtbxXMLItem::GetAttr(std::string_view name) const {
 }
 
 void TtbxXMLItem::SetAttr(std::string_view name, std::string_view value) {
-    // The piece is built apart first, as the name or the value may be views
-    // into AttrText itself; its buffer is kept so that building allocates nothing.
-    thread_local std::string piece;
-    std::size_t start = FindAttr(AttrText, name);
+    // A fresh element has nothing to search.
+    std::size_t start = AttrText.empty() ? std::string::npos : FindAttr(AttrText, name);
     std::size_t end = start;
     if (start == std::string::npos) {
         start = end = AttrText.size();
@@ -45,11 +63,15 @@ void TtbxXMLItem::SetAttr(std::string_view name, std::string_view value) {
         const std::size_t closingQuote = AttrText.find('"', ValueStart(start, name));
         end = closingQuote == std::string::npos ? AttrText.size() : closingQuote + 1;
     }
+    const bool spaced = start > 0 && AttrText[start - 1] != ' ';
+    if (start == AttrText.size() && !PointsInto(name, AttrText) && !PointsInto(value, AttrText)) {
+        AppendPiece(AttrText, spaced, name, value);
+        return;
+    }
+    // The piece is built apart first, as the name or the value may be views
+    // into AttrText itself; its buffer is kept so that building allocates nothing.
+    thread_local std::string piece;
     piece.clear();
-    if (start > 0 && AttrText[start - 1] != ' ')
-        piece.push_back(' ');
-    piece.append(name).append("=\"");
-    AppendEscapedXML(piece, value);
-    piece.push_back('"');
+    AppendPiece(piece, spaced, name, value);
     AttrText.replace(start, end - start, piece);
 }

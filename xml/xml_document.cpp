@@ -48,10 +48,18 @@ class TGatheringStream final : public TtbxStream {
 
 } // namespace
 
-TtbxXMLDocument::TtbxXMLDocument() : Root_(std::make_unique<TtbxXMLItem>()) {}
+TtbxXMLDocument::TtbxXMLDocument()
+    : Storage_(TtbxXMLStorage::Create()), Root_(std::make_unique<TtbxXMLItem>()) {
+    // The root's own texts stay on the heap: the storage starts over whenever
+    // its last element is freed, which the root outlives.
+    Root_->Storage_ = Storage_;
+}
 
 TtbxXMLDocument::~TtbxXMLDocument() {
     ReleaseSource();
+    Root_.reset();
+    // Elements moved into other documents keep the storage until they go.
+    Storage_->ReleaseByDocument();
 }
 
 void TtbxXMLDocument::ReleaseSource() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xml/xml_item.h"
+#include "xml/xml_storage.h"
 #include "xml/xml_stream.h"
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 // An XML document: a root element that loading fills in place, and the stream
 // it was loaded from when elements were left out of memory (deferred loading).
+// The elements below the root live in the document's storage.
 class TtbxXMLDocument {
   public:
     TtbxXMLDocument();
@@ -46,6 +48,7 @@ class TtbxXMLDocument {
   private:
     void Load(TtbxStream& stream, bool allowPartialLoading);
 
+    TtbxXMLStorage* Storage_; // lets go of itself: see ~TtbxXMLDocument
     std::unique_ptr<TtbxXMLItem> Root_;
     std::unique_ptr<TtbxStream> SourceStream_;
 };

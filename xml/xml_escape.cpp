@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -41,7 +42,35 @@ constexpr std::array<bool, 256> SpecialBytes = [] {
     return special;
 }();
 
+constexpr std::uint64_t EachByte = 0x0101010101010101;
+constexpr std::uint64_t EachHighBit = 0x8080808080808080;
+
+// High bits set in the bytes equal to c; a byte just above an equal one may
+// be marked too, so only whether any is marked counts.
+std::uint64_t MarkByte(std::uint64_t bytes, unsigned char c) {
+    const std::uint64_t zeroWhereEqual = bytes ^ (EachByte * c);
+    return (zeroWhereEqual - EachByte) & ~zeroWhereEqual & EachHighBit;
+}
+
+// Every special byte is below 0x40: a group of bytes with none below it (most
+// of a text in letters) needs no further test.
+bool HasSpecialByte(std::uint64_t bytes) {
+    constexpr std::uint64_t below40 = EachByte * 0x40;
+    if ((((bytes - below40) & ~bytes) & EachHighBit) == 0)
+        return false;
+    return (MarkByte(bytes, '\n') | MarkByte(bytes, '\r') | MarkByte(bytes, '"') |
+            MarkByte(bytes, '&') | MarkByte(bytes, '<') | MarkByte(bytes, '>')) != 0;
+}
+
+// Texts are mostly plain: eight bytes are passed over at a time while none is special.
 std::size_t NextSpecial(std::string_view text, std::size_t from) {
+    std::uint64_t bytes = 0;
+    while (from + sizeof bytes <= text.size()) {
+        std::memcpy(&bytes, text.data() + from, sizeof bytes);
+        if (HasSpecialByte(bytes))
+            break;
+        from += sizeof bytes;
+    }
     while (from < text.size() && !SpecialBytes[static_cast<unsigned char>(text[from])])
         ++from;
     return from;
@@ -83,9 +112,7 @@ std::int64_t DecimalValue(std::string_view digits) {
     return value;
 }
 
-} // namespace
-
-void AppendEscapedXML(std::string& out, std::string_view text) {
+template <typename Text> void AppendEscaped(Text& out, std::string_view text) {
     if (NextSpecial(text, 0) == text.size()) {
         out.append(text);
         return;
@@ -96,6 +123,16 @@ void AppendEscapedXML(std::string& out, std::string_view text) {
     ScanEscaped(text, [&](std::string_view piece) { length += piece.size(); });
     out.reserve(out.size() + length);
     ScanEscaped(text, [&](std::string_view piece) { out.append(piece); });
+}
+
+} // namespace
+
+void AppendEscapedXML(std::string& out, std::string_view text) {
+    AppendEscaped(out, text);
+}
+
+void AppendEscapedXML(std::pmr::string& out, std::string_view text) {
+    AppendEscaped(out, text);
 }
 
 std::string EscapeXML(std::string_view text) {

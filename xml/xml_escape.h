@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 std::string EscapeXML(std::string_view text);
 // Appends EscapeXML(text) to out.
 void AppendEscapedXML(std::string& out, std::string_view text);
+void AppendEscapedXML(std::pmr::string& out, std::string_view text);
 
 // Replaces each decimal character reference "&#N;" by the byte N modulo 256, in
 // one pass (a byte produced is never the start of another reference). Named

@@ -1,12 +1,14 @@
 #include "xml/xml_item.h"
 
 #include "util/errors.h"
+#include "xml/xml_storage.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
-bool SameTextAscii(const std::string& a, const std::string& b) {
+bool SameTextAscii(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
         return lower(x) == lower(y);
@@ -15,7 +17,46 @@ bool SameTextAscii(const std::string& a, const std::string& b) {
 
 constexpr std::int64_t SourcePosLimit = std::int64_t{1} << 40;
 
+// Each element made with new is preceded by the storage it came from (none
+// for the heap), so that delete returns it there.
+constexpr std::size_t HeaderSize = alignof(std::max_align_t);
+
+void* PlaceAfterHeader(void* header, TtbxXMLStorage* storage) {
+    *static_cast<TtbxXMLStorage**>(header) = storage;
+    return static_cast<char*>(header) + HeaderSize;
+}
+
 } // namespace
+
+TtbxXMLItem::TtbxXMLItem(TtbxXMLStorage* storage)
+    : Name(storage), AttrText(storage), Value(storage), Storage_(storage) {}
+
+void* TtbxXMLItem::operator new(std::size_t size) {
+    return PlaceAfterHeader(::operator new(HeaderSize + size), nullptr);
+}
+
+void* TtbxXMLItem::operator new(std::size_t size, TtbxXMLStorage& storage) {
+    return PlaceAfterHeader(storage.AllocateItem(HeaderSize + size), &storage);
+}
+
+void TtbxXMLItem::operator delete(void* place) {
+    void* const header = static_cast<char*>(place) - HeaderSize;
+    TtbxXMLStorage* const storage = *static_cast<TtbxXMLStorage**>(header);
+    if (storage != nullptr)
+        storage->FreeItem(header);
+    else
+        ::operator delete(header);
+}
+
+void TtbxXMLItem::operator delete(void* place, TtbxXMLStorage& /*storage*/) {
+    operator delete(place);
+}
+
+TtbxXMLItem* TtbxXMLItem::NewChildItem() const {
+    if (Storage_ == nullptr)
+        return new TtbxXMLItem;
+    return new (*Storage_) TtbxXMLItem(Storage_);
+}
 
 TtbxXMLItem::~TtbxXMLItem() {
     Clear();
@@ -30,7 +71,7 @@ TtbxXMLItem* TtbxXMLItem::Items(int index) const {
 }
 
 TtbxXMLItem* TtbxXMLItem::Add() {
-    auto item = new TtbxXMLItem;
+    TtbxXMLItem* const item = NewChildItem();
     try {
         AppendChild(item);
     } catch (...) {

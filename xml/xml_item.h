@@ -1,14 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
+
+class TtbxXMLStorage;
 
 // One element of a document. Its attributes are one raw text, as they stood in
 // the file (values escaped); text content between tags is not read. An element
 // owns its children: deleting an element frees its whole subtree and takes it
 // out of its parent's list.
+//
+// The elements below a document's root and their texts live in the document's
+// storage (xml/xml_storage.h); an element made on its own, and its children,
+// live on the heap.
 class TtbxXMLItem {
   public:
     TtbxXMLItem() = default;
@@ -44,8 +52,18 @@ class TtbxXMLItem {
     std::int64_t SourcePos() const;
     void SetSourcePos(std::int64_t position);
 
+    // Elements made with new are freed with delete wherever they live.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* place);
+
   private:
+    friend class TtbxXMLDocument;
     friend class TtbxXMLReader;
+    explicit TtbxXMLItem(TtbxXMLStorage* storage);
+    static void* operator new(std::size_t size, TtbxXMLStorage& storage);
+    static void operator delete(void* place, TtbxXMLStorage& storage);
+    // A new element without a parent, from the memory this element's children use.
+    TtbxXMLItem* NewChildItem() const;
     void AppendChild(TtbxXMLItem* item);
     // Appends items that have no parent yet, growing the list once.
     void AdoptChildren(TtbxXMLItem* const* first, TtbxXMLItem* const* last);
@@ -62,13 +80,16 @@ class TtbxXMLItem {
     std::uint32_t SourcePosLow_ = 0; // bits 0 to 31
 
   public:
-    std::string Name; // the tag name, without '<', '>' or '/'
+    std::pmr::string Name; // the tag name, without '<', '>' or '/'
 
   private:
     TtbxXMLItem* Parent_ = nullptr;
 
   public:
-    std::string AttrText;  // e.g. name="copy" from="Res\%LANG%\"
-    bool Deferred = false; // read with the deferred-load marker; written back with it
-    std::string Value;     // text written between the tags of an element without children
+    std::pmr::string AttrText; // e.g. name="copy" from="Res\%LANG%\"
+    bool Deferred = false;     // read with the deferred-load marker; written back with it
+    std::pmr::string Value;    // text written between the tags of an element without children
+
+  private:
+    TtbxXMLStorage* Storage_ = nullptr; // where the children come from; none: the heap
 };

@@ -238,7 +238,7 @@ void TtbxXMLReader::ReadRootItem(TtbxXMLItem* item, bool loadAll) {
                 open.pop_back();
                 continue;
             }
-            auto child = std::make_unique<TtbxXMLItem>();
+            std::unique_ptr<TtbxXMLItem> child(item->NewChildItem());
             TakeTag(*child);
             if (kind == TagKind::Empty)
                 completed.push_back(child.get());

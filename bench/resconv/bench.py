@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Benchmark of resconv against the floor of copying the same tree.
+"""Benchmark of resconv against the disk work it cannot avoid and a plain
+conversion in Python.
 
-usage: bench.py RESCONV [--languages 40] [--sources 100] [--lines 2000] [--keep]
+usage: bench.py RESCONV [--languages 16] [--sources 100] [--lines 2000]
+                [--work /dev/shm] [--keep]
 
 Generates a tree of language folders with sources in mixed code pages and
-UTF-8, then times from one run each: `cp -r` of the tree, and resconv
-converting it. Run it with the native-release build's program.
+UTF-8, in memory by default so that the disk's write-back does not swamp the
+comparison, then times from one run each: resconv converting it (with its
+peak memory), io_floor.py doing only its reads and writes, and
+plain_convert.py converting it in Python, whose output must equal resconv's.
+Run it with the native-release build's program.
 """
 import argparse
 import os
 import random
-import resource
 import shutil
 import subprocess
 import sys
@@ -67,37 +71,79 @@ def generate(root, languages, sources, lines):
 
 def timed(command, cwd):
     """Wall time and CPU time (user + system) of one run."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
-    subprocess.run(command, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return wall, cpu
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        raise subprocess.CalledProcessError(code, command)
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def timed_with_peak(command, cwd):
+    """timed(), and the command's peak resident memory in bytes. GNU time
+    starts it: a program started by Python itself would be charged with
+    Python's own memory, which it shares until it runs the program."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        wall, cpu = timed(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name] + command, cwd)
+        return wall, cpu, int(report.read().split()[-1]) * 1024
+
+
+def files_ending(tree, suffix):
+    return [os.path.join(d, f) for d, _, files in os.walk(tree) for f in files
+            if f.endswith(suffix)]
+
+
+def same_bytes(first, second):
+    with open(first, "rb") as a, open(second, "rb") as b:
+        return a.read() == b.read()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("resconv")
-    parser.add_argument("--languages", type=int, default=40)
+    parser.add_argument("--languages", type=int, default=16)
     parser.add_argument("--sources", type=int, default=100)
     parser.add_argument("--lines", type=int, default=2000)
+    parser.add_argument("--work", default="/dev/shm" if os.path.isdir("/dev/shm") else None,
+                        help="where the tree is made (default: /dev/shm, in memory)")
     parser.add_argument("--keep", action="store_true", help="keep the generated tree")
     args = parser.parse_args()
-    work = tempfile.mkdtemp(prefix="resconv_bench_")
+    here = os.path.dirname(os.path.abspath(__file__))
+    python = sys.executable
+    work = tempfile.mkdtemp(prefix="resconv_bench_", dir=args.work)
     try:
         tree = os.path.join(work, "tree")
         size = generate(tree, args.languages, args.sources, args.lines)
-        print("tree: %d folders x %d sources x %d lines, %.1f MB of sources"
-              % (args.languages, args.sources, args.lines, size / 1e6))
-        copy_wall, copy_cpu = timed(["cp", "-r", tree, os.path.join(work, "copy")], work)
-        convert_wall, convert_cpu = timed([os.path.abspath(args.resconv), "codepages.txt"], tree)
-        written = sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(tree)
-                      for f in files if f.endswith(".xml"))
-        print("cp -r:   %7.2f s wall, %7.2f s CPU" % (copy_wall, copy_cpu))
-        print("resconv: %7.2f s wall, %7.2f s CPU  (%.1f MB of XML written)"
-              % (convert_wall, convert_cpu, written / 1e6))
-        print("ratio:   %7.2f x the copy's wall time" % (convert_wall / copy_wall))
+        largest = max(os.path.getsize(p) for p in files_ending(tree, ".tbc"))
+        print("tree: %d folders x %d sources x %d lines, %.1f MB of sources in %s"
+              % (args.languages, args.sources, args.lines, size / 1e6, work))
+        convert_wall, convert_cpu, convert_peak = timed_with_peak(
+            [os.path.abspath(args.resconv), "codepages.txt"], tree)
+        written = sum(os.path.getsize(p) for p in files_ending(tree, ".xml"))
+        # The floor takes the XML files' sizes, so it runs after resconv.
+        floor_wall, floor_cpu = timed([python, os.path.join(here, "io_floor.py"), tree], work)
+        plain_wall, plain_cpu = timed(
+            [python, os.path.join(here, "plain_convert.py"), tree,
+             os.path.join(tree, "codepages.txt"), ".plain.xml"], work)
+        outputs = files_ending(tree, ".plain.xml")
+        differing = [p for p in outputs
+                     if not same_bytes(p, p[:-len(".plain.xml")] + ".xml")]
+        print("I/O floor:     %7.2f s wall, %7.2f s CPU" % (floor_wall, floor_cpu))
+        print("resconv:       %7.2f s wall, %7.2f s CPU, peak memory %.1f MB"
+              " (%.1f MB of XML written; largest source %.1f MB)"
+              % (convert_wall, convert_cpu, convert_peak / 1e6, written / 1e6, largest / 1e6))
+        print("plain Python:  %7.2f s wall, %7.2f s CPU" % (plain_wall, plain_cpu))
+        print("resconv is %.2f x the I/O floor's wall time; the plain Python conversion"
+              " %.2f x resconv's" % (convert_wall / floor_wall, plain_wall / convert_wall))
+        # On a machine shared with other work the CPU times vary less.
+        print("in CPU time: %.2f x the floor's; the plain Python conversion %.2f x resconv's"
+              % (convert_cpu / floor_cpu, plain_cpu / convert_cpu))
+        if differing:
+            print("the plain conversion's output differs from resconv's in %d of %d files, e.g. %s"
+                  % (len(differing), len(outputs), differing[0]))
+            return 1
     finally:
         if args.keep:
             print("tree kept in", work)

@@ -111,7 +111,7 @@ TEST(ActionScriptTest, LoadedScriptGivesEveryActionsAttributes) {
     for (int g = 0; g < root.Count(); ++g) {
         const TtbxXMLItem& group = *root.Items(g);
         SCOPED_TRACE(group.Name);
-        EXPECT_EQ(group.Name, groups[g].Name);
+        EXPECT_EQ(std::string_view(group.Name), groups[g].Name);
         ASSERT_EQ(group.Count(), static_cast<int>(groups[g].Actions.size()));
         for (int a = 0; a < group.Count(); ++a) {
             const TtbxXMLItem& action = *group.Items(a);
@@ -119,7 +119,7 @@ TEST(ActionScriptTest, LoadedScriptGivesEveryActionsAttributes) {
             SCOPED_TRACE("action " + std::to_string(a + 1));
             EXPECT_EQ(action.Name, "action");
             EXPECT_EQ(action.Count(), 0);
-            EXPECT_EQ(action.AttrText, AttrTextOf(expected));
+            EXPECT_EQ(std::string_view(action.AttrText), AttrTextOf(expected));
             for (const auto& [name, value] : expected.Attributes)
                 EXPECT_EQ(action.GetAttr(name), value) << name;
         }

@@ -24,7 +24,7 @@ TEST_P(ExpandMacrosTest, ReplacesTheMacrosInTheAttributeText) {
     TtbxXMLItem element;
     element.AttrText = GetParam().Before;
     ExpandMacros(element, German26Run());
-    EXPECT_EQ(element.AttrText, GetParam().After);
+    EXPECT_EQ(std::string_view(element.AttrText), GetParam().After);
 }
 
 INSTANTIATE_TEST_SUITE_P(

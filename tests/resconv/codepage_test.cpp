@@ -19,9 +19,10 @@ class ToUtf16Test : public testing::TestWithParam<TCase> {};
 
 TEST_P(ToUtf16Test, GivesTheWindowsUnits) {
     const TCase& c = GetParam();
-    const auto units = ToUtf16(c.Bytes, c.CodePage);
-    ASSERT_TRUE(units.has_value());
-    EXPECT_EQ(*units, c.Units);
+    // The buffer is reused from text to text: what it held must not show.
+    std::u16string units = u"held before, longer than any case";
+    ASSERT_TRUE(ToUtf16(c.Bytes, c.CodePage, units));
+    EXPECT_EQ(units, c.Units);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,11 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{950, "\x81\x30", u"?"}));
 
 TEST(ToUtf16, EmptyTextGivesNoUnits) {
-    EXPECT_EQ(ToUtf16("", 1252), std::u16string());
+    std::u16string units = u"held";
+    ASSERT_TRUE(ToUtf16("", 1252, units));
+    EXPECT_EQ(units, std::u16string());
 }
 
 TEST(ToUtf16, UnknownCodePageCannotBeConverted) {
-    EXPECT_FALSE(ToUtf16("abc", 12345).has_value());
+    std::u16string units;
+    EXPECT_FALSE(ToUtf16("abc", 12345, units));
 }
 
 } // namespace

@@ -27,13 +27,27 @@ TEST(SplitLines, EndsLinesAtCrLfOrCrLf) {
     }
 }
 
-TEST(Utf16UnitsToUtf8, EncodesEachUnitOnItsOwn) {
-    EXPECT_EQ(Utf16UnitsToUtf8(u"A\u00E9\u041F\u20AC"), "A\xC3\xA9\xD0\x9F\xE2\x82\xAC");
-    EXPECT_EQ(Utf16UnitsToUtf8(u"\u007F\u0080\u07FF\u0800\uFFFF"),
+std::string Utf8Of(std::u16string_view units) {
+    std::string bytes(units.size() * 3, '\0');
+    bytes.resize(EncodeUtf8(units, bytes.data()));
+    return bytes;
+}
+
+TEST(EncodeUtf8, EncodesEachUnitOnItsOwn) {
+    EXPECT_EQ(Utf8Of(u"A\u00E9\u041F\u20AC"), "A\xC3\xA9\xD0\x9F\xE2\x82\xAC");
+    EXPECT_EQ(Utf8Of(u"\u007F\u0080\u07FF\u0800\uFFFF"),
               "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF");
     // A surrogate pair becomes two three-byte sequences, not one four-byte one.
-    EXPECT_EQ(Utf16UnitsToUtf8(u"\U0001F600"), "\xED\xA0\xBD\xED\xB8\x80");
-    EXPECT_EQ(Utf16UnitsToUtf8(std::u16string(u"\0", 1)), std::string("\0", 1));
+    EXPECT_EQ(Utf8Of(u"\U0001F600"), "\xED\xA0\xBD\xED\xB8\x80");
+    EXPECT_EQ(Utf8Of(std::u16string(u"\0", 1)), std::string("\0", 1));
+}
+
+TEST(EncodeUtf8, WritesNoFurtherThanThreeBytesAUnit) {
+    for (const std::u16string units : {u"a", u"\u00E9a", u"\u20ACa\u00E9"}) {
+        std::string room(units.size() * 3 + 1, '#');
+        EncodeUtf8(units, room.data());
+        EXPECT_EQ(room.back(), '#');
+    }
 }
 
 class CodePageTableTest : public testing::Test {

@@ -58,7 +58,7 @@ TEST_P(SetAttrTest, ReplacesInPlaceOrAppends) {
     TtbxXMLItem item;
     item.AttrText = GetParam().AttrText;
     item.SetAttr(GetParam().Name, GetParam().Value);
-    EXPECT_EQ(item.AttrText, GetParam().Result);
+    EXPECT_EQ(std::string_view(item.AttrText), GetParam().Result);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,7 +27,7 @@ TtbxXMLItem* AddChild(TtbxXMLItem& parent, std::string name) {
 }
 
 std::string Dump(const TtbxXMLItem& item) {
-    std::string text = item.Name;
+    std::string text(item.Name);
     if (!item.AttrText.empty())
         text.append("[").append(item.AttrText).append("]");
     if (item.Deferred)
