@@ -1,14 +1,13 @@
 #include "engine/compile_action.h"
 
-#include "engine/ascii_case.h"
 #include "engine/package_registration.h"
-#include "engine/path_parts.h"
 #include "engine/run_log.h"
-#include "engine/text_lines.h"
 #include "util/errors.h"
 #include "util/exec.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/path.h"
+#include "util/text.h"
 
 #include <charconv>
 

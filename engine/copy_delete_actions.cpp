@@ -1,9 +1,9 @@
 #include "engine/copy_delete_actions.h"
 
-#include "engine/ascii_case.h"
 #include "engine/run_log.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "engine/library_switches.h"
 
-#include "engine/text_lines.h"
 #include "util/errors.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "engine/package_registration.h"
 
-#include "engine/ascii_case.h"
-#include "engine/path_parts.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/fs.h"
+#include "util/path.h"
 #include "util/registry.h"
+#include "util/text.h"
 
 #include <string_view>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "engine/recompile_run.h"
 
-#include "engine/ascii_case.h"
 #include "engine/compile_action.h"
 #include "engine/copy_delete_actions.h"
 #include "engine/library_switches.h"
@@ -12,6 +11,7 @@
 #include "util/exec.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 #include <ctime>
 #include <optional>

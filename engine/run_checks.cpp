@@ -2,11 +2,11 @@
 
 #include "engine/compile_action.h"
 #include "engine/library_switches.h"
-#include "engine/path_parts.h"
 #include "engine/recompile_run.h"
 #include "util/errors.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/path.h"
 #include "util/registry.h"
 #include "util/running_programs.h"
 

@@ -1,7 +1,7 @@
 #include "engine/run_log.h"
 
-#include "engine/text_lines.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "resconv/codepage.h"
 
-#include "resconv/decoders.h"
+#include "resconv/posix/decoders.h"
 #include "util/errors.h"
 
 #include <charconv>

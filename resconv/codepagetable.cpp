@@ -1,8 +1,8 @@
 #include "resconv/codepagetable.h"
 
-#include "resconv/asciitext.h"
-#include "resconv/textfile.h"
 #include "util/errors.h"
+#include "util/fs.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,15 +25,15 @@ int ToInteger(std::string_view text) {
 
 } // namespace
 
-TCodePageTable::TCodePageTable(const std::string& path) : Text_(ReadTextFile(path)) {
-    std::ranges::transform(Text_, Text_.begin(), AsciiUpper);
-    Lines_ = SplitLines(Text_);
+TCodePageTable::TCodePageTable(const std::string& path) : Text_(ReadFileBytes(path)) {
+    std::ranges::transform(Text_, Text_.begin(), UpperAscii);
+    Lines_ = SplitLineViews(Text_);
 }
 
 int TCodePageTable::CodePageOf(std::string_view key) const {
     for (const std::string_view line : Lines_) {
         const size_t equals = line.find('=');
-        if (equals != std::string_view::npos && EqualIgnoringCase(line.substr(0, equals), key)) {
+        if (equals != std::string_view::npos && SameTextAscii(line.substr(0, equals), key)) {
             const std::string_view number = line.substr(equals + 1);
             return number.empty() ? 0 : ToInteger(number);
         }

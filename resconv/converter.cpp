@@ -1,10 +1,11 @@
 #include "resconv/converter.h"
 
-#include "resconv/asciitext.h"
 #include "resconv/codepage.h"
-#include "resconv/textfile.h"
 #include "resconv/utf8.h"
 #include "util/errors.h"
+#include "util/fs.h"
+#include "util/path.h"
+#include "util/text.h"
 #include "xml/tbxXML.h"
 
 #include <exception>
@@ -19,11 +20,6 @@ constexpr std::string_view SourceExtension = ".tbc";
 // What an element's attribute text holds besides the name and the text.
 constexpr std::string_view AttributesFrame = R"(Name="" Text="")";
 
-bool HasSourceExtension(std::string_view name) {
-    return name.size() >= SourceExtension.size() &&
-           EqualIgnoringCase(name.substr(name.size() - SourceExtension.size()), SourceExtension);
-}
-
 std::string XmlPathOf(const std::string& sourcePath) {
     return sourcePath.substr(0, sourcePath.size() - SourceExtension.size()) + ".xml";
 }
@@ -34,7 +30,7 @@ std::string XmlPathOf(const std::string& sourcePath) {
 std::string_view TResourceConverter::TextToUtf8(std::string_view text, int codePage,
                                                 const std::string& sourcePath) {
     if (!ToUtf16(text, codePage, Units_)) {
-        throw EConvertError("Cannot convert " + sourcePath + " from code page " +
+        throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + " from code page " +
                             std::to_string(codePage));
     }
     // Grown only, never cleared: bytes past the text's end do not matter.
@@ -47,7 +43,7 @@ std::string_view TResourceConverter::TextToUtf8(std::string_view text, int codeP
 // One StrRes element per line name=text with both parts non-empty.
 void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, bool utf8,
                                   int codePage, const std::string& sourcePath) {
-    for (const std::string_view line : SplitLines(content)) {
+    for (const std::string_view line : SplitLineViews(content)) {
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size()) {
             continue;
@@ -64,17 +60,17 @@ void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, b
 }
 
 bool TResourceConverter::WalkedBefore(const std::string& folder) const {
-    const auto identity = FolderIdentity(folder);
+    const auto identity = ReadFolderIdentity(folder);
     return identity && Visited_.contains(*identity);
 }
 
 void TResourceConverter::ConvertFolder(const std::string& folder, const std::string& key) {
-    if (const auto identity = FolderIdentity(folder)) {
+    if (const auto identity = ReadFolderIdentity(folder)) {
         Visited_.insert(*identity);
     }
-    for (const TFolderEntry& entry : ListFolder(folder)) {
+    for (const FolderEntry& entry : ListFolder(folder, "*.*")) {
         const std::string path = JoinPath(folder, entry.Name);
-        if (HasSourceExtension(entry.Name)) {
+        if (EndsWithTextAscii(entry.Name, SourceExtension)) {
             ConvertFile(path, key);
         } else if (entry.IsFolder && !WalkedBefore(path)) {
             Out_ << entry.Name << ":\n";
@@ -85,7 +81,7 @@ void TResourceConverter::ConvertFolder(const std::string& folder, const std::str
 }
 
 void TResourceConverter::ConvertFile(const std::string& path, const std::string& key) {
-    const std::string bytes = ReadTextFile(path);
+    const std::string bytes = ReadFileBytes(path);
     const bool utf8 = bytes.starts_with(Utf8ByteOrderMark);
     const std::string_view content =
         utf8 ? std::string_view(bytes).substr(Utf8ByteOrderMark.size()) : std::string_view(bytes);
@@ -96,7 +92,7 @@ void TResourceConverter::ConvertFile(const std::string& path, const std::string&
 
     const std::string xmlPath = XmlPathOf(path);
     if (FileExists(xmlPath) && !RemoveFile(xmlPath)) {
-        throw EFileError("Cannot delete file " + xmlPath);
+        throw EFileError("Cannot delete file " + DisplayPath(xmlPath));
     }
     const int codePage = CodePages_.CodePageOf(key);
     document.Root()->SetAttr("CodePage", std::to_string(codePage));
@@ -105,6 +101,6 @@ void TResourceConverter::ConvertFile(const std::string& path, const std::string&
     } catch (const std::exception& error) {
         Out_ << error.what() << '\n';
     }
-    Out_ << FileNameOf(path) << " -> " << xmlPath << '\n';
-    document.SaveToFile(xmlPath);
+    Out_ << NamePartAtAnyDelimiter(path) << " -> " << DisplayPath(xmlPath) << '\n';
+    document.SaveToFile(NativePath(xmlPath));
 }

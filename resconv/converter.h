@@ -1,7 +1,7 @@
 #pragma once
 
 #include "resconv/codepagetable.h"
-#include "resconv/fsys.h"
+#include "util/fs.h"
 #include "xml/xml_item.h"
 
 #include <ostream>
@@ -35,7 +35,7 @@ class TResourceConverter {
 
     const TCodePageTable& CodePages_;
     std::ostream& Out_;
-    std::set<TFolderIdentity> Visited_;
+    std::set<FolderIdentity> Visited_;
     // Each line's text is decoded into these, kept from line to line and file to file.
     std::u16string Units_;
     std::string Utf8_;

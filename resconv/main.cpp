@@ -6,7 +6,7 @@
 #include "resconv/command_line.h"
 #include "resconv/converter.h"
 #include "resconv/errorkind.h"
-#include "resconv/fsys.h"
+#include "util/fs.h"
 
 #include <exception>
 #include <iostream>
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     try {
         const TCodePageTable codePages(call.TableFile);
         TResourceConverter converter(codePages, std::cout);
-        converter.ConvertFolder(CurrentFolder(), call.Language);
+        converter.ConvertFolder(GetCurrentFolder(), call.Language);
         return 0;
     } catch (const std::exception& error) {
         std::cout.flush();

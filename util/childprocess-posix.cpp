@@ -4,8 +4,8 @@
 #include "util/fs.h"
 #include "util/posix/spawn.h"
 #include "util/posix/standin_batch.h"
+#include "util/text.h"
 
-#include <cctype>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,12 +32,7 @@ class RedirectionFile {
 };
 
 bool IsBatchFile(const std::string& program) {
-    if (program.size() < 4)
-        return false;
-    std::string extension = program.substr(program.size() - 4);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".bat" || extension == ".cmd";
+    return EndsWithTextAscii(program, ".bat") || EndsWithTextAscii(program, ".cmd");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "util/filesets.h"
 
 #include "util/fs.h"
+#include "util/path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,12 +36,6 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view m
     return names;
 }
 
-// The folder part of a path, up to and including its last delimiter.
-std::string FolderOf(const std::string& path) {
-    const size_t delimiter = path.find_last_of("\\/:");
-    return delimiter == std::string::npos ? "" : path.substr(0, delimiter + 1);
-}
-
 } // namespace
 
 void SplitString(std::string_view text, std::vector<std::string>& list, char separator) {
@@ -61,7 +56,7 @@ std::string AddPathDelimiter(const std::string& path) {
 }
 
 void CopyOneFile(const std::string& source, const std::string& target) {
-    const std::string targetFolder = FolderOf(target);
+    const std::string targetFolder = FolderPartAtAnyDelimiter(target);
     if (!targetFolder.empty() && !IsDirectory(targetFolder))
         return;
     // Read before the target goes, so that a source that cannot be read, or

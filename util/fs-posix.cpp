@@ -167,10 +167,16 @@ std::string ReadFileBytes(const std::string& path) {
     int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileFailure("Cannot open file", path, LastOSErrorText());
-    std::string bytes;
-    char buffer[65536];
+    // Room for the whole file and one byte more, so that a file of the size
+    // listed is read in one call and its end seen by the next.
+    struct stat info;
+    const bool sized = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::string bytes(sized ? static_cast<size_t>(info.st_size) + 1 : 65536, '\0');
+    size_t used = 0;
     for (;;) {
-        ssize_t count = read(fd, buffer, sizeof buffer);
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        ssize_t count = read(fd, bytes.data() + used, bytes.size() - used);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -180,9 +186,10 @@ std::string ReadFileBytes(const std::string& path) {
         }
         if (count == 0)
             break;
-        bytes.append(buffer, static_cast<size_t>(count));
+        used += static_cast<size_t>(count);
     }
     close(fd);
+    bytes.resize(used);
     return bytes;
 }
 
@@ -251,6 +258,14 @@ FileState ReadFileState(const std::string& path) {
     return {true, static_cast<std::uint64_t>(info.st_size),
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
             static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder) {
+    struct stat info;
+    if (stat(NativePath(folder).c_str(), &info) != 0)
+        return std::nullopt;
+    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
+                          static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask) {

@@ -1,6 +1,7 @@
 #include "util/errors.h"
 #include "util/fs.h"
 #include "util/oserror.h"
+#include "util/path.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -23,6 +24,10 @@ class FileHandle {
   private:
     HANDLE Handle;
 };
+
+std::uint64_t JoinHighLow(DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
 
 void WriteAll(const FileHandle& file, const std::string& path, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -59,10 +64,11 @@ void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD
     WriteAll(file, path, bytes);
 }
 
-// The folder part of a path, up to its last delimiter; "." for a bare name.
-std::string FolderOf(const std::string& path) {
-    const size_t delimiter = path.find_last_of("\\/:");
-    return delimiter == std::string::npos ? "." : path.substr(0, delimiter + 1);
+// Where a file's replacement is written first: its own folder, the current one
+// for a bare name.
+std::string TemporaryFolderFor(const std::string& path) {
+    const std::string folder = FolderPartAtAnyDelimiter(path);
+    return folder.empty() ? "." : folder;
 }
 
 std::string SearchPattern(const std::string& folder) {
@@ -115,7 +121,7 @@ void AppendFileBytes(const std::string& path, std::string_view bytes) {
 void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
     CheckWritable(path);
     char temporary[MAX_PATH];
-    if (!GetTempFileNameA(FolderOf(path).c_str(), "vr", 0, temporary))
+    if (!GetTempFileNameA(TemporaryFolderFor(path).c_str(), "vr", 0, temporary))
         throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
     try {
         {
@@ -164,13 +170,22 @@ FileState ReadFileState(const std::string& path) {
     if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return {};
-    const auto join = [](DWORD high, DWORD low) {
-        return (static_cast<std::uint64_t>(high) << 32) | low;
-    };
-    return {true, join(info.nFileSizeHigh, info.nFileSizeLow),
-            static_cast<std::int64_t>(
-                join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
-            info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow)};
+    return {true, JoinHighLow(info.nFileSizeHigh, info.nFileSizeLow),
+            static_cast<std::int64_t>(JoinHighLow(info.ftLastWriteTime.dwHighDateTime,
+                                                  info.ftLastWriteTime.dwLowDateTime)),
+            info.dwVolumeSerialNumber, JoinHighLow(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
+std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder) {
+    // Opening a folder needs backup semantics; links and junctions are followed.
+    const FileHandle handle(
+        CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!handle.Valid() || !GetFileInformationByHandle(handle.Get(), &info))
+        return std::nullopt;
+    return FolderIdentity{info.dwVolumeSerialNumber,
+                          JoinHighLow(info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask) {

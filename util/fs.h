@@ -4,7 +4,9 @@
 // Windows form (backslashes, any letter case); the native build maps it onto
 // the POSIX file system through NativePath, the Windows build uses it as is.
 
+#include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +77,17 @@ struct FolderEntry {
 // are left out (on POSIX a name beginning with a dot is hidden). A folder that
 // does not exist lists nothing.
 std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask);
+
+// What tells two paths to the same folder apart from paths to different ones,
+// links followed: device and inode (volume and file index on Windows).
+struct FolderIdentity {
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    auto operator<=>(const FolderIdentity&) const = default;
+};
+
+// The folder's identity; nothing when it cannot be reached.
+std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder);
 
 // Windows file-name wildcard match: '*' any run, '?' one character, letter case
 // ignored, "*.*" matches every name.

@@ -1,13 +1,7 @@
 #include "util/fs.h"
-
-#include <cctype>
+#include "util/text.h"
 
 namespace {
-
-bool SameLetter(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-}
 
 // Iterative wildcard match; on a mismatch after '*' the star takes one more character.
 bool Wildcard(std::string_view name, std::string_view mask) {
@@ -17,7 +11,8 @@ bool Wildcard(std::string_view name, std::string_view mask) {
         if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
             starName = n;
-        } else if (m < mask.size() && (mask[m] == '?' || SameLetter(mask[m], name[n]))) {
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
             ++m;
             ++n;
         } else if (starMask != std::string_view::npos) {

@@ -1,6 +1,7 @@
 #include "util/reg_file.h"
 
 #include "util/errors.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,20 +9,6 @@
 namespace {
 
 const std::string_view Header = "Windows Registry Editor Version 5.00";
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
-}
-
-bool StartsWithName(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
-}
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -64,22 +51,6 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
 std::string_view TrimRight(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
@@ -95,7 +66,7 @@ std::string_view TrimLeft(std::string_view s) {
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
-    c = AsciiLower(c);
+    c = LowerAscii(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -103,7 +74,7 @@ int HexDigit(char c) {
 class TParser {
   public:
     TParser(std::string_view text, std::string_view rootName, std::string_view sourceName)
-        : Lines(SplitLines(text)), RootName(rootName), SourceName(sourceName) {}
+        : Lines(SplitLineViews(text)), RootName(rootName), SourceName(sourceName) {}
 
     TRegFile Run() {
         TRegFile file;
@@ -151,9 +122,9 @@ class TParser {
         const std::string_view full = line.substr(1, line.size() - 2);
         if (!full.empty() && full.front() == '-')
             Fail("key deletions are not supported in the registry store");
-        if (SameName(full, RootName))
+        if (SameTextAscii(full, RootName))
             return {};
-        if (!StartsWithName(full, RootName) || full[RootName.size()] != '\\')
+        if (!StartsWithTextAscii(full, RootName) || full[RootName.size()] != '\\')
             Fail("the key is not under " + std::string(RootName));
         return std::string(full.substr(RootName.size() + 1));
     }
@@ -190,13 +161,13 @@ class TParser {
             value.Text = Quoted(rest);
             if (!TrimLeft(rest).empty())
                 Fail("unexpected text after the string");
-        } else if (StartsWithName(rest, "dword:")) {
+        } else if (StartsWithTextAscii(rest, "dword:")) {
             value.Kind = TRegValueKind::Dword;
             value.Dword = Dword(rest.substr(6));
-        } else if (StartsWithName(rest, "hex")) {
+        } else if (StartsWithTextAscii(rest, "hex")) {
             value.Raw = HexText(rest);
-            value.Kind = StartsWithName(rest, "hex(2):") ? TRegValueKind::ExpandString
-                                                         : TRegValueKind::Foreign;
+            value.Kind = StartsWithTextAscii(rest, "hex(2):") ? TRegValueKind::ExpandString
+                                                              : TRegValueKind::Foreign;
             if (value.Kind == TRegValueKind::ExpandString)
                 value.Text = ExpandStringOf(value.Raw);
         } else if (rest == "-") {
@@ -292,12 +263,13 @@ std::string DataForFile(const TRegFileValue& value) {
 // Works on const and non-const vectors alike.
 template <typename Keys> auto FindKeyIn(Keys& keys, std::string_view path) {
     return std::find_if(keys.begin(), keys.end(),
-                        [&](const TRegFileKey& key) { return SameName(key.Path, path); });
+                        [&](const TRegFileKey& key) { return SameTextAscii(key.Path, path); });
 }
 
 template <typename Values> auto FindValueIn(Values& values, std::string_view name) {
-    return std::find_if(values.begin(), values.end(),
-                        [&](const TRegFileValue& value) { return SameName(value.Name, name); });
+    return std::find_if(values.begin(), values.end(), [&](const TRegFileValue& value) {
+        return SameTextAscii(value.Name, name);
+    });
 }
 
 std::string DecodeFileBytes(std::string_view bytes) {
@@ -334,8 +306,8 @@ std::string TRegFile::Format(std::string_view rootName) const {
 
 bool TRegFile::KeyExists(std::string_view path) const {
     return path.empty() || std::any_of(Keys.begin(), Keys.end(), [&](const TRegFileKey& key) {
-               return SameName(key.Path, path) ||
-                      (StartsWithName(key.Path, path) && key.Path[path.size()] == '\\');
+               return SameTextAscii(key.Path, path) ||
+                      (StartsWithTextAscii(key.Path, path) && key.Path[path.size()] == '\\');
            });
 }
 

@@ -1,6 +1,6 @@
-#include "engine/ascii_case.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/text.h"
 #include "wizard/ide_catalogue.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "wizard/tee_chart_choice.h"
 
-#include "engine/ascii_case.h"
+#include "util/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "wizard/wizard_controls.h"
 
-#include "engine/ascii_case.h"
+#include "util/text.h"
 
 std::string TListControl::Text() const {
     if (ItemIndex < 0 || ItemIndex >= static_cast<int>(Items.size()))

@@ -1,12 +1,6 @@
 #include "xml/ansi_upper.h"
 
-namespace {
-
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-} // namespace
+#include "util/text.h"
 
 std::string AnsiUpperCase(std::string text) {
     for (char& c : text)

@@ -1,19 +1,13 @@
 #include "xml/xml_item.h"
 
 #include "util/errors.h"
+#include "util/text.h"
 #include "xml/xml_storage.h"
 
 #include <algorithm>
 #include <new>
 
 namespace {
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 constexpr std::int64_t SourcePosLimit = std::int64_t{1} << 40;
 

@@ -1,5 +1,7 @@
 #include "xml/xml_reader.h"
 
+#include "util/text.h"
+
 #include <cstring>
 
 namespace {
@@ -9,19 +11,6 @@ constexpr std::size_t InitialTagRoom = 4096;
 constexpr std::int64_t SourcePosLimit = std::int64_t{1} << 40;
 // The deferred-load marker, matched ignoring letter case.
 constexpr std::string_view DeferMarker = " ld=\"0\"";
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 std::size_t FindDeferMarker(std::string_view attrText) {
     // Only the letters can differ in case: find the rest, then compare them.

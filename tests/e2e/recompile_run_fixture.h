@@ -4,13 +4,13 @@
 // that records what the run showed, and the registry the run writes.
 
 #include "engine/recompile_run.h"
-#include "engine/text_lines.h"
 #include "tests/e2e/background_program.h"
 #include "tests/e2e/sample_copy.h"
 #include "tests/engine/recording_host.h"
 #include "util/errors.h"
 #include "util/fs.h"
 #include "util/registry.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cstdlib>

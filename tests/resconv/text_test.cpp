@@ -1,5 +1,4 @@
 #include "resconv/codepagetable.h"
-#include "resconv/textfile.h"
 #include "resconv/utf8.h"
 #include "util/errors.h"
 
@@ -12,20 +11,6 @@
 #include <vector>
 
 namespace {
-
-TEST(SplitLines, EndsLinesAtCrLfOrCrLf) {
-    struct TCase {
-        std::string Text;
-        std::vector<std::string_view> Lines;
-    };
-    const std::vector<TCase> cases = {
-        {"", {}},     {"a", {"a"}},       {"a\r\nb\nc\rd", {"a", "b", "c", "d"}}, {"a\r\n", {"a"}},
-        {"\r", {""}}, {"\n\r", {"", ""}}, {"a\r\r\nb", {"a", "", "b"}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SplitLines(c.Text), c.Lines) << "text: " << c.Text;
-    }
-}
 
 std::string Utf8Of(std::u16string_view units) {
     std::string bytes(units.size() * 3, '\0');

@@ -64,6 +64,16 @@ TEST(FileBytesTest, ErrorsNameTheFile) {
     EXPECT_THROW(WriteFileBytes(temp / "no-folder\\x.txt", "x"), EFileError);
 }
 
+TEST(FileBytesTest, ReadsAFolderAsAnErrorAndALargeFileWhole) {
+    TempFolder temp;
+    CreateFolder(temp / "sub.tbc");
+    EXPECT_THROW(ReadFileBytes(temp / "sub.tbc"), EFileError);
+    std::string large(300000, 'x');
+    large[123456] = '\0';
+    WriteFileBytes(temp / "large.bin", large);
+    EXPECT_EQ(ReadFileBytes(temp / "large.bin"), large);
+}
+
 TEST(FileBytesTest, ReadOnlyFileIsNeitherWrittenNorRemoved) {
     TempFolder temp;
     const std::string file = temp / "locked.txt";
@@ -120,6 +130,18 @@ TEST(FolderTest, CurrentFolderChangesAndBadFolderRaises) {
     EXPECT_TRUE(FileExists(temp / "here.txt"));
     EXPECT_THROW(SetCurrentFolder(temp / "missing"), EFileError);
     EXPECT_EQ(GetCurrentFolder(), before);
+}
+
+TEST(FolderTest, IdentityTellsOneFolderByAnyPathFromAnother) {
+    TempFolder temp;
+    CreateFolder(temp / "a");
+    CreateFolder(temp / "b");
+    const std::optional<FolderIdentity> a = ReadFolderIdentity(temp / "a");
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(ReadFolderIdentity(temp / "b\\..\\a"), a);
+    EXPECT_EQ(ReadFolderIdentity(temp / "a\\."), a);
+    EXPECT_NE(ReadFolderIdentity(temp / "b"), a);
+    EXPECT_EQ(ReadFolderIdentity(temp / "missing"), std::nullopt);
 }
 
 TEST(FileStateTest, TellsAnyNewVersionOfAFileFromTheOld) {

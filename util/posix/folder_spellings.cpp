@@ -1,6 +1,7 @@
 #include "util/posix/folder_spellings.h"
 
-#include <cctype>
+#include "util/text.h"
+
 #include <dirent.h>
 #include <memory>
 #include <mutex>
@@ -47,15 +48,8 @@ std::optional<FolderStamp> StampOf(const std::string& folder) {
 // Lower-cased name -> the smallest of its spellings in byte order.
 using Spellings = std::unordered_map<std::string, std::string>;
 
-std::string Lowered(std::string_view name) {
-    std::string lowered(name);
-    for (char& c : lowered)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lowered;
-}
-
 void AddSpelling(Spellings& spellings, std::string_view name) {
-    const auto [entry, added] = spellings.try_emplace(Lowered(name), name);
+    const auto [entry, added] = spellings.try_emplace(LowerCaseAscii(name), name);
     if (!added && name < entry->second)
         entry->second = name;
 }
@@ -107,7 +101,7 @@ std::optional<std::string> FindSpelling(const std::string& folder, std::string_v
             kept.ByFolder.clear();
         listing = kept.ByFolder.insert_or_assign(folder, Listing{*stamp, std::move(*names)}).first;
     }
-    const auto found = listing->second.Names.find(Lowered(name));
+    const auto found = listing->second.Names.find(LowerCaseAscii(name));
     return found == listing->second.Names.end() ? std::string() : found->second;
 }
 

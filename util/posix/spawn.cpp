@@ -1,6 +1,7 @@
 #include "util/posix/spawn.h"
 
 #include "util/fs.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,15 +23,6 @@ bool IsExecutableFile(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
-}
-
-bool EndsWithExe(const std::string& name) {
-    if (name.size() < 4)
-        return false;
-    std::string suffix = name.substr(name.size() - 4);
-    for (char& c : suffix)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return suffix == ".exe";
 }
 
 bool IsAbsolute(const std::string& path) {
@@ -76,7 +68,7 @@ std::string FindProgram(const std::string& name, const std::string& folder, bool
     if (name.empty())
         return "";
     std::string found = FindOne(name, folder, searchPath);
-    if (found.empty() && EndsWithExe(name))
+    if (found.empty() && EndsWithTextAscii(name, ".exe"))
         found = FindOne(name.substr(0, name.size() - 4), folder, searchPath);
     return found;
 }

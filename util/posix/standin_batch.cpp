@@ -4,6 +4,7 @@
 #include "util/errors.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,20 +25,6 @@ void WriteAll(int fd, std::string_view text) {
     }
 }
 
-std::vector<std::string> Lines(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const size_t end = std::min(text.find_first_of("\r\n"), text.size());
-        lines.emplace_back(text.substr(0, end));
-        text.remove_prefix(end);
-        if (text.starts_with("\r\n"))
-            text.remove_prefix(2);
-        else if (!text.empty())
-            text.remove_prefix(1);
-    }
-    return lines;
-}
-
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && std::isblank(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
@@ -49,11 +36,8 @@ std::string_view Trimmed(std::string_view text) {
 // The folder of "cd /d folder", or nothing when the line is not such a command.
 std::optional<std::string> ChangeFolderTarget(std::string_view line) {
     constexpr std::string_view command = "cd /d ";
-    if (line.size() < command.size())
+    if (!StartsWithTextAscii(line, command))
         return std::nullopt;
-    for (size_t i = 0; i < command.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) != command[i])
-            return std::nullopt;
     std::string_view folder = Trimmed(line.substr(command.size()));
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
         folder = folder.substr(1, folder.size() - 2);
@@ -68,7 +52,7 @@ class StandInBatch {
 
     TExecOutcome Run(const std::string& text) {
         TExecOutcome outcome{true, true, 0};
-        for (const std::string& rawLine : Lines(text)) {
+        for (const std::string_view rawLine : SplitLineViews(text)) {
             const std::string line(Trimmed(rawLine));
             if (line.empty())
                 continue;

@@ -1,4 +1,4 @@
-#include "resconv/iconvconverter.h"
+#include "resconv/posix/iconv_converter.h"
 
 #include <array>
 #include <cerrno>

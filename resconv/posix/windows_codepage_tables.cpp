@@ -1,4 +1,4 @@
-#include "resconv/windows-codepages.h"
+#include "resconv/posix/windows_codepage_tables.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "resconv/decoders.h"
+#include "resconv/posix/decoders.h"
 
-#include "resconv/iconvconverter.h"
-#include "resconv/windows-codepages.h"
+#include "resconv/posix/iconv_converter.h"
+#include "resconv/posix/windows_codepage_tables.h"
 
 #include <array>
 #include <optional>

@@ -1,0 +1,98 @@
+#include "util/path.h"
+#include "util/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(AsciiCase, FoldsOnlyTheLettersAToZ) {
+    EXPECT_EQ(LowerCaseAscii("Known Packages\\PVX.BPL [1]"), "known packages\\pvx.bpl [1]");
+    // Bytes above 127 are no letters here, whatever a locale would say of them.
+    EXPECT_EQ(LowerCaseAscii("\xC0\xC9\xDE"), "\xC0\xC9\xDE");
+    EXPECT_FALSE(SameTextAscii("\xC0", "\xE0"));
+    EXPECT_EQ(UpperAscii('z'), 'Z');
+    EXPECT_EQ(UpperAscii('{'), '{');
+}
+
+TEST(AsciiCase, ComparesWholeTextsPrefixesAndSuffixes) {
+    struct Case {
+        std::string_view Text;
+        std::string_view Other;
+        bool Same, Starts, Ends;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"RUN.BAT", "run.bat", true, true, true},
+             {"run.bat", "run", false, true, false},
+             {"run.bat", ".BAT", false, false, true},
+             {"bat", "x.bat", false, false, false},
+             {"", "", true, true, true},
+             {"a@", "A`", false, false, false}, // '@' and '`' lie next to the letters
+         }) {
+        EXPECT_EQ(SameTextAscii(c.Text, c.Other), c.Same) << c.Text << " / " << c.Other;
+        EXPECT_EQ(StartsWithTextAscii(c.Text, c.Other), c.Starts) << c.Text << " / " << c.Other;
+        EXPECT_EQ(EndsWithTextAscii(c.Text, c.Other), c.Ends) << c.Text << " / " << c.Other;
+    }
+}
+
+TEST(SplitLines, EndsLinesAtCrLfOrCrLf) {
+    struct TCase {
+        std::string Text;
+        std::vector<std::string_view> Lines;
+    };
+    const std::vector<TCase> cases = {
+        {"", {}},     {"a", {"a"}},       {"a\r\nb\nc\rd", {"a", "b", "c", "d"}}, {"a\r\n", {"a"}},
+        {"\r", {""}}, {"\n\r", {"", ""}}, {"a\r\r\nb", {"a", "", "b"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitLineViews(c.Text), c.Lines) << "text: " << c.Text;
+        EXPECT_EQ(SplitLines(c.Text), std::vector<std::string>(c.Lines.begin(), c.Lines.end()))
+            << "text: " << c.Text;
+    }
+}
+
+TEST(SplitLines, JoinedWithCrLfAfterEachLine) {
+    EXPECT_EQ(JoinLinesCrLf(SplitLines("a\nb\r\rc")), "a\r\nb\r\n\r\nc\r\n");
+    EXPECT_EQ(JoinLinesCrLf({}), "");
+}
+
+TEST(PathParts, SplitAtTheLastBackslashOrColon) {
+    struct Case {
+        std::string Path, Folder, Name, WithDcp;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"C:\\Lib\\pvx.bpl", "C:\\Lib\\", "pvx.bpl", "C:\\Lib\\pvx.dcp"},
+             {"C:pvx", "C:", "pvx", "C:pvx.dcp"},
+             {"Lib.d\\pvx", "Lib.d\\", "pvx", "Lib.d\\pvx.dcp"},
+             {"a/b.x", "", "a/b.x", "a/b.dcp"}, // a slash is no delimiter here
+             {"pvx.tar.bpl", "", "pvx.tar.bpl", "pvx.tar.dcp"},
+             {"", "", "", ".dcp"},
+         }) {
+        EXPECT_EQ(FolderPart(c.Path), c.Folder) << c.Path;
+        EXPECT_EQ(NamePart(c.Path), c.Name) << c.Path;
+        EXPECT_EQ(ChangeExtension(c.Path, ".dcp"), c.WithDcp) << c.Path;
+    }
+}
+
+TEST(PathParts, AtAnyDelimiterSlashesCountToo) {
+    struct Case {
+        std::string_view Path, Folder, Name;
+    };
+    for (const Case& c : std::vector<Case>{{"/tmp/x\\ru\\s.tbc", "/tmp/x\\ru\\", "s.tbc"},
+                                           {"/s.tbc", "/", "s.tbc"},
+                                           {"C:s.tbc", "C:", "s.tbc"},
+                                           {"s.tbc", "", "s.tbc"}}) {
+        EXPECT_EQ(FolderPartAtAnyDelimiter(c.Path), c.Folder) << c.Path;
+        EXPECT_EQ(NamePartAtAnyDelimiter(c.Path), c.Name) << c.Path;
+    }
+}
+
+TEST(PathParts, JoinAddsABackslashUnlessTheFolderEndsInADelimiter) {
+    EXPECT_EQ(JoinPath("C:\\Res", "a.tbc"), "C:\\Res\\a.tbc");
+    EXPECT_EQ(JoinPath("C:\\", "a.tbc"), "C:\\a.tbc");
+    EXPECT_EQ(JoinPath("/", "a.tbc"), "/a.tbc");
+}
+
+} // namespace

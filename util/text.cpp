@@ -1,0 +1,56 @@
+#include "util/text.h"
+
+#include <algorithm>
+
+std::string LowerCaseAscii(std::string_view text) {
+    std::string lower(text);
+    std::ranges::transform(lower, lower.begin(), LowerAscii);
+    return lower;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool StartsWithTextAscii(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithTextAscii(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           SameTextAscii(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::vector<std::string_view> SplitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    const size_t size = text.size();
+    // The next CR and the next LF, each searched again only once passed: two
+    // single-byte searches are much faster than one for either byte.
+    size_t nextCr = std::min(text.find('\r'), size);
+    size_t nextLf = std::min(text.find('\n'), size);
+    size_t start = 0;
+    while (start < size) {
+        if (nextCr < start)
+            nextCr = std::min(text.find('\r', start), size);
+        if (nextLf < start)
+            nextLf = std::min(text.find('\n', start), size);
+        const size_t end = std::min(nextCr, nextLf);
+        lines.push_back(text.substr(start, end - start));
+        start = end + (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    return {views.begin(), views.end()};
+}
+
+std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}

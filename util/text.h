@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Letter case as file names, registry names, scripts and tables know it: only
+// A to Z and a to z are letters, every other byte stays as it is, whatever the
+// locale.
+
+constexpr char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string LowerCaseAscii(std::string_view text);
+bool SameTextAscii(std::string_view a, std::string_view b);
+bool StartsWithTextAscii(std::string_view text, std::string_view prefix);
+bool EndsWithTextAscii(std::string_view text, std::string_view suffix);
+
+// The lines of an 8-bit text. A line ends at CR LF, at CR alone or at LF
+// alone; a line end at the very end of the text adds no empty line. The views
+// point into the text.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
+
+// The same lines, each a copy of its own.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The lines as they are written: each one followed by CR LF.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
