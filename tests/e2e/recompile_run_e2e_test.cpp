@@ -46,8 +46,8 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
                                   "\r\n"));
     EXPECT_TRUE(Contains(log, "\\Bin\\dcc32.exe\" FMXpvxd18.dpk -B -M -Z -$D- -JPHNE"));
     EXPECT_TRUE(Contains(log, "Created BPL file: " + DisplayPath(Bpl("FMXpvxd18.bpl")) + "\r\n"));
-    EXPECT_TRUE(Contains(log, "CopyFile " + DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl")) +
-                                  " to " + DisplayPath(Sample.At("sys") + "\\FMXpvxd18.bpl") +
+    EXPECT_TRUE(Contains(log, "CopyFile " + DisplayPath(Sample / "lib\\LibD18\\FMXpvxd18.bpl") +
+                                  " to " + DisplayPath((Sample / "sys") + "\\FMXpvxd18.bpl") +
                                   "\r\n"));
     // The run's own lines show their paths as the build shows paths; only the
     // batch text and the compiler's output are quoted as they are.
@@ -131,7 +131,7 @@ TEST_F(RecompileRunTest, ACompileErrorShowsItsFirstLineAndDeliversNoOldPackage) 
     const std::string log = Log();
     EXPECT_TRUE(Contains(log, "Error: E2029 second error")); // the whole output is in the log
     EXPECT_TRUE(Contains(log, "Package not delivered, it did not compile: " +
-                                  DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl")) + "\r\n"));
+                                  DisplayPath(Sample / "lib\\LibD18\\FMXpvxd18.bpl") + "\r\n"));
     EXPECT_FALSE(Contains(log, "Created BPL file: " + DisplayPath(Bpl("FMXpvxd18.bpl"))));
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
@@ -170,7 +170,7 @@ TEST_P(RecompileRunDeliveryTest, APackageNotCompiledIsNeitherCopiedNorRegistered
     }
     EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
     EXPECT_TRUE(Contains(Log(), "Package not delivered, it did not compile: " +
-                                    DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl")) + "\r\n"));
+                                    DisplayPath(Sample / "lib\\LibD18\\FMXpvxd18.bpl") + "\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, RecompileRunDeliveryTest,
@@ -219,7 +219,7 @@ TEST_F(RecompileRunTest, AnOutputTheCompileDidNotWriteIsNotDelivered) {
     EXPECT_FALSE(Sample.Exists("docs\\RAD Studio\\11.0\\Dcp\\FMXpvxd18.dcp"));
     EXPECT_FALSE(Sample.Exists("sys\\FMXpvxd18.bpl"));
     EXPECT_TRUE(Contains(Log(), "BPL file not delivered, it is older than this compile: " +
-                                    DisplayPath(Sample.At("lib\\LibD18\\FMXpvxd18.bpl"))));
+                                    DisplayPath(Sample / "lib\\LibD18\\FMXpvxd18.bpl")));
     EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Dcp\\dclFMXpvxd18.dcp"));
 }
 

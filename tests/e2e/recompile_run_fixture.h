@@ -6,7 +6,7 @@
 #include "engine/recompile_run.h"
 #include "tests/e2e/background_program.h"
 #include "tests/e2e/sample_copy.h"
-#include "tests/engine/recording_host.h"
+#include "tests/support/recording_host.h"
 #include "util/errors.h"
 #include "util/fs.h"
 #include "util/registry.h"
@@ -70,7 +70,7 @@ class RecompileRunTest : public testing::Test {
 
     std::string Log() const { return Sample.Read("lib\\recompile.log"); }
     std::string Bpl(const std::string& name) const {
-        return Sample.At("docs\\RAD Studio\\11.0\\Bpl\\" + name);
+        return Sample / ("docs\\RAD Studio\\11.0\\Bpl\\" + name);
     }
     std::string InstalledLine(const std::string& name, const std::string& description) const {
         return "Installed package " + DisplayPath(Bpl(name)) + " (" + description + ")";

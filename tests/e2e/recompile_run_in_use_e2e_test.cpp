@@ -31,7 +31,7 @@ class RecompileRunHeldPackageTest : public RecompileRunTest,
 
 TEST_P(RecompileRunHeldPackageTest, EndsTheRunBeforeAnythingChanges) {
     const RecompileRequest request = Sample.Request(GetParam().PlatformIndex);
-    const std::string held = Sample.At(GetParam().Target);
+    const std::string held = Sample / GetParam().Target;
     Sample.Write(GetParam().Target, "a loaded runtime package");
     const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
     {

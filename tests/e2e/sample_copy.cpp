@@ -1,7 +1,5 @@
 #include "tests/e2e/sample_copy.h"
 
-#include "tests/engine/binary_file.h"
-
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -19,68 +17,42 @@ fs::path LaidOutSample() {
 
 } // namespace
 
-SampleCopy::SampleCopy() {
-    std::random_device random;
-    KeySuffix = std::to_string(random());
-    Root = fs::temp_directory_path() / ("vr-e2e-run-" + KeySuffix);
-    fs::create_directory(Root);
-    fs::copy(LaidOutSample(), Root, fs::copy_options::recursive);
-    fs::create_directory(Root / "sys");
-    RootText = Root.string();
+SampleCopy::SampleCopy() : KeySuffix(std::to_string(std::random_device{}())) {
+    fs::copy(LaidOutSample(), Path(""), fs::copy_options::recursive);
+    MakeFolder("sys");
 }
 
 SampleCopy::~SampleCopy() {
+    // A run may leave the process in the copy, which would keep it from being removed.
     std::error_code ignored;
     fs::current_path(fs::temp_directory_path(), ignored);
-    fs::remove_all(Root, ignored);
-}
-
-std::string SampleCopy::At(const std::string& relative) const {
-    return RootText + "\\" + relative;
-}
-
-fs::path SampleCopy::Path(const std::string& relative) const {
-    std::string generic = relative;
-    for (char& c : generic)
-        if (c == '\\')
-            c = '/';
-    return Root / generic;
-}
-
-std::string SampleCopy::Read(const std::string& relative) const {
-    return ReadBinaryFile(Path(relative));
-}
-
-void SampleCopy::Write(const std::string& relative, const std::string& bytes) const {
-    WriteBinaryFile(Path(relative), bytes);
-}
-
-bool SampleCopy::Exists(const std::string& relative) const {
-    return fs::exists(Path(relative));
 }
 
 RecompileRequest SampleCopy::Request(int platformIndex) const {
     RecompileRequest request;
-    request.WorkDir = At("lib\\");
+    request.WorkDir = WorkDir() + "lib\\";
     request.CompilerIndex = 0;
     request.CompilerTitle = "RAD Studio XE4";
     request.CompilerVersion = 18;
     request.LibDir = "LibD18";
     request.TargetPlatform = static_cast<Platform>(platformIndex);
-    const std::string outputs = At("docs\\RAD Studio\\11.0");
+    const std::string outputs = *this / "docs\\RAD Studio\\11.0";
     const std::string testKey = "Software\\Vantrel FMX tests\\" + KeySuffix;
     const std::string ideKey = "SOFTWARE\\Embarcadero\\BDS\\11.0";
     if (platformIndex == 1) {
         request.SysProps = {"",
-                            At("ide"),
+                            *this / "ide",
                             outputs + "\\Bpl64",
                             outputs + "\\Dcp64",
                             ideKey,
                             testKey + "\\Library\\Win64"};
     } else {
-        request.SysProps = {
-            testKey + "\\Known Packages", At("ide"), outputs + "\\Bpl", outputs + "\\Dcp", ideKey,
-            testKey + "\\Library\\Win32"};
+        request.SysProps = {testKey + "\\Known Packages",
+                            *this / "ide",
+                            outputs + "\\Bpl",
+                            outputs + "\\Dcp",
+                            ideKey,
+                            testKey + "\\Library\\Win32"};
     }
     request.Edition = "Professional";
     request.Language = "English";
@@ -90,7 +62,7 @@ RecompileRequest SampleCopy::Request(int platformIndex) const {
     request.RecompileMainPack = true;
     request.RecompileChartPack = true;
     request.RecompileExportPack = true;
-    request.SystemDir = At("sys");
+    request.SystemDir = *this / "sys";
     request.VersionText = "2.1.6.0";
     request.Visible = true;
     return request;

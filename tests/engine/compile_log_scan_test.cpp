@@ -1,6 +1,6 @@
 #include "engine/compile_action.h"
-#include "tests/engine/recording_host.h"
-#include "tests/engine/temp_work_dir.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/temp_folder.h"
 #include "util/errors.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ using Lines = std::vector<std::string>;
 
 class CompileLogScanTest : public testing::Test {
   protected:
-    TempWorkDir Dir;
+    TempFolder Dir;
     RecordingHost Host;
 
     bool Scan(const std::string& output) {

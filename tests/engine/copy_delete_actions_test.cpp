@@ -1,6 +1,6 @@
 #include "engine/copy_delete_actions.h"
 #include "engine/recompile_run.h"
-#include "tests/engine/temp_work_dir.h"
+#include "tests/support/temp_folder.h"
 #include "util/fs.h"
 
 #include <algorithm>
@@ -57,7 +57,7 @@ class FileActionTest : public testing::Test {
                DisplayPath(Dir.WorkDir() + to) + "\r\n";
     }
 
-    TempWorkDir Dir;
+    TempFolder Dir;
     RecompileRequest Request;
 };
 

@@ -1,5 +1,5 @@
 #include "engine/package_registration.h"
-#include "tests/engine/temp_work_dir.h"
+#include "tests/support/temp_folder.h"
 #include "util/fs.h"
 #include "util/registry.h"
 
@@ -21,7 +21,7 @@ struct SearchPathCase {
 // A key of its own for each test, so tests can share the registry.
 class LibraryPathTest : public testing::TestWithParam<SearchPathCase> {
   protected:
-    TempWorkDir Dir;
+    TempFolder Dir;
     const std::string Key = "Software\\Vantrel FMX tests\\" +
                             std::to_string(std::random_device()()) + "\\Library\\Win32";
 
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SearchPathCase>& info) { return info.param.Name; });
 
 TEST(LibraryPathOtherTypeTest, LeavesAValueOfAnotherTypeAloneAndSaysSo) {
-    TempWorkDir dir;
+    TempFolder dir;
     const std::string key = "Software\\Vantrel FMX tests\\" +
                             std::to_string(std::random_device()()) + "\\Library\\Win64";
     {

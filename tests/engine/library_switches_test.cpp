@@ -1,5 +1,5 @@
 #include "engine/library_switches.h"
-#include "tests/engine/temp_work_dir.h"
+#include "tests/support/temp_folder.h"
 #include "util/errors.h"
 
 #include <filesystem>
@@ -33,7 +33,7 @@ struct SwitchCase {
 
 class SwitchDefinesTest : public testing::TestWithParam<SwitchCase> {
   protected:
-    TempWorkDir Dir;
+    TempFolder Dir;
 };
 
 TEST_P(SwitchDefinesTest, SwitchesTheSymbolLinesAndAgainChangesNothing) {
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SwitchDefinesFileTest : public testing::Test {
   protected:
-    TempWorkDir Dir;
+    TempFolder Dir;
 };
 
 TEST_F(SwitchDefinesFileTest, MissingFileIsSkippedAndNotCreated) {

@@ -1,5 +1,5 @@
 #include "engine/library_switches.h"
-#include "tests/engine/temp_work_dir.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ struct VersionCase {
 
 class ReadLibraryVersionTest : public testing::TestWithParam<VersionCase> {
   protected:
-    TempWorkDir Dir;
+    TempFolder Dir;
 };
 
 TEST_P(ReadLibraryVersionTest, ReadsTheFirstLine) {
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<VersionCase>& info) { return info.param.Name; });
 
 TEST(ReadLibraryVersionMissingTest, MissingFileReadsAsNotExisting) {
-    TempWorkDir dir;
+    TempFolder dir;
     EXPECT_EQ(ReadLibraryVersion(dir.WorkDir() + "pvxVersion.inc"), "pvxVersion.inc not exists");
 }
 

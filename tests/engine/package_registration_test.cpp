@@ -1,5 +1,5 @@
 #include "engine/package_registration.h"
-#include "tests/engine/temp_work_dir.h"
+#include "tests/support/temp_folder.h"
 #include "util/fs.h"
 #include "util/registry.h"
 
@@ -15,7 +15,7 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 // the file store that the test's environment names).
 class PackageRegistrationTest : public testing::Test {
   protected:
-    TempWorkDir Dir;
+    TempFolder Dir;
     const std::string Key = "Software\\Vantrel FMX tests\\" +
                             std::to_string(std::random_device()()) + "\\Known Packages";
 

@@ -1,5 +1,5 @@
 #include "engine/run_log.h"
-#include "tests/engine/temp_work_dir.h"
+#include "tests/support/temp_folder.h"
 #include "util/errors.h"
 
 #include <filesystem>
@@ -9,7 +9,7 @@ namespace {
 
 class RunLogTest : public testing::Test {
   protected:
-    TempWorkDir Dir;
+    TempFolder Dir;
 };
 
 TEST_F(RunLogTest, WriteLogCreatesTheLogAndAddsEachLineAtItsEnd) {

@@ -1,12 +1,10 @@
 #include "resconv/codepagetable.h"
 #include "resconv/utf8.h"
+#include "tests/support/temp_folder.h"
 #include "util/errors.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -37,22 +35,13 @@ TEST(EncodeUtf8, WritesNoFurtherThanThreeBytesAUnit) {
 
 class CodePageTableTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("resconv_table_" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string WriteTable(const std::string& text) {
-        const auto path = (folder_ / "codepages.txt").string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        Folder.Write("codepages.txt", text);
+        return Folder.Path("codepages.txt").string();
     }
 
   private:
-    std::filesystem::path folder_;
+    TempFolder Folder;
 };
 
 TEST_F(CodePageTableTest, FindsTheFirstLineOfTheKeyInAnyCase) {

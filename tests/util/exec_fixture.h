@@ -3,7 +3,7 @@
 // What the process runner's tests share: a folder of their own, the child
 // test program's command line, and reading the captured output by lines.
 
-#include "tests/util/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/exec.h"
 #include "util/fs.h"
 

@@ -1,4 +1,5 @@
-#include "tests/util/temp_folder.h"
+#include "tests/support/file_attributes.h"
+#include "tests/support/temp_folder.h"
 #include "util/errors.h"
 #include "util/filesets.h"
 #include "util/fs.h"

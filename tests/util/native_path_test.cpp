@@ -1,6 +1,6 @@
 // How Windows-form paths reach the POSIX file system.
 
-#include "tests/util/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/fs.h"
 
 #include <filesystem>

@@ -1,7 +1,8 @@
 // The native build's registry file store: its text, its parser, where it lives,
 // and that a file on disk is always complete.
 
-#include "tests/util/temp_folder.h"
+#include "tests/support/binary_file.h"
+#include "tests/support/temp_folder.h"
 #include "util/errors.h"
 #include "util/reg_file.h"
 #include "util/registry.h"
@@ -26,17 +27,6 @@ using ::testing::HasSubstr;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteAll(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 // Sets an environment variable (or removes it) for one test and restores it.
 class TEnvironmentVariable {
@@ -80,7 +70,7 @@ TEST_F(RegistryFileTest, WritesTheExportFormatWithEscapedTexts) {
     registry.WriteString("C:\\Lib\\pvx \"new\".bpl", "Vantrel FMX");
     registry.WriteDword("tbUSE", 42);
     registry.WriteString("", "default");
-    EXPECT_EQ(ReadAll(UserFile),
+    EXPECT_EQ(ReadBinaryFile(UserFile),
               Header + "[HKEY_CURRENT_USER\\Software\\Embarcadero\\BDS\\20.0\\Known Packages]\r\n"
                        "\"C:\\\\Lib\\\\pvx \\\"new\\\".bpl\"=\"Vantrel FMX\"\r\n"
                        "\"tbUSE\"=dword:0000002a\r\n"
@@ -90,13 +80,14 @@ TEST_F(RegistryFileTest, WritesTheExportFormatWithEscapedTexts) {
 }
 
 TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndListsInFileOrder) {
-    WriteAll(Folder.Path() + "/HKEY_LOCAL_MACHINE.reg",
-             "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
-             "; the IDE\n"
-             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\20.0]\n"
-             "\"RootDir\" = \"C:\\\\Program Files (x86)\\\\Embarcadero\\\\Studio\\\\20.0\\\\\"\n"
-             "\"Zeta\"=\"last\"\r"
-             "\"Alpha\"=\"first\"\n");
+    WriteBinaryFile(
+        Folder.Path() + "/HKEY_LOCAL_MACHINE.reg",
+        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
+        "; the IDE\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\20.0]\n"
+        "\"RootDir\" = \"C:\\\\Program Files (x86)\\\\Embarcadero\\\\Studio\\\\20.0\\\\\"\n"
+        "\"Zeta\"=\"last\"\r"
+        "\"Alpha\"=\"first\"\n");
     TRegistry registry(TRootKey::LocalMachine);
     ASSERT_TRUE(registry.OpenKey("software\\embarcadero\\bds\\20.0", false));
     const auto values = registry.ReadStringValues();
@@ -116,7 +107,7 @@ TEST_F(RegistryFileTest, ReadsAFileExportedByRegedit) {
     std::string utf16 = "\xFF\xFE";
     for (char c : text)
         utf16 += std::string{c, '\0'};
-    WriteAll(UserFile, utf16);
+    WriteBinaryFile(UserFile, utf16);
     TRegistry registry(TRootKey::CurrentUser);
     ASSERT_TRUE(registry.OpenKey("Software\\X", false));
     EXPECT_EQ(registry.ReadString("Path"), "%A%\\\xC3\xA4");
@@ -124,8 +115,8 @@ TEST_F(RegistryFileTest, ReadsAFileExportedByRegedit) {
 
     // A rewrite keeps the other types as they were written.
     registry.WriteDword("n", 1);
-    EXPECT_THAT(ReadAll(UserFile), HasSubstr("\"Path\"=hex(2):25,00,41,00,25,00,5c,00,\\\r\n"
-                                             "  e4,00,00,00\r\n\"Blob\"=hex:01,02\r\n"));
+    EXPECT_THAT(ReadBinaryFile(UserFile), HasSubstr("\"Path\"=hex(2):25,00,41,00,25,00,5c,00,\\\r\n"
+                                                    "  e4,00,00,00\r\n\"Blob\"=hex:01,02\r\n"));
     EXPECT_EQ(registry.ReadString("Path"), "%A%\\\xC3\xA4");
 }
 
@@ -139,7 +130,7 @@ class RegistryBadFileTest : public RegistryFileTest,
 
 TEST_P(RegistryBadFileTest, IsRefusedAndLeftAsItWas) {
     const std::string text = GetParam().Text;
-    WriteAll(UserFile, text);
+    WriteBinaryFile(UserFile, text);
     TRegistry registry(TRootKey::CurrentUser);
     try {
         registry.OpenKey("Software\\X", true);
@@ -148,7 +139,7 @@ TEST_P(RegistryBadFileTest, IsRefusedAndLeftAsItWas) {
         EXPECT_THAT(error.what(), HasSubstr(UserFile));
         EXPECT_THAT(error.what(), HasSubstr(GetParam().Error));
     }
-    EXPECT_EQ(ReadAll(UserFile), text);
+    EXPECT_EQ(ReadBinaryFile(UserFile), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,11 +190,11 @@ TEST_F(RegistryFileTest, ALineBreakIsRefusedAndNothingIsWritten) {
     TRegistry registry(TRootKey::CurrentUser);
     ASSERT_TRUE(registry.OpenKey("Software\\X", true));
     registry.WriteString("kept", "yes");
-    const std::string before = ReadAll(UserFile);
+    const std::string before = ReadBinaryFile(UserFile);
     EXPECT_THROW(registry.WriteString("a", "two\r\nlines"), ERegistryError);
     EXPECT_THROW(registry.WriteString("two\nlines", "a"), ERegistryError);
     EXPECT_THROW(registry.OpenKey("Software\\Y\nZ", true), ERegistryError);
-    EXPECT_EQ(ReadAll(UserFile), before);
+    EXPECT_EQ(ReadBinaryFile(UserFile), before);
 }
 
 TEST_F(RegistryFileTest, EmptyKeyNamesAreNotKeys) {
@@ -217,7 +208,7 @@ TEST_F(RegistryFileTest, AWriteReplacesTheFileWhole) {
     TRegistry registry(TRootKey::CurrentUser);
     ASSERT_TRUE(registry.OpenKey("Software\\X", true));
     registry.WriteString("a", "old");
-    const std::string old = ReadAll(UserFile);
+    const std::string old = ReadBinaryFile(UserFile);
     std::ifstream openBefore(UserFile, std::ios::binary);
 
     registry.WriteString("a", "new");
@@ -227,7 +218,7 @@ TEST_F(RegistryFileTest, AWriteReplacesTheFileWhole) {
     std::ostringstream seen;
     seen << openBefore.rdbuf();
     EXPECT_EQ(seen.str(), old);
-    EXPECT_THAT(ReadAll(UserFile), HasSubstr("\"a\"=\"new\""));
+    EXPECT_THAT(ReadBinaryFile(UserFile), HasSubstr("\"a\"=\"new\""));
     EXPECT_EQ(FolderNames(), UserStoreNames);
 }
 
@@ -275,12 +266,12 @@ TEST_F(RegistryFileTest, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
     TRegistry registry(TRootKey::CurrentUser);
     ASSERT_TRUE(registry.OpenKey("Software\\X", true));
     registry.WriteString("a", "old");
-    const std::string old = ReadAll(UserFile);
+    const std::string old = ReadBinaryFile(UserFile);
     {
         TFileSizeLimit limit(old.size() + 100);
         EXPECT_THROW(registry.WriteString("b", std::string(100000, 'x')), ERegistryError);
     }
-    EXPECT_EQ(ReadAll(UserFile), old);
+    EXPECT_EQ(ReadBinaryFile(UserFile), old);
     EXPECT_EQ(FolderNames(), UserStoreNames);
 }
 
@@ -291,7 +282,7 @@ TEST_F(RegistryFileTest, EachRootKeyHasItsOwnFileInAFolderMadeOnDemand) {
     machine.WriteString("RootDir", "C:\\XE4");
     TRegistry user(TRootKey::CurrentUser);
     EXPECT_FALSE(user.OpenKey("SOFTWARE\\Embarcadero\\BDS\\11.0", false));
-    EXPECT_THAT(ReadAll(Folder.Path() + "/a/b/HKEY_LOCAL_MACHINE.reg"),
+    EXPECT_THAT(ReadBinaryFile(Folder.Path() + "/a/b/HKEY_LOCAL_MACHINE.reg"),
                 HasSubstr("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\11.0]"));
 }
 
@@ -335,7 +326,7 @@ TEST_F(RegistryFileTest, ProgramsWritingAtTheSameTimeLoseNoValue) {
 TEST_F(RegistryFileTest, AStoreFileThatIsALinkStaysALinkWithItsMode) {
     TempFolder elsewhere;
     const std::string target = elsewhere.Path() + "/settings.reg";
-    WriteAll(target, Header + "[HKEY_CURRENT_USER\\Software\\X]\r\n\"a\"=\"old\"\r\n");
+    WriteBinaryFile(target, Header + "[HKEY_CURRENT_USER\\Software\\X]\r\n\"a\"=\"old\"\r\n");
     ::chmod(target.c_str(), 0640);
     fs::create_symlink(target, UserFile);
 
@@ -344,7 +335,7 @@ TEST_F(RegistryFileTest, AStoreFileThatIsALinkStaysALinkWithItsMode) {
     registry.WriteString("a", "new");
 
     EXPECT_TRUE(fs::is_symlink(UserFile));
-    EXPECT_THAT(ReadAll(target), HasSubstr("\"a\"=\"new\""));
+    EXPECT_THAT(ReadBinaryFile(target), HasSubstr("\"a\"=\"new\""));
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -379,15 +370,15 @@ TEST_F(RegistryFileTest, ABatchWritesTheStoreOnceOnCommit) {
     EXPECT_EQ(registry.ReadDword("Tee"), 24u);
 
     // Without Commit nothing is written, and the lock is free again.
-    const std::string committed = ReadAll(UserFile);
+    const std::string committed = ReadBinaryFile(UserFile);
     {
         TRegistryBatch batch(TRootKey::CurrentUser);
         WriteSettingsRecord(registry, "German");
     }
-    EXPECT_EQ(ReadAll(UserFile), committed);
+    EXPECT_EQ(ReadBinaryFile(UserFile), committed);
     ASSERT_TRUE(registry.OpenKey("Software\\Other", false));
     registry.WriteString("after", "x");
-    EXPECT_THAT(ReadAll(UserFile), HasSubstr("\"after\"=\"x\""));
+    EXPECT_THAT(ReadBinaryFile(UserFile), HasSubstr("\"after\"=\"x\""));
 }
 
 struct DefaultFolderCase {

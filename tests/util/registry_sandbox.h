@@ -4,7 +4,7 @@
 // tests can run in parallel: a private store folder in the native build, a
 // unique key under HKEY_CURRENT_USER in the Windows build.
 
-#include "tests/util/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/registry.h"
 
 #include <string>

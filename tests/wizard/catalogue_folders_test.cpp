@@ -1,9 +1,8 @@
 // What the catalogue finds in the wizard's folder: the language folders under
 // "Res" and the first guess of IDE and platform from the library folders.
 
-#include "tests/util/temp_folder.h"
-#include "tests/wizard/hidden_folder.h"
-#include "util/fs.h"
+#include "tests/support/file_attributes.h"
+#include "tests/support/temp_folder.h"
 #include "wizard/ide_catalogue.h"
 
 #include <gmock/gmock.h>
@@ -22,12 +21,7 @@ namespace fs = std::filesystem;
 class CatalogueFolderTest : public ::testing::Test {
   protected:
     TempFolder Folder;
-    const std::string WorkDir = Folder.Path() + "\\";
-
-    void MakeFolder(const std::string& relative) {
-        fs::create_directories(fs::path(Folder.Path()) / relative);
-    }
-    void MakeFile(const std::string& relative) { WriteFileBytes(Folder / relative, "x"); }
+    const std::string WorkDir = Folder.WorkDir();
 };
 
 struct LanguageCase {
@@ -41,11 +35,11 @@ class FillLanguagesTest : public CatalogueFolderTest,
                           public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(FillLanguagesTest, ListsTheFoldersAndSelectsEnglish) {
-    MakeFolder("Res");
+    Folder.MakeFolder("Res");
     for (const std::string& name : GetParam().Folders)
-        MakeFolder("Res/" + name);
+        Folder.MakeFolder("Res/" + name);
     for (const std::string& name : GetParam().Files)
-        MakeFile("Res\\" + name);
+        Folder.Write("Res\\" + name, "x");
     std::vector<std::string> items = {"from before"};
     int itemIndex = 0;
 
@@ -73,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{{}, {"English"}, {}, nullptr}, LanguageCase{{}, {}, {}, nullptr}));
 
 TEST_F(CatalogueFolderTest, HiddenLanguageFoldersAreLeftOut) {
-    MakeFolder("Res/English");
+    Folder.MakeFolder("Res/English");
     const std::string hidden = CreateHiddenFolder(Folder.Path() + "/Res", "German");
-    ASSERT_TRUE(fs::is_directory(fs::path(Folder.Path()) / "Res" / hidden));
+    ASSERT_TRUE(fs::is_directory(Folder.Path("Res") / hidden));
     std::vector<std::string> items;
     int itemIndex = -1;
     FillLanguages(WorkDir, items, itemIndex);
@@ -104,9 +98,9 @@ class GuessCompilerTest : public CatalogueFolderTest,
 
 TEST_P(GuessCompilerTest, TheOldestPresentLibraryFolderWins) {
     for (const std::string& name : GetParam().Folders)
-        MakeFolder(name);
+        Folder.MakeFolder(name);
     for (const std::string& name : GetParam().Files)
-        MakeFile(name);
+        Folder.Write(name, "x");
     const TFirstGuess guess = GuessCompiler(WorkDir);
     EXPECT_EQ(guess.CompilerIndex, GetParam().Compiler);
     EXPECT_EQ(guess.PlatformIndex, GetParam().Platform);

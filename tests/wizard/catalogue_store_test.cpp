@@ -1,6 +1,6 @@
 // Native build: the IDE table read from a registry file as the README shows it.
 
-#include "tests/util/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/fs.h"
 #include "wizard/ide_catalogue.h"
 

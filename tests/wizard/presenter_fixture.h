@@ -4,6 +4,7 @@
 // a host that notes what it is shown, and the settings kept in memory unless
 // a test chooses another store.
 
+#include "tests/support/recording_host.h"
 #include "wizard/wizard_presenter.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +19,8 @@
 inline constexpr int XE4 = 0, XE7 = 3, XE8 = 4;
 inline constexpr int x32 = 0, x64 = 1;
 
-class TFakeHost : public TWizardHost {
+class TFakeHost : public TRecordingHostOf<TWizardHost> {
   public:
-    std::vector<std::string> Lines;
-    std::vector<std::string> Boxes;
-    bool Shown = true;
-
-    void ClearMessages() override { Lines.clear(); }
-    void AddMessage(const std::string& line) override { Lines.push_back(line); }
-    void SetBusy(bool) override {}
-    void ShowError(const std::string& text) override { Boxes.push_back("Error: " + text); }
-    void ShowInformation(const std::string& text) override {
-        Boxes.push_back("Information: " + text);
-    }
-    void FocusFolderBox(FolderBox) override {}
-    bool Visible() const override { return Shown; }
     void ShowMessage(const std::string& text) override { Boxes.push_back(text); }
 };
 

@@ -225,13 +225,13 @@ TEST_F(WizardPresenterTest, CompileFillsTheRequestFromTheControls) {
     w.mlPathE.Text = "C:\\ml";
     w.rcChartPack.Checked = true;
     w.DebugCB.Checked = false;
-    Host.Lines = {"old line"};
+    Host.Messages = {"old line"};
     Host.Shown = false;
     w.CompileBClick();
 
     ASSERT_EQ(Runs.size(), 1u);
     const RecompileRequest& r = Runs[0];
-    EXPECT_EQ(Host.Lines, std::vector<std::string>{"ran"});
+    EXPECT_EQ(Host.Messages, std::vector<std::string>{"ran"});
     EXPECT_EQ(r.WorkDir, "C:\\Vantrel\\");
     EXPECT_EQ(r.CompilerIndex, XE8);
     EXPECT_EQ(r.CompilerTitle, "Embarcadero RAD Studio XE8  (Delphi, C++)");
@@ -337,7 +337,7 @@ TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
     EXPECT_EQ(Runs[0].TargetPlatform, Platform::X64);
     EXPECT_EQ(Runs[0].TeeName, "TeeChart9");
     EXPECT_FALSE(Runs[0].Visible);
-    EXPECT_EQ(Host.Lines, GetParam().RunLines);
+    EXPECT_EQ(Host.Messages, GetParam().RunLines);
     EXPECT_EQ(Memory.Main->Language, "German");
     EXPECT_EQ(Memory.Writes, 0) << "nothing was saved";
 }

@@ -1,24 +1,16 @@
 // The native registry file store can hold text that is no registry file; the
 // settings in it must then be reported and left alone.
 
+#include "tests/support/binary_file.h"
 #include "tests/wizard/settings_sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 using WizardUnreadableStoreTest = RegistryPresenterFixture;
 
@@ -26,7 +18,7 @@ TEST_F(WizardUnreadableStoreTest, IsReportedAtRestoreAndNotOverwrittenAtClose) {
     const std::string store =
         std::string(std::getenv("VR_REGISTRY_DIR")) + "/HKEY_CURRENT_USER.reg";
     const std::string damaged = "this is not a registry file\n";
-    std::ofstream(store, std::ios::binary) << damaged;
+    WriteBinaryFile(store, damaged);
 
     TWizardPresenter& wizard = Start();
     EXPECT_EQ(Host.Boxes, std::vector<std::string>{"Error! State is not restored!"});
@@ -35,7 +27,7 @@ TEST_F(WizardUnreadableStoreTest, IsReportedAtRestoreAndNotOverwrittenAtClose) {
     wizard.CompilerCB.ItemIndex = 4;
     wizard.PVversionCBChange();
     wizard.FormClose();
-    EXPECT_EQ(ReadAll(store), damaged);
+    EXPECT_EQ(ReadBinaryFile(store), damaged);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(DocumentFileTest, SaveToFileWritesTheFileAndHoldsItOpen) {
     document.Root()->Name = "Resources";
     document.Root()->SetAttr("CodePage", "0");
     document.SaveToFile(name);
-    EXPECT_EQ(ReadFile(name), Declaration + "<Resources CodePage=\"0\"/>");
+    EXPECT_EQ(ReadBinaryFile(name), Declaration + "<Resources CodePage=\"0\"/>");
     EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
     auto* source = dynamic_cast<TtbxFileStream*>(document.SourceStream());
     ASSERT_NE(source, nullptr);
@@ -134,34 +134,35 @@ TEST_F(DocumentFileTest, ALargeSaveToFileWritesWhatASaveToMemoryWrites) {
     document.SaveToStream(memory);
     ASSERT_GT(memory.Bytes().size(), std::size_t{1} << 20);
     document.SaveToFile(name);
-    EXPECT_EQ(ReadFile(name), memory.Bytes());
+    EXPECT_EQ(ReadBinaryFile(name), memory.Bytes());
     EXPECT_EQ(document.Root()->Count(), 30000);
 }
 
 TEST_F(DocumentFileTest, SaveToFileReplacesAnExistingFile) {
     const std::string name = PathOf("a.xml");
-    WriteFile(name, "old content that is longer than the new one, much longer indeed");
+    WriteBinaryFile(name, "old content that is longer than the new one, much longer indeed");
     TtbxXMLDocument document;
     document.Root()->Name = "n";
     document.SaveToFile(name);
-    EXPECT_EQ(ReadFile(name), Declaration + "<n/>");
+    EXPECT_EQ(ReadBinaryFile(name), Declaration + "<n/>");
     EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
 }
 
 TEST_F(DocumentFileTest, SavingOverTheLoadedFileKeepsItsDeferredElements) {
     const std::string name = PathOf("doc.xml");
-    WriteFile(name, WithDeclaration("<r>\r\n <g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g>\r\n</r>"));
+    WriteBinaryFile(name,
+                    WithDeclaration("<r>\r\n <g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g>\r\n</r>"));
     TtbxXMLDocument document;
     document.LoadFromFile(name);
     EXPECT_EQ(Dump(*document.Root()), "r(g[a=\"1\"]~24)");
     document.Root()->Add()->Name = "new";
     document.SaveToFile(name);
-    EXPECT_EQ(ReadFile(name),
+    EXPECT_EQ(ReadBinaryFile(name),
               Declaration + "<r><g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g><new/></r>");
     // Deferred elements now refer to the new file.
     EXPECT_EQ(Dump(*document.Root()), "r(g[a=\"1\"]~41,new)");
     document.SaveToFile(name);
-    EXPECT_EQ(ReadFile(name),
+    EXPECT_EQ(ReadBinaryFile(name),
               Declaration + "<r><g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g><new/></r>");
 }
 
@@ -192,7 +193,7 @@ TEST_F(DocumentFileTest, ATemporaryFileThatCannotBeCreatedChangesNothing) {
 
 TEST_F(DocumentFileTest, AFailedWriteLeavesTheNamedFileAndNoTemporaryFile) {
     const std::string name = PathOf("a.xml");
-    WriteFile(name, "old");
+    WriteBinaryFile(name, "old");
     TtbxXMLDocument document;
     const std::string text = WithDeclaration("<r><g  ld=\"0\"><x/></g></r>");
     LoadText(document, text, true);
@@ -200,7 +201,7 @@ TEST_F(DocumentFileTest, AFailedWriteLeavesTheNamedFileAndNoTemporaryFile) {
     document.SourceStream()->SetPosition(static_cast<std::int64_t>(text.find("</g>")));
     document.SourceStream()->Write("</q>", 4);
     EXPECT_THROW(document.SaveToFile(name), TtbxInvalidXMLException);
-    EXPECT_EQ(ReadFile(name), "old");
+    EXPECT_EQ(ReadBinaryFile(name), "old");
     EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
 }
 
@@ -208,11 +209,11 @@ TEST_F(DocumentFileTest, AFileThatCannotBeReplacedRaisesAndTheDocumentKeepsTheNe
     // A folder stands where the file should go.
     const std::string name = PathOf("taken");
     std::filesystem::create_directory(name);
-    WriteFile(Folder / "taken" / "inside", "x");
+    WriteBinaryFile(Folder / "taken" / "inside", "x");
     TtbxXMLDocument document;
     document.Root()->Name = "r";
     EXPECT_THROW(document.SaveToFile(name), EFileError);
-    EXPECT_EQ(ReadFile(name + ".tmp"), Declaration + "<r/>");
+    EXPECT_EQ(ReadBinaryFile(name + ".tmp"), Declaration + "<r/>");
     EXPECT_EQ(Dump(*document.Root()), "r");
     auto* source = dynamic_cast<TtbxFileStream*>(document.SourceStream());
     ASSERT_NE(source, nullptr);

@@ -45,7 +45,7 @@ TEST_F(FileStreamTest, SmallReadsAndSeeksGiveTheFilesBytes) {
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>('a' + i % 23);
     const std::string name = PathOf("big.bin");
-    WriteFile(name, content);
+    WriteBinaryFile(name, content);
     TtbxFileStream in(name, TtbxFileMode::OpenRead);
     std::string read;
     char buffer[4096];
@@ -69,7 +69,7 @@ TEST_F(FileStreamTest, AFileOpenForReadingDeniesOtherWriters) {
     GTEST_SKIP() << "POSIX files have no share modes";
 #endif
     const std::string name = PathOf("held.xml");
-    WriteFile(name, WithDeclaration("<r/>"));
+    WriteBinaryFile(name, WithDeclaration("<r/>"));
     TtbxXMLDocument document;
     document.LoadFromFile(name);
     EXPECT_THROW(TtbxFileStream(name, TtbxFileMode::Create), EFileError);
@@ -78,9 +78,9 @@ TEST_F(FileStreamTest, AFileOpenForReadingDeniesOtherWriters) {
 
 TEST_F(FileStreamTest, CreateEmptiesAnExistingFile) {
     const std::string name = PathOf("f.bin");
-    WriteFile(name, "long old content");
+    WriteBinaryFile(name, "long old content");
     { TtbxFileStream out(name, TtbxFileMode::Create); }
-    EXPECT_EQ(ReadFile(name), "");
+    EXPECT_EQ(ReadBinaryFile(name), "");
 }
 
 TEST_F(FileStreamTest, OpeningFailuresNameTheFile) {
@@ -97,18 +97,18 @@ TEST_F(FileStreamTest, OpeningFailuresNameTheFile) {
 
 TEST_F(FileStreamTest, ReplaceFileWithPutsTheSourceInPlaceOfTheTarget) {
     const std::string target = PathOf("target"), source = PathOf("source");
-    WriteFile(target, "old");
-    WriteFile(source, "new");
+    WriteBinaryFile(target, "old");
+    WriteBinaryFile(source, "new");
     EXPECT_TRUE(ReplaceFileWith(target, source));
-    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(ReadBinaryFile(target), "new");
     EXPECT_FALSE(std::filesystem::exists(source));
     EXPECT_FALSE(ReplaceFileWith(target, source));
-    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(ReadBinaryFile(target), "new");
 }
 
 TEST_F(FileStreamTest, DeleteFileNamedReportsWhetherItDeleted) {
     const std::string name = PathOf("f");
-    WriteFile(name, "x");
+    WriteBinaryFile(name, "x");
     EXPECT_TRUE(DeleteFileNamed(name));
     EXPECT_FALSE(DeleteFileNamed(name));
 }

@@ -1,11 +1,5 @@
 #include "tests/xml/xml_test_support.h"
 
-#include <atomic>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <sstream>
-
 std::string WithDeclaration(const std::string& body) {
     return "<?xml version=\"1.0\"?>" + body;
 }
@@ -38,30 +32,6 @@ std::string Dump(const TtbxXMLItem& item) {
         text.append(")");
     }
     return text;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void TempFolderTest::SetUp() {
-    static std::atomic<int> counter{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::ostringstream name;
-    name << "vr_xml_" << info->name() << "_" << std::random_device{}() << "_" << counter++;
-    Folder = std::filesystem::temp_directory_path() / name.str();
-    std::filesystem::remove_all(Folder);
-    std::filesystem::create_directories(Folder);
-}
-
-void TempFolderTest::TearDown() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder, ignored);
 }
 
 std::string TempFolderTest::PathOf(const std::string& name) const {

@@ -1,8 +1,10 @@
 #pragma once
 
 // Shared helpers of the XML library's tests: documents from text, a compact
-// dump of an element tree, and a temporary folder per test.
+// dump of an element tree, and a fixture with a temporary folder per test.
 
+#include "tests/support/binary_file.h"
+#include "tests/support/temp_folder.h"
 #include "xml/tbxXML.h"
 
 #include <filesystem>
@@ -24,16 +26,12 @@ TtbxXMLItem* AddChild(TtbxXMLItem& parent, std::string name);
 // name[attrText]{~pos when deferred}(child,child...): one line for a subtree.
 std::string Dump(const TtbxXMLItem& item);
 
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-
 // A fresh folder for each test, removed afterwards.
 class TempFolderTest : public ::testing::Test {
   protected:
-    void SetUp() override;
-    void TearDown() override;
     // The path of a file in the folder, as the OS takes it.
     std::string PathOf(const std::string& name) const;
 
-    std::filesystem::path Folder;
+    TempFolder Temp;
+    const std::filesystem::path Folder{Temp.Path()};
 };

@@ -1,7 +1,16 @@
-#include "tests/wizard/hidden_folder.h"
+#include "tests/support/file_attributes.h"
+
+#include "util/fs.h"
 
 #include <filesystem>
 #include <windows.h>
+
+std::string CreateHiddenFile(const std::string& folder, const std::string& baseName) {
+    const std::string path = folder + "\\" + baseName;
+    WriteFileBytes(path, "hidden");
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    return baseName;
+}
 
 std::string CreateHiddenFolder(const std::string& nativeFolder, const std::string& baseName) {
     const std::string path = nativeFolder + "\\" + baseName;

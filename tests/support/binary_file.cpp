@@ -1,4 +1,4 @@
-#include "tests/engine/binary_file.h"
+#include "tests/support/binary_file.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,0 +1,16 @@
+#include "tests/support/file_attributes.h"
+
+#include "util/fs.h"
+
+#include <filesystem>
+
+std::string CreateHiddenFile(const std::string& folder, const std::string& baseName) {
+    const std::string name = "." + baseName;
+    WriteFileBytes(folder + "\\" + name, "hidden");
+    return name;
+}
+
+std::string CreateHiddenFolder(const std::string& nativeFolder, const std::string& baseName) {
+    std::filesystem::create_directory(nativeFolder + "/." + baseName);
+    return "." + baseName;
+}

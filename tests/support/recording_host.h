@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/recompile_request.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A window stand-in that keeps what it was shown: each kind on its own, and
+// the boxes in the order they came ("Error: ...", "Information: ...").
+// THost is the window's interface the code under test talks to.
+template <class THost> class TRecordingHostOf : public THost {
+  public:
+    std::vector<std::string> Messages;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Informations;
+    std::vector<std::string> Boxes;
+    std::optional<FolderBox> FocusedBox;
+    std::vector<bool> BusyChanges;
+
+    void ClearMessages() override { Messages.clear(); }
+    void AddMessage(const std::string& line) override { Messages.push_back(line); }
+    void SetBusy(bool on) override { BusyChanges.push_back(on); }
+    void ShowError(const std::string& text) override {
+        Errors.push_back(text);
+        Boxes.push_back("Error: " + text);
+    }
+    void ShowInformation(const std::string& text) override {
+        Informations.push_back(text);
+        Boxes.push_back("Information: " + text);
+    }
+    void FocusFolderBox(FolderBox box) override { FocusedBox = box; }
+};
+
+using RecordingHost = TRecordingHostOf<RecompileHost>;

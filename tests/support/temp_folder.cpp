@@ -1,0 +1,57 @@
+#include "tests/support/temp_folder.h"
+
+#include "tests/support/binary_file.h"
+
+#include <atomic>
+#include <chrono>
+#include <random>
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+    static std::atomic<unsigned> counter{0};
+    // The clock and a random number keep apart the folders of test programs running at once.
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto process = std::random_device{}();
+    for (;;) {
+        fs::path candidate =
+            fs::temp_directory_path() / ("vr-test-" + std::to_string(stamp) + "-" +
+                                         std::to_string(process) + "-" + std::to_string(++counter));
+        if (fs::create_directory(candidate)) {
+            Folder = candidate.string();
+            return;
+        }
+    }
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    // Read-only files would stop the removal on Windows.
+    for (const auto& entry : fs::recursive_directory_iterator(Folder, ignored))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    fs::remove_all(Folder, ignored);
+}
+
+fs::path TempFolder::Path(const std::string& relative) const {
+    std::string generic = relative;
+    for (char& c : generic)
+        if (c == '\\')
+            c = '/';
+    return fs::path(Folder) / generic;
+}
+
+void TempFolder::Write(const std::string& relative, const std::string& bytes) const {
+    WriteBinaryFile(Path(relative), bytes);
+}
+
+std::string TempFolder::Read(const std::string& relative) const {
+    return ReadBinaryFile(Path(relative));
+}
+
+bool TempFolder::Exists(const std::string& relative) const {
+    return fs::exists(Path(relative));
+}
+
+void TempFolder::MakeFolder(const std::string& relative) const {
+    fs::create_directories(Path(relative));
+}
