@@ -21,7 +21,10 @@ inline constexpr int x32 = 0, x64 = 1;
 
 class TFakeHost : public TRecordingHostOf<TWizardHost> {
   public:
+    bool Shown = true;
+
     void ShowMessage(const std::string& text) override { Boxes.push_back(text); }
+    bool Visible() const override { return Shown; }
 };
 
 // Keeps what the presenter saves as it was handed over.
