@@ -18,7 +18,7 @@ fs::path LaidOutSample() {
 } // namespace
 
 SampleCopy::SampleCopy() : KeySuffix(std::to_string(std::random_device{}())) {
-    fs::copy(LaidOutSample(), Path(""), fs::copy_options::recursive);
+    fs::copy(LaidOutSample(), Path(), fs::copy_options::recursive);
     MakeFolder("sys");
 }
 
