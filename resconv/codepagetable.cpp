@@ -25,13 +25,13 @@ int ToInteger(std::string_view text) {
 
 } // namespace
 
-TCodePageTable::TCodePageTable(const std::string& path) : Text_(ReadFileBytes(path)) {
-    std::ranges::transform(Text_, Text_.begin(), UpperAscii);
-    Lines_ = SplitLineViews(Text_);
+TCodePageTable::TCodePageTable(const std::string& path) : Text(ReadFileBytes(path)) {
+    std::ranges::transform(Text, Text.begin(), UpperAscii);
+    Lines = SplitLineViews(Text);
 }
 
 int TCodePageTable::CodePageOf(std::string_view key) const {
-    for (const std::string_view line : Lines_) {
+    for (const std::string_view line : Lines) {
         const size_t equals = line.find('=');
         if (equals != std::string_view::npos && SameTextAscii(line.substr(0, equals), key)) {
             const std::string_view number = line.substr(equals + 1);

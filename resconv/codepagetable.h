@@ -20,6 +20,6 @@ class TCodePageTable {
     int CodePageOf(std::string_view key) const;
 
   private:
-    std::string Text_;
-    std::vector<std::string_view> Lines_;
+    std::string Text;
+    std::vector<std::string_view> Lines;
 };

@@ -29,15 +29,15 @@ std::string XmlPathOf(const std::string& sourcePath) {
 // The text in UTF-8, valid until the next call.
 std::string_view TResourceConverter::TextToUtf8(std::string_view text, int codePage,
                                                 const std::string& sourcePath) {
-    if (!ToUtf16(text, codePage, Units_)) {
+    if (!ToUtf16(text, codePage, Units)) {
         throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + " from code page " +
                             std::to_string(codePage));
     }
     // Grown only, never cleared: bytes past the text's end do not matter.
-    if (Utf8_.size() < Units_.size() * 3) {
-        Utf8_.resize(Units_.size() * 3);
+    if (Utf8.size() < Units.size() * 3) {
+        Utf8.resize(Units.size() * 3);
     }
-    return {Utf8_.data(), EncodeUtf8(Units_, Utf8_.data())};
+    return {Utf8.data(), EncodeUtf8(Units, Utf8.data())};
 }
 
 // One StrRes element per line name=text with both parts non-empty.
@@ -61,23 +61,23 @@ void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, b
 
 bool TResourceConverter::WalkedBefore(const std::string& folder) const {
     const auto identity = ReadFolderIdentity(folder);
-    return identity && Visited_.contains(*identity);
+    return identity && Visited.contains(*identity);
 }
 
 void TResourceConverter::ConvertFolder(const std::string& folder, const std::string& key) {
     if (const auto identity = ReadFolderIdentity(folder)) {
-        Visited_.insert(*identity);
+        Visited.insert(*identity);
     }
     for (const FolderEntry& entry : ListFolder(folder, "*.*")) {
         const std::string path = JoinPath(folder, entry.Name);
         if (EndsWithTextAscii(entry.Name, SourceExtension)) {
             ConvertFile(path, key);
         } else if (entry.IsFolder && !WalkedBefore(path)) {
-            Out_ << entry.Name << ":\n";
+            Out << entry.Name << ":\n";
             ConvertFolder(path, entry.Name);
         }
     }
-    Out_ << '\n';
+    Out << '\n';
 }
 
 void TResourceConverter::ConvertFile(const std::string& path, const std::string& key) {
@@ -94,13 +94,13 @@ void TResourceConverter::ConvertFile(const std::string& path, const std::string&
     if (FileExists(xmlPath) && !RemoveFile(xmlPath)) {
         throw EFileError("Cannot delete file " + DisplayPath(xmlPath));
     }
-    const int codePage = CodePages_.CodePageOf(key);
+    const int codePage = CodePages.CodePageOf(key);
     document.Root()->SetAttr("CodePage", std::to_string(codePage));
     try {
         AddLines(*document.Root(), content, utf8, codePage, path);
     } catch (const std::exception& error) {
-        Out_ << error.what() << '\n';
+        Out << error.what() << '\n';
     }
-    Out_ << NamePartAtAnyDelimiter(path) << " -> " << DisplayPath(xmlPath) << '\n';
+    Out << NamePartAtAnyDelimiter(path) << " -> " << DisplayPath(xmlPath) << '\n';
     document.SaveToFile(NativePath(xmlPath));
 }

@@ -14,7 +14,7 @@
 class TResourceConverter {
   public:
     TResourceConverter(const TCodePageTable& codePages, std::ostream& out)
-        : CodePages_(codePages), Out_(out) {}
+        : CodePages(codePages), Out(out) {}
 
     // Converts the sources in the folder and the folders below it; the key
     // names the language of the folder's own sources, each subfolder's name
@@ -33,10 +33,10 @@ class TResourceConverter {
                   const std::string& sourcePath);
     std::string_view TextToUtf8(std::string_view text, int codePage, const std::string& sourcePath);
 
-    const TCodePageTable& CodePages_;
-    std::ostream& Out_;
-    std::set<FolderIdentity> Visited_;
+    const TCodePageTable& CodePages;
+    std::ostream& Out;
+    std::set<FolderIdentity> Visited;
     // Each line's text is decoded into these, kept from line to line and file to file.
-    std::u16string Units_;
-    std::string Utf8_;
+    std::u16string Units;
+    std::string Utf8;
 };

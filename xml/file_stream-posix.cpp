@@ -20,8 +20,7 @@ std::string Reason() {
 
 } // namespace
 
-TtbxFileStream::TtbxFileStream(const std::string& fileName, TtbxFileMode mode)
-    : FileName_(fileName) {
+TtbxFileStream::TtbxFileStream(const std::string& fileName, TtbxFileMode mode) : Path(fileName) {
     const bool create = mode == TtbxFileMode::Create;
     const int flags = create ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
     int fd = -1;
@@ -37,20 +36,20 @@ TtbxFileStream::TtbxFileStream(const std::string& fileName, TtbxFileMode mode)
     if (fd < 0)
         throw EFileError((create ? "Cannot create file \"" : "Cannot open file \"") + fileName +
                          "\". " + Reason());
-    Handle_ = fd;
+    Handle = fd;
 }
 
 TtbxFileStream::~TtbxFileStream() {
-    ::close(Descriptor(Handle_));
+    ::close(Descriptor(Handle));
 }
 
 std::size_t TtbxFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t count) {
     ssize_t n;
     do {
-        n = ::pread(Descriptor(Handle_), buffer, count, position);
+        n = ::pread(Descriptor(Handle), buffer, count, position);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
-        throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
+        throw EFileError("Cannot read file \"" + Path + "\". " + Reason());
     return static_cast<std::size_t>(n);
 }
 
@@ -58,21 +57,21 @@ void TtbxFileStream::Write(const void* buffer, std::size_t count) {
     DropReadAhead();
     const char* bytes = static_cast<const char*>(buffer);
     while (count > 0) {
-        const ssize_t n = ::pwrite(Descriptor(Handle_), bytes, count, Position_);
+        const ssize_t n = ::pwrite(Descriptor(Handle), bytes, count, Offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw EFileError("Cannot write file \"" + FileName_ + "\". " + Reason());
+            throw EFileError("Cannot write file \"" + Path + "\". " + Reason());
         bytes += n;
         count -= static_cast<std::size_t>(n);
-        Position_ += n;
+        Offset += n;
     }
 }
 
 std::int64_t TtbxFileStream::Size() {
     struct stat info {};
-    if (::fstat(Descriptor(Handle_), &info) != 0)
-        throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
+    if (::fstat(Descriptor(Handle), &info) != 0)
+        throw EFileError("Cannot read file \"" + Path + "\". " + Reason());
     return info.st_size;
 }
 

@@ -33,8 +33,7 @@ constexpr std::size_t MaxChunk = 1u << 30;
 
 } // namespace
 
-TtbxFileStream::TtbxFileStream(const std::string& fileName, TtbxFileMode mode)
-    : FileName_(fileName) {
+TtbxFileStream::TtbxFileStream(const std::string& fileName, TtbxFileMode mode) : Path(fileName) {
     const bool create = mode == TtbxFileMode::Create;
     const HANDLE handle = create
                               ? CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr,
@@ -44,20 +43,19 @@ TtbxFileStream::TtbxFileStream(const std::string& fileName, TtbxFileMode mode)
     if (handle == INVALID_HANDLE_VALUE)
         throw EFileError((create ? "Cannot create file \"" : "Cannot open file \"") + fileName +
                          "\". " + Reason());
-    Handle_ = reinterpret_cast<std::intptr_t>(handle);
+    Handle = reinterpret_cast<std::intptr_t>(handle);
 }
 
 TtbxFileStream::~TtbxFileStream() {
-    CloseHandle(Native(Handle_));
+    CloseHandle(Native(Handle));
 }
 
 std::size_t TtbxFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t count) {
     OVERLAPPED at = At(position);
     DWORD n = 0;
-    if (!ReadFile(Native(Handle_), buffer, static_cast<DWORD>(std::min(count, MaxChunk)), &n,
-                  &at) &&
+    if (!ReadFile(Native(Handle), buffer, static_cast<DWORD>(std::min(count, MaxChunk)), &n, &at) &&
         GetLastError() != ERROR_HANDLE_EOF)
-        throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
+        throw EFileError("Cannot read file \"" + Path + "\". " + Reason());
     return n;
 }
 
@@ -65,22 +63,22 @@ void TtbxFileStream::Write(const void* buffer, std::size_t count) {
     DropReadAhead();
     const char* bytes = static_cast<const char*>(buffer);
     while (count > 0) {
-        OVERLAPPED at = At(Position_);
+        OVERLAPPED at = At(Offset);
         DWORD n = 0;
-        if (!WriteFile(Native(Handle_), bytes, static_cast<DWORD>(std::min(count, MaxChunk)), &n,
+        if (!WriteFile(Native(Handle), bytes, static_cast<DWORD>(std::min(count, MaxChunk)), &n,
                        &at) ||
             n == 0)
-            throw EFileError("Cannot write file \"" + FileName_ + "\". " + Reason());
+            throw EFileError("Cannot write file \"" + Path + "\". " + Reason());
         bytes += n;
         count -= n;
-        Position_ += n;
+        Offset += n;
     }
 }
 
 std::int64_t TtbxFileStream::Size() {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(Native(Handle_), &size))
-        throw EFileError("Cannot read file \"" + FileName_ + "\". " + Reason());
+    if (!GetFileSizeEx(Native(Handle), &size))
+        throw EFileError("Cannot read file \"" + Path + "\". " + Reason());
     return size.QuadPart;
 }
 

@@ -10,65 +10,65 @@ namespace {
 // Flush() raises the target's write errors.
 class TGatheringStream final : public TtbxStream {
   public:
-    explicit TGatheringStream(TtbxStream& target) : Target_(target) {}
+    explicit TGatheringStream(TtbxStream& target) : Target(target) {}
 
     void Flush() {
-        if (Pending_.empty())
+        if (Pending.empty())
             return;
-        Target_.Write(Pending_.data(), Pending_.size());
-        Pending_.clear();
+        Target.Write(Pending.data(), Pending.size());
+        Pending.clear();
     }
 
     std::size_t Read(void* buffer, std::size_t count) override {
         Flush();
-        return Target_.Read(buffer, count);
+        return Target.Read(buffer, count);
     }
     void Write(const void* buffer, std::size_t count) override {
-        Pending_.append(static_cast<const char*>(buffer), count);
-        if (Pending_.size() >= PieceSize)
+        Pending.append(static_cast<const char*>(buffer), count);
+        if (Pending.size() >= PieceSize)
             Flush();
     }
     std::int64_t Size() override {
         Flush();
-        return Target_.Size();
+        return Target.Size();
     }
     std::int64_t Position() override {
-        return Target_.Position() + static_cast<std::int64_t>(Pending_.size());
+        return Target.Position() + static_cast<std::int64_t>(Pending.size());
     }
     void SetPosition(std::int64_t position) override {
         Flush();
-        Target_.SetPosition(position);
+        Target.SetPosition(position);
     }
 
   private:
     static constexpr std::size_t PieceSize = 65536;
-    TtbxStream& Target_;
-    std::string Pending_;
+    TtbxStream& Target;
+    std::string Pending;
 };
 
 } // namespace
 
 TtbxXMLDocument::TtbxXMLDocument()
-    : Storage_(TtbxXMLStorage::Create()), Root_(std::make_unique<TtbxXMLItem>()) {
+    : Storage(TtbxXMLStorage::Create()), RootItem(std::make_unique<TtbxXMLItem>()) {
     // The root's own texts stay on the heap: the storage starts over whenever
     // its last element is freed, which the root outlives.
-    Root_->Storage_ = Storage_;
+    RootItem->Storage = Storage;
 }
 
 TtbxXMLDocument::~TtbxXMLDocument() {
     ReleaseSource();
-    Root_.reset();
+    RootItem.reset();
     // Elements moved into other documents keep the storage until they go.
-    Storage_->ReleaseByDocument();
+    Storage->ReleaseByDocument();
 }
 
 void TtbxXMLDocument::ReleaseSource() {
-    SourceStream_.reset();
+    Source.reset();
 }
 
 void TtbxXMLDocument::LoadFromStream(TtbxStream& stream) {
     // The held source may be the very stream given; it then lives to the end of the load.
-    std::unique_ptr<TtbxStream> formerSource = std::move(SourceStream_);
+    std::unique_ptr<TtbxStream> formerSource = std::move(Source);
     if (formerSource.get() != &stream)
         formerSource.reset();
     Load(stream, false);
@@ -78,7 +78,7 @@ void TtbxXMLDocument::LoadFromStream(std::unique_ptr<TtbxStream> stream, bool Al
     ReleaseSource();
     Load(*stream, AllowPartialLoading);
     if (AllowPartialLoading)
-        SourceStream_ = std::move(stream);
+        Source = std::move(stream);
 }
 
 void TtbxXMLDocument::LoadFromFile(const std::string& fileName) {
@@ -87,21 +87,21 @@ void TtbxXMLDocument::LoadFromFile(const std::string& fileName) {
 
 void TtbxXMLDocument::Load(TtbxStream& stream, bool allowPartialLoading) {
     TtbxXMLReader reader(stream);
-    Root_->Clear();
+    RootItem->Clear();
     // The root is filled anew: whether it was deferred is decided by this read.
-    Root_->Deferred = false;
-    Root_->Loaded = true;
-    Root_->SetSourcePos(0);
+    RootItem->Deferred = false;
+    RootItem->Loaded = true;
+    RootItem->SetSourcePos(0);
     reader.ReadHeader();
-    reader.ReadRootItem(Root_.get(), !allowPartialLoading);
+    reader.ReadRootItem(RootItem.get(), !allowPartialLoading);
 }
 
 void TtbxXMLDocument::SaveToStream(TtbxStream& stream) {
     TtbxXMLWriter writer(stream);
     writer.AutoIndent = AutoIndent;
-    writer.SourceStream = SourceStream_.get();
+    writer.SourceStream = Source.get();
     writer.WriteHeader();
-    writer.WriteRootItem(Root_.get());
+    writer.WriteRootItem(RootItem.get());
 }
 
 void TtbxXMLDocument::SaveToFile(const std::string& fileName) {

@@ -20,8 +20,8 @@ class TtbxXMLDocument {
     // Passed to the writer: one element per line, indented, lines ended by CR LF.
     bool AutoIndent = false;
 
-    TtbxXMLItem* Root() const { return Root_.get(); }
-    TtbxStream* SourceStream() const { return SourceStream_.get(); }
+    TtbxXMLItem* Root() const { return RootItem.get(); }
+    TtbxStream* SourceStream() const { return Source.get(); }
     // Frees the held source stream, if any.
     void ReleaseSource();
 
@@ -48,7 +48,7 @@ class TtbxXMLDocument {
   private:
     void Load(TtbxStream& stream, bool allowPartialLoading);
 
-    TtbxXMLStorage* Storage_; // lets go of itself: see ~TtbxXMLDocument
-    std::unique_ptr<TtbxXMLItem> Root_;
-    std::unique_ptr<TtbxStream> SourceStream_;
+    TtbxXMLStorage* Storage; // lets go of itself: see ~TtbxXMLDocument
+    std::unique_ptr<TtbxXMLItem> RootItem;
+    std::unique_ptr<TtbxStream> Source;
 };

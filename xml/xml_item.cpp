@@ -23,7 +23,7 @@ void* PlaceAfterHeader(void* header, TtbxXMLStorage* storage) {
 } // namespace
 
 TtbxXMLItem::TtbxXMLItem(TtbxXMLStorage* storage)
-    : Name(storage), AttrText(storage), Value(storage), Storage_(storage) {}
+    : Name(storage), AttrText(storage), Value(storage), Storage(storage) {}
 
 void* TtbxXMLItem::operator new(std::size_t size) {
     return PlaceAfterHeader(::operator new(HeaderSize + size), nullptr);
@@ -47,21 +47,21 @@ void TtbxXMLItem::operator delete(void* place, TtbxXMLStorage& /*storage*/) {
 }
 
 TtbxXMLItem* TtbxXMLItem::NewChildItem() const {
-    if (Storage_ == nullptr)
+    if (Storage == nullptr)
         return new TtbxXMLItem;
-    return new (*Storage_) TtbxXMLItem(Storage_);
+    return new (*Storage) TtbxXMLItem(Storage);
 }
 
 TtbxXMLItem::~TtbxXMLItem() {
     Clear();
-    if (Parent_ != nullptr)
-        Parent_->RemoveChild(this);
+    if (ParentItem != nullptr)
+        ParentItem->RemoveChild(this);
 }
 
 TtbxXMLItem* TtbxXMLItem::Items(int index) const {
     if (index < 0 || index >= Count())
         throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    return (*Children_)[static_cast<std::size_t>(index)];
+    return (*Children)[static_cast<std::size_t>(index)];
 }
 
 TtbxXMLItem* TtbxXMLItem::Add() {
@@ -78,10 +78,10 @@ TtbxXMLItem* TtbxXMLItem::Add() {
 void TtbxXMLItem::AddItem(TtbxXMLItem* item) {
     if (item == nullptr)
         throw Exception("Cannot add a missing element");
-    for (const TtbxXMLItem* ancestor = this; ancestor != nullptr; ancestor = ancestor->Parent_)
+    for (const TtbxXMLItem* ancestor = this; ancestor != nullptr; ancestor = ancestor->ParentItem)
         if (ancestor == item)
             throw Exception("Cannot add an element to itself or to an element below it");
-    TtbxXMLItem* const formerParent = item->Parent_;
+    TtbxXMLItem* const formerParent = item->ParentItem;
     AppendChild(item);
     // Taken out after appending, so moving a child to the end of its own
     // parent's list removes its earlier place.
@@ -92,17 +92,17 @@ void TtbxXMLItem::AddItem(TtbxXMLItem* item) {
 void TtbxXMLItem::Clear() {
     // Frees the subtree from a worklist instead of recursing, so any depth is
     // fine; each freed item is detached first and so costs no list search.
-    if (Children_) {
-        std::vector<TtbxXMLItem*> pending = std::move(*Children_);
-        Children_.reset();
+    if (Children) {
+        std::vector<TtbxXMLItem*> pending = std::move(*Children);
+        Children.reset();
         while (!pending.empty()) {
             TtbxXMLItem* const item = pending.back();
             pending.pop_back();
-            if (item->Children_) {
-                pending.insert(pending.end(), item->Children_->begin(), item->Children_->end());
-                item->Children_.reset();
+            if (item->Children) {
+                pending.insert(pending.end(), item->Children->begin(), item->Children->end());
+                item->Children.reset();
             }
-            item->Parent_ = nullptr;
+            item->ParentItem = nullptr;
             delete item;
         }
     }
@@ -112,7 +112,7 @@ void TtbxXMLItem::Clear() {
 
 int TtbxXMLItem::IndexOfName(const std::string& name) const {
     for (int i = 0; i < Count(); ++i)
-        if (SameTextAscii((*Children_)[static_cast<std::size_t>(i)]->Name, name))
+        if (SameTextAscii((*Children)[static_cast<std::size_t>(i)]->Name, name))
             return i;
     return -1;
 }
@@ -120,45 +120,45 @@ int TtbxXMLItem::IndexOfName(const std::string& name) const {
 TtbxXMLItem* TtbxXMLItem::FindOrAdd(const std::string& name) {
     const int index = IndexOfName(name);
     if (index >= 0)
-        return (*Children_)[static_cast<std::size_t>(index)];
+        return (*Children)[static_cast<std::size_t>(index)];
     TtbxXMLItem* const item = Add();
     item->Name = name;
     return item;
 }
 
 std::int64_t TtbxXMLItem::SourcePos() const {
-    return (std::int64_t{SourcePosHigh_} << 32) + std::int64_t{SourcePosLow_};
+    return (std::int64_t{SourcePosHigh} << 32) + std::int64_t{SourcePosLow};
 }
 
 void TtbxXMLItem::SetSourcePos(std::int64_t position) {
     if (position < 0 || position >= SourcePosLimit)
         throw Exception("Source position " + std::to_string(position) + " out of range");
-    SourcePosHigh_ = static_cast<std::uint8_t>(position >> 32);
-    SourcePosLow_ = static_cast<std::uint32_t>(position & 0xFFFFFFFF);
+    SourcePosHigh = static_cast<std::uint8_t>(position >> 32);
+    SourcePosLow = static_cast<std::uint32_t>(position & 0xFFFFFFFF);
 }
 
 void TtbxXMLItem::AppendChild(TtbxXMLItem* item) {
-    if (!Children_)
-        Children_ = std::make_unique<std::vector<TtbxXMLItem*>>();
-    Children_->push_back(item);
-    item->Parent_ = this;
+    if (!Children)
+        Children = std::make_unique<std::vector<TtbxXMLItem*>>();
+    Children->push_back(item);
+    item->ParentItem = this;
 }
 
 void TtbxXMLItem::AdoptChildren(TtbxXMLItem* const* first, TtbxXMLItem* const* last) {
     if (first == last)
         return;
-    if (!Children_)
-        Children_ = std::make_unique<std::vector<TtbxXMLItem*>>(first, last);
+    if (!Children)
+        Children = std::make_unique<std::vector<TtbxXMLItem*>>(first, last);
     else
-        Children_->insert(Children_->end(), first, last);
+        Children->insert(Children->end(), first, last);
     for (; first != last; ++first)
-        (*first)->Parent_ = this;
+        (*first)->ParentItem = this;
 }
 
 void TtbxXMLItem::RemoveChild(TtbxXMLItem* item) {
-    if (!Children_)
+    if (!Children)
         return;
-    const auto found = std::find(Children_->begin(), Children_->end(), item);
-    if (found != Children_->end())
-        Children_->erase(found);
+    const auto found = std::find(Children->begin(), Children->end(), item);
+    if (found != Children->end())
+        Children->erase(found);
 }

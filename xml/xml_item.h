@@ -24,10 +24,10 @@ class TtbxXMLItem {
     TtbxXMLItem& operator=(const TtbxXMLItem&) = delete;
     ~TtbxXMLItem();
 
-    int Count() const { return Children_ ? static_cast<int>(Children_->size()) : 0; }
+    int Count() const { return Children ? static_cast<int>(Children->size()) : 0; }
     // The child at a 0-based index; raises Exception outside 0 .. Count() - 1.
     TtbxXMLItem* Items(int index) const;
-    TtbxXMLItem* Parent() const { return Parent_; }
+    TtbxXMLItem* Parent() const { return ParentItem; }
 
     // Creates an empty child at the end and returns it.
     TtbxXMLItem* Add();
@@ -69,21 +69,21 @@ class TtbxXMLItem {
     void AdoptChildren(TtbxXMLItem* const* first, TtbxXMLItem* const* last);
     void RemoveChild(TtbxXMLItem* item);
 
-    std::uint8_t SourcePosHigh_ = 0; // bits 32 to 39
+    std::uint8_t SourcePosHigh = 0; // bits 32 to 39
     // Created with the first child: a leaf element carries no list.
-    std::unique_ptr<std::vector<TtbxXMLItem*>> Children_;
+    std::unique_ptr<std::vector<TtbxXMLItem*>> Children;
 
   public:
     bool Loaded = true; // the children are in memory
 
   private:
-    std::uint32_t SourcePosLow_ = 0; // bits 0 to 31
+    std::uint32_t SourcePosLow = 0; // bits 0 to 31
 
   public:
     std::pmr::string Name; // the tag name, without '<', '>' or '/'
 
   private:
-    TtbxXMLItem* Parent_ = nullptr;
+    TtbxXMLItem* ParentItem = nullptr;
 
   public:
     std::pmr::string AttrText; // e.g. name="copy" from="Res\%LANG%\"
@@ -91,5 +91,5 @@ class TtbxXMLItem {
     std::pmr::string Value;    // text written between the tags of an element without children
 
   private:
-    TtbxXMLStorage* Storage_ = nullptr; // where the children come from; none: the heap
+    TtbxXMLStorage* Storage = nullptr; // where the children come from; none: the heap
 };

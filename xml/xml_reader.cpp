@@ -31,59 +31,58 @@ struct TtbxXMLReader::OpenElement {
 };
 
 TtbxXMLReader::TtbxXMLReader(TtbxStream& stream)
-    : Buffer_(new char[BufferSize]), Position_(stream.Position()), Size_(stream.Size()),
-      Stream_(stream) {
-    Tag_.reserve(InitialTagRoom);
+    : Buffer(new char[BufferSize]), Offset(stream.Position()), Size(stream.Size()), Stream(stream) {
+    Tag.reserve(InitialTagRoom);
 }
 
 TtbxXMLReader::~TtbxXMLReader() {
     try {
-        Stream_.SetPosition(Position_);
+        Stream.SetPosition(Offset);
     } catch (...) {
         // A stream that cannot seek keeps its position; nothing more to do here.
     }
 }
 
 void TtbxXMLReader::SetPosition(std::int64_t position) {
-    Stream_.SetPosition(position);
-    Position_ = position;
-    BufferPos_ = 0;
-    BufferEnd_ = 0;
+    Stream.SetPosition(position);
+    Offset = position;
+    BufferPos = 0;
+    BufferEnd = 0;
 }
 
 void TtbxXMLReader::ReadHeader() {
     ScanTag();
-    if (std::string_view(Tag_).substr(0, NameEnd_).substr(0, 4) != "?xml")
+    if (std::string_view(Tag).substr(0, NameEnd).substr(0, 4) != "?xml")
         throw TtbxInvalidXMLException();
 }
 
 // True when a byte is ready at the buffer position; refills the buffer when it
 // is used up. A stream that delivers nothing more ends the data early.
 bool TtbxXMLReader::FillBuffer() {
-    if (BufferPos_ < BufferEnd_)
+    if (BufferPos < BufferEnd)
         return true;
-    if (Position_ >= Size_)
+    if (Offset >= Size)
         return false;
     const auto wanted = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(BufferSize), Size_ - Position_));
-    BufferEnd_ = static_cast<std::uint32_t>(Stream_.Read(Buffer_.get(), wanted));
-    BufferPos_ = 0;
-    return BufferEnd_ > 0;
+        std::min<std::int64_t>(static_cast<std::int64_t>(BufferSize), Size - Offset));
+    BufferEnd = static_cast<std::uint32_t>(Stream.Read(Buffer.get(), wanted));
+    BufferPos = 0;
+    return BufferEnd > 0;
 }
 
-// Scans the next tag into Tag_, skipping text and comments. At the end of the
+// Scans the next tag into Tag, skipping text and comments. At the end of the
 // data outside a tag or inside a comment the tag is empty; inside a tag it is
 // an error. Whole runs of the buffer are searched at once; the outcome is that
 // of handling one byte at a time.
 void TtbxXMLReader::ScanTag() {
-    Tag_.clear();
+    Tag.clear();
     bool inTag = false;
     while (FillBuffer()) {
-        const char* const from = Buffer_.get() + BufferPos_;
-        const std::size_t available = BufferEnd_ - BufferPos_;
+        const char* const from = Buffer.get() + BufferPos;
+        const std::size_t available = BufferEnd - BufferPos;
         const auto consume = [this](std::size_t n) {
-            BufferPos_ += static_cast<std::uint32_t>(n);
-            Position_ += static_cast<std::int64_t>(n);
+            BufferPos += static_cast<std::uint32_t>(n);
+            Offset += static_cast<std::int64_t>(n);
         };
         if (!inTag) {
             const auto* lt = static_cast<const char*>(std::memchr(from, '<', available));
@@ -91,7 +90,7 @@ void TtbxXMLReader::ScanTag() {
             inTag = lt != nullptr;
             continue;
         }
-        if (Tag_.size() < 3) {
+        if (Tag.size() < 3) {
             // Byte by byte until a comment opener "!--" can be told apart.
             const char c = *from;
             consume(1);
@@ -101,9 +100,9 @@ void TtbxXMLReader::ScanTag() {
             }
             if (c == '<')
                 throw TtbxInvalidXMLException();
-            Tag_.push_back(c);
-            if (Tag_.size() == 3 && Tag_[0] == '!' && Tag_[1] == '-' && Tag_[2] == '-') {
-                Tag_.clear();
+            Tag.push_back(c);
+            if (Tag.size() == 3 && Tag[0] == '!' && Tag[1] == '-' && Tag[2] == '-') {
+                Tag.clear();
                 ScanComment();
                 inTag = false;
             }
@@ -115,7 +114,7 @@ void TtbxXMLReader::ScanTag() {
             consume(static_cast<std::size_t>(lt - from) + 1);
             throw TtbxInvalidXMLException();
         }
-        Tag_.append(from, run);
+        Tag.append(from, run);
         if (gt != nullptr) {
             consume(run + 1);
             inTag = false;
@@ -125,11 +124,11 @@ void TtbxXMLReader::ScanTag() {
     }
     if (inTag)
         throw TtbxInvalidXMLException();
-    if (!Tag_.empty() && Tag_.back() == ' ')
-        Tag_.pop_back();
-    const std::size_t space = Tag_.find(' ');
-    NameEnd_ = space == std::string::npos ? Tag_.size() : space;
-    AttrStart_ = space == std::string::npos ? Tag_.size() : space + 1;
+    if (!Tag.empty() && Tag.back() == ' ')
+        Tag.pop_back();
+    const std::size_t space = Tag.find(' ');
+    NameEnd = space == std::string::npos ? Tag.size() : space;
+    AttrStart = space == std::string::npos ? Tag.size() : space + 1;
 }
 
 // Skips a comment up to "-->", where the '>' must follow exactly two dashes
@@ -137,9 +136,9 @@ void TtbxXMLReader::ScanTag() {
 void TtbxXMLReader::ScanComment() {
     int dashes = 0;
     while (FillBuffer()) {
-        const char c = Buffer_[BufferPos_];
-        ++BufferPos_;
-        ++Position_;
+        const char c = Buffer[BufferPos];
+        ++BufferPos;
+        ++Offset;
         if (dashes == 2) {
             if (c == '>')
                 return;
@@ -152,22 +151,22 @@ void TtbxXMLReader::ScanComment() {
 
 // What the tag just scanned is; drops the '/' that marks an empty element.
 TtbxXMLReader::TagKind TtbxXMLReader::ClassifyTag() {
-    if (NameEnd_ == 0 || Tag_[0] == '/')
+    if (NameEnd == 0 || Tag[0] == '/')
         return TagKind::End;
-    if (Tag_[NameEnd_ - 1] == '/') {
-        --NameEnd_;
+    if (Tag[NameEnd - 1] == '/') {
+        --NameEnd;
         return TagKind::Empty;
     }
-    if (AttrStart_ < Tag_.size() && Tag_.back() == '/') {
-        Tag_.pop_back();
+    if (AttrStart < Tag.size() && Tag.back() == '/') {
+        Tag.pop_back();
         return TagKind::Empty;
     }
     return TagKind::Start;
 }
 
 void TtbxXMLReader::TakeTag(TtbxXMLItem& item) const {
-    item.Name.assign(Tag_, 0, NameEnd_);
-    item.AttrText.assign(Tag_, AttrStart_);
+    item.Name.assign(Tag, 0, NameEnd);
+    item.AttrText.assign(Tag, AttrStart);
 }
 
 // An element's end has been read: an end tag naming another element is an
@@ -175,8 +174,8 @@ void TtbxXMLReader::TakeTag(TtbxXMLItem& item) const {
 // deferred-load marker is taken out and, unless everything is to be loaded,
 // the element drops its children and remembers where it started.
 void TtbxXMLReader::CloseElement(TtbxXMLItem& item, std::int64_t start) const {
-    if (NameEnd_ > 0) {
-        const std::string_view endName(Tag_.data(), NameEnd_);
+    if (NameEnd > 0) {
+        const std::string_view endName(Tag.data(), NameEnd);
         if (endName[0] != '/' || !SameTextAscii(endName.substr(1), item.Name))
             throw TtbxInvalidXMLException();
     }
@@ -185,7 +184,7 @@ void TtbxXMLReader::CloseElement(TtbxXMLItem& item, std::int64_t start) const {
         return;
     item.AttrText.erase(marker, DeferMarker.size());
     // A position the element cannot hold keeps the element in memory.
-    if (LoadAll_ || start >= SourcePosLimit)
+    if (LoadAll || start >= SourcePosLimit)
         return;
     item.Clear();
     item.SetSourcePos(start);
@@ -198,8 +197,8 @@ void TtbxXMLReader::CloseElement(TtbxXMLItem& item, std::int64_t start) const {
 // them all at once; so after an error the elements read in full below the
 // root stay attached to it, and the others are freed.
 void TtbxXMLReader::ReadRootItem(TtbxXMLItem* item, bool loadAll) {
-    LoadAll_ = loadAll;
-    std::int64_t start = Position_;
+    LoadAll = loadAll;
+    std::int64_t start = Offset;
     ScanTag();
     const TagKind rootKind = ClassifyTag();
     TakeTag(*item);
@@ -215,7 +214,7 @@ void TtbxXMLReader::ReadRootItem(TtbxXMLItem* item, bool loadAll) {
     };
     try {
         while (!open.empty()) {
-            start = Position_;
+            start = Offset;
             ScanTag();
             const TagKind kind = ClassifyTag();
             if (kind == TagKind::End) {

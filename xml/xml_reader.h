@@ -46,17 +46,17 @@ class TtbxXMLReader {
     void TakeTag(TtbxXMLItem& item) const;
     void CloseElement(TtbxXMLItem& item, std::int64_t start) const;
 
-    std::unique_ptr<char[]> Buffer_;
-    std::uint32_t BufferPos_ = 0;
-    std::uint32_t BufferEnd_ = 0;
-    std::int64_t Position_;
-    std::int64_t Size_;
-    TtbxStream& Stream_;
+    std::unique_ptr<char[]> Buffer;
+    std::uint32_t BufferPos = 0;
+    std::uint32_t BufferEnd = 0;
+    std::int64_t Offset;
+    std::int64_t Size;
+    TtbxStream& Stream;
 
-    // The tag scanned last: its name is Tag_[0, NameEnd_), its attribute text
-    // Tag_[AttrStart_, Tag_.size()).
-    std::string Tag_;
-    std::size_t NameEnd_ = 0;
-    std::size_t AttrStart_ = 0;
-    bool LoadAll_ = false;
+    // The tag scanned last: its name is Tag[0, NameEnd), its attribute text
+    // Tag[AttrStart, Tag.size()).
+    std::string Tag;
+    std::size_t NameEnd = 0;
+    std::size_t AttrStart = 0;
+    bool LoadAll = false;
 };

@@ -46,38 +46,38 @@ TtbxXMLStorage* TtbxXMLStorage::Create() {
 
 TtbxXMLStorage::~TtbxXMLStorage() {
     if (SpareBlocksGone) {
-        FreeBlocks(Blocks_);
+        FreeBlocks(Blocks);
         return;
     }
     try {
-        SpareBlocks.Blocks.insert(SpareBlocks.Blocks.end(), Blocks_.begin(), Blocks_.end());
+        SpareBlocks.Blocks.insert(SpareBlocks.Blocks.end(), Blocks.begin(), Blocks.end());
     } catch (const std::bad_alloc&) {
-        FreeBlocks(Blocks_);
+        FreeBlocks(Blocks);
     }
 }
 
 void TtbxXMLStorage::ReleaseByDocument() {
-    HeldByDocument_ = false;
-    if (LiveItems_ == 0)
+    HeldByDocument = false;
+    if (LiveItems == 0)
         delete this;
 }
 
 void* TtbxXMLStorage::AllocateItem(std::size_t size) {
-    void* place = FreeItems_;
+    void* place = FreeItems;
     if (place != nullptr)
-        FreeItems_ = *static_cast<void**>(place);
+        FreeItems = *static_cast<void**>(place);
     else
         place = TakeFromBlocks(size, alignof(std::max_align_t));
-    ++LiveItems_;
+    ++LiveItems;
     return place;
 }
 
 void TtbxXMLStorage::FreeItem(void* place) {
-    *static_cast<void**>(place) = FreeItems_;
-    FreeItems_ = place;
-    if (--LiveItems_ > 0)
+    *static_cast<void**>(place) = FreeItems;
+    FreeItems = place;
+    if (--LiveItems > 0)
         return;
-    if (!HeldByDocument_)
+    if (!HeldByDocument)
         delete this;
     else
         StartOver();
@@ -85,28 +85,28 @@ void TtbxXMLStorage::FreeItem(void* place) {
 
 // No element is left, and with the elements their texts are gone.
 void TtbxXMLStorage::StartOver() {
-    FreeItems_ = nullptr;
-    CurrentBlock_ = 0;
-    Next_ = Blocks_.empty() ? nullptr : Blocks_[0];
-    End_ = Blocks_.empty() ? nullptr : Blocks_[0] + BlockSize;
+    FreeItems = nullptr;
+    CurrentBlock = 0;
+    Next = Blocks.empty() ? nullptr : Blocks[0];
+    End = Blocks.empty() ? nullptr : Blocks[0] + BlockSize;
 }
 
 void* TtbxXMLStorage::TakeFromBlocks(std::size_t bytes, std::size_t alignment) {
     while (true) {
-        void* place = Next_;
-        std::size_t room = static_cast<std::size_t>(End_ - Next_);
+        void* place = Next;
+        std::size_t room = static_cast<std::size_t>(End - Next);
         if (place != nullptr && std::align(alignment, bytes, place, room) != nullptr) {
-            Next_ = static_cast<char*>(place) + bytes;
+            Next = static_cast<char*>(place) + bytes;
             return place;
         }
-        if (Next_ == nullptr || CurrentBlock_ + 1 == Blocks_.size()) {
-            Blocks_.push_back(NewBlock());
-            CurrentBlock_ = Blocks_.size() - 1;
+        if (Next == nullptr || CurrentBlock + 1 == Blocks.size()) {
+            Blocks.push_back(NewBlock());
+            CurrentBlock = Blocks.size() - 1;
         } else {
-            ++CurrentBlock_;
+            ++CurrentBlock;
         }
-        Next_ = Blocks_[CurrentBlock_];
-        End_ = Next_ + BlockSize;
+        Next = Blocks[CurrentBlock];
+        End = Next + BlockSize;
     }
 }
 
@@ -122,6 +122,6 @@ void TtbxXMLStorage::do_deallocate(void* place, std::size_t bytes, std::size_t a
         return;
     }
     // The latest piece taken (a text that grows) is given back for the next.
-    if (static_cast<char*>(place) + bytes == Next_)
-        Next_ = static_cast<char*>(place);
+    if (static_cast<char*>(place) + bytes == Next)
+        Next = static_cast<char*>(place);
 }

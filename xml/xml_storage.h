@@ -44,11 +44,11 @@ class TtbxXMLStorage final : public std::pmr::memory_resource {
     void* TakeFromBlocks(std::size_t bytes, std::size_t alignment);
     void StartOver();
 
-    std::vector<char*> Blocks_;
-    std::size_t CurrentBlock_ = 0; // the block Next_ points into, when there is one
-    char* Next_ = nullptr;
-    char* End_ = nullptr;
-    void* FreeItems_ = nullptr; // places of freed elements, each holding the next one's address
-    std::size_t LiveItems_ = 0;
-    bool HeldByDocument_ = true;
+    std::vector<char*> Blocks;
+    std::size_t CurrentBlock = 0; // the block Next points into, when there is one
+    char* Next = nullptr;
+    char* End = nullptr;
+    void* FreeItems = nullptr; // places of freed elements, each holding the next one's address
+    std::size_t LiveItems = 0;
+    bool HeldByDocument = true;
 };

@@ -31,9 +31,9 @@ class TtbxStream {
 class TtbxMemoryStream : public TtbxStream {
   public:
     TtbxMemoryStream() = default;
-    explicit TtbxMemoryStream(std::string bytes) : Bytes_(std::move(bytes)) {}
+    explicit TtbxMemoryStream(std::string bytes) : Content(std::move(bytes)) {}
 
-    const std::string& Bytes() const { return Bytes_; }
+    const std::string& Bytes() const { return Content; }
 
     std::size_t Read(void* buffer, std::size_t count) override;
     void Write(const void* buffer, std::size_t count) override;
@@ -42,8 +42,8 @@ class TtbxMemoryStream : public TtbxStream {
     void SetPosition(std::int64_t position) override;
 
   private:
-    std::string Bytes_;
-    std::int64_t Position_ = 0;
+    std::string Content;
+    std::int64_t Offset = 0;
 };
 
 enum class TtbxFileMode {
@@ -58,7 +58,7 @@ class TtbxFileStream : public TtbxStream {
     TtbxFileStream(const std::string& fileName, TtbxFileMode mode);
     ~TtbxFileStream() override;
 
-    const std::string& FileName() const { return FileName_; }
+    const std::string& FileName() const { return Path; }
 
     std::size_t Read(void* buffer, std::size_t count) override;
     void Write(const void* buffer, std::size_t count) override;
@@ -69,16 +69,16 @@ class TtbxFileStream : public TtbxStream {
   private:
     // One read of the OS at a position, of up to count bytes; 0 at the end.
     std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count);
-    void DropReadAhead() { AheadPos_ = AheadEnd_ = 0; }
+    void DropReadAhead() { AheadPos = AheadEnd = 0; }
 
-    std::string FileName_;
-    std::intptr_t Handle_; // the OS's file descriptor or handle
-    std::int64_t Position_ = 0;
+    std::string Path;
+    std::intptr_t Handle; // the OS's file descriptor or handle
+    std::int64_t Offset = 0;
     // Small reads are served from a larger block read ahead: the bytes from
-    // AheadPos_ to AheadEnd_ are those of the file at Position_ on.
-    std::unique_ptr<char[]> Ahead_;
-    std::size_t AheadPos_ = 0;
-    std::size_t AheadEnd_ = 0;
+    // AheadPos to AheadEnd are those of the file at Offset on.
+    std::unique_ptr<char[]> Ahead;
+    std::size_t AheadPos = 0;
+    std::size_t AheadEnd = 0;
 };
 
 // Puts the file `source` in place of `target` in one step, replacing an

@@ -19,22 +19,22 @@ struct TtbxXMLWriter::OpenElement {
 };
 
 void TtbxXMLWriter::WriteLine(std::string_view text) {
-    Buffer_.append(text);
+    Buffer.append(text);
     EndLine();
 }
 
 void TtbxXMLWriter::EndLine() {
     if (AutoIndent)
-        Buffer_.append("\r\n");
-    if (Buffer_.size() > FlushThreshold)
+        Buffer.append("\r\n");
+    if (Buffer.size() > FlushThreshold)
         FlushBuffer();
 }
 
 void TtbxXMLWriter::FlushBuffer() {
-    if (Buffer_.empty())
+    if (Buffer.empty())
         return;
-    Stream_.Write(Buffer_.data(), Buffer_.size());
-    Buffer_.clear();
+    Stream.Write(Buffer.data(), Buffer.size());
+    Buffer.clear();
 }
 
 void TtbxXMLWriter::WriteHeader() {
@@ -77,8 +77,8 @@ void TtbxXMLWriter::WriteItem(TtbxXMLItem* item, int indentation) {
                 continue;
             }
             if (AutoIndent)
-                Buffer_.append(static_cast<std::size_t>(top.Indentation), ' ');
-            Buffer_.append("</").append(top.Item->Name).append(">");
+                Buffer.append(static_cast<std::size_t>(top.Indentation), ' ');
+            Buffer.append("</").append(top.Item->Name).append(">");
             EndLine();
             leave();
         }
@@ -92,31 +92,31 @@ void TtbxXMLWriter::WriteItem(TtbxXMLItem* item, int indentation) {
 
 void TtbxXMLWriter::WriteItemHead(TtbxXMLItem* item, int indentation) {
     if (AutoIndent)
-        Buffer_.append(static_cast<std::size_t>(indentation), ' ');
-    Buffer_.append("<").append(item->Name);
+        Buffer.append(static_cast<std::size_t>(indentation), ' ');
+    Buffer.append("<").append(item->Name);
     if (!item->AttrText.empty() || item->Deferred) {
         if (item->AttrText.empty() || item->AttrText[0] != ' ')
-            Buffer_.append(" ");
-        Buffer_.append(item->AttrText);
+            Buffer.append(" ");
+        Buffer.append(item->AttrText);
         if (item->Deferred)
-            Buffer_.append(" ld=\"0\"");
+            Buffer.append(" ld=\"0\"");
     }
     if (item->Count() == 0 && item->Value.empty()) {
-        Buffer_.append("/>");
+        Buffer.append("/>");
         EndLine();
         return;
     }
     // The reader drops one trailing blank and then takes a final '/' as the
     // mark of an empty element: attribute text ending in '/' (or "/ ") gets
     // blanks so that it reads back as itself plus at most one blank.
-    if (Buffer_.back() == '/')
-        Buffer_.append("  ");
-    else if (Buffer_.ends_with("/ "))
-        Buffer_.append(" ");
+    if (Buffer.back() == '/')
+        Buffer.append("  ");
+    else if (Buffer.ends_with("/ "))
+        Buffer.append(" ");
     if (item->Count() > 0)
-        Buffer_.append(">");
+        Buffer.append(">");
     else
-        Buffer_.append(">").append(item->Value).append("</").append(item->Name).append(">");
+        Buffer.append(">").append(item->Value).append("</").append(item->Name).append(">");
     EndLine();
 }
 

@@ -12,7 +12,7 @@
 // 4096 bytes; nesting is followed without recursion.
 class TtbxXMLWriter {
   public:
-    explicit TtbxXMLWriter(TtbxStream& stream) : Stream_(stream) {}
+    explicit TtbxXMLWriter(TtbxStream& stream) : Stream(stream) {}
     TtbxXMLWriter(const TtbxXMLWriter&) = delete;
     TtbxXMLWriter& operator=(const TtbxXMLWriter&) = delete;
 
@@ -20,8 +20,8 @@ class TtbxXMLWriter {
     bool AutoIndent = false;
 
   private:
-    std::string Buffer_;
-    TtbxStream& Stream_;
+    std::string Buffer;
+    TtbxStream& Stream;
 
   public:
     // Deferred elements are read again from here while they are written.

@@ -59,12 +59,12 @@ class Sink {
   public:
     void Take(const void* data, std::size_t size) {
         Bytes += size;
-        std::memcpy(Scratch_, data, std::min(size, sizeof Scratch_));
+        std::memcpy(Scratch, data, std::min(size, sizeof Scratch));
     }
     std::size_t Bytes = 0;
 
   private:
-    char Scratch_[1 << 16];
+    char Scratch[1 << 16];
 };
 
 class TbxSink : public TtbxStream, public Sink {

@@ -8,12 +8,12 @@ namespace {
 class Sequence {
   public:
     std::uint32_t Next(std::uint32_t below) {
-        State_ = State_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(State_ >> 33) % below;
+        State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(State >> 33) % below;
     }
 
   private:
-    std::uint64_t State_ = 42;
+    std::uint64_t State = 42;
 };
 
 // Escaped text as SetAttr stores it: words, references and UTF-8 letters.

@@ -69,17 +69,17 @@ std::optional<TByteTable> SingleByteTable(TIconvConverter& converter,
 
 class TSingleByteDecoder : public TCodePageDecoder {
   public:
-    explicit TSingleByteDecoder(const TByteTable& table) : Table_(table) {}
+    explicit TSingleByteDecoder(const TByteTable& table) : Table(table) {}
 
     void Decode(std::string_view text, std::u16string& units) override {
         units.resize(text.size());
         for (size_t i = 0; i < text.size(); ++i) {
-            units[i] = Table_[static_cast<unsigned char>(text[i])];
+            units[i] = Table[static_cast<unsigned char>(text[i])];
         }
     }
 
   private:
-    TByteTable Table_;
+    TByteTable Table;
 };
 
 // A lead byte takes the next byte with it, unless that is a zero byte or
@@ -89,13 +89,13 @@ class TDoubleByteDecoder : public TCodePageDecoder {
   public:
     TDoubleByteDecoder(TIconvConverter& converter, const TWindowsCodePage& windows,
                        const TByteTable& singles)
-        : Singles_(singles), Pairs_(256 * 256, windows.DefaultChar),
-          DefaultChar_(windows.DefaultChar) {
+        : Singles(singles), Pairs(256 * 256, windows.DefaultChar),
+          DefaultChar(windows.DefaultChar) {
         for (const auto& leads : windows.LeadBytes) {
             for (unsigned lead = leads.First; lead <= leads.Last; ++lead) {
-                IsLead_[lead] = true;
+                IsLead[lead] = true;
                 for (unsigned trail = 1; trail < 256; ++trail) {
-                    Pairs_[lead * 256 + trail] = PairUnit(converter, windows, lead, trail);
+                    Pairs[lead * 256 + trail] = PairUnit(converter, windows, lead, trail);
                 }
             }
         }
@@ -106,12 +106,12 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         units.reserve(text.size());
         for (size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
-            if (!IsLead_[byte]) {
-                units.push_back(Singles_[byte]);
+            if (!IsLead[byte]) {
+                units.push_back(Singles[byte]);
             } else if (i + 1 < text.size() && text[i + 1] != '\0') {
-                units.push_back(Pairs_[byte * 256 + static_cast<unsigned char>(text[++i])]);
+                units.push_back(Pairs[byte * 256 + static_cast<unsigned char>(text[++i])]);
             } else {
-                units.push_back(DefaultChar_);
+                units.push_back(DefaultChar);
             }
         }
     }
@@ -128,24 +128,24 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         return LibraryUnit(converter, std::string_view(pair, 2)).value_or(windows.DefaultChar);
     }
 
-    TByteTable Singles_;
-    std::array<bool, 256> IsLead_{};
-    std::vector<char16_t> Pairs_;
-    char16_t DefaultChar_;
+    TByteTable Singles;
+    std::array<bool, 256> IsLead{};
+    std::vector<char16_t> Pairs;
+    char16_t DefaultChar;
 };
 
 // Any other multi-byte code page, as the library converts it.
 class TLibraryDecoder : public TCodePageDecoder {
   public:
     explicit TLibraryDecoder(std::unique_ptr<TIconvConverter> converter)
-        : Converter_(std::move(converter)) {}
+        : Converter(std::move(converter)) {}
 
     void Decode(std::string_view text, std::u16string& units) override {
-        units = Converter_->ConvertReplacing(text);
+        units = Converter->ConvertReplacing(text);
     }
 
   private:
-    std::unique_ptr<TIconvConverter> Converter_;
+    std::unique_ptr<TIconvConverter> Converter;
 };
 
 } // namespace

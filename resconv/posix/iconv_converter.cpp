@@ -50,7 +50,7 @@ std::unique_ptr<TIconvConverter> TIconvConverter::Open(int codePage) {
 }
 
 TIconvConverter::~TIconvConverter() {
-    iconv_close(Handle_);
+    iconv_close(Handle);
 }
 
 int TIconvConverter::Step(char** in, size_t* inLeft, std::u16string& units) {
@@ -58,7 +58,7 @@ int TIconvConverter::Step(char** in, size_t* inLeft, std::u16string& units) {
     for (;;) {
         char* out = buffer.data();
         size_t outLeft = buffer.size();
-        const size_t result = iconv(Handle_, in, inLeft, &out, &outLeft);
+        const size_t result = iconv(Handle, in, inLeft, &out, &outLeft);
         const int error = result == static_cast<size_t>(-1) ? errno : 0;
         AppendLittleEndianUnits(buffer.data(), buffer.size() - outLeft, units);
         if (error != E2BIG) {
@@ -81,7 +81,7 @@ int TIconvConverter::ConvertInto(std::string_view& bytes, std::u16string& units)
 }
 
 TIconvConverter::TResult TIconvConverter::Convert(std::string_view bytes) {
-    iconv(Handle_, nullptr, nullptr, nullptr, nullptr);
+    iconv(Handle, nullptr, nullptr, nullptr, nullptr);
     TResult result{TOutcome::Converted, {}};
     switch (ConvertInto(bytes, result.Units)) {
     case 0:
@@ -94,12 +94,12 @@ TIconvConverter::TResult TIconvConverter::Convert(std::string_view bytes) {
 }
 
 std::u16string TIconvConverter::ConvertReplacing(std::string_view bytes) {
-    iconv(Handle_, nullptr, nullptr, nullptr, nullptr);
+    iconv(Handle, nullptr, nullptr, nullptr, nullptr);
     std::u16string units;
     while (ConvertInto(bytes, units) != 0 && !bytes.empty()) {
         units.push_back(u'\uFFFD');
         bytes.remove_prefix(1);
-        iconv(Handle_, nullptr, nullptr, nullptr, nullptr);
+        iconv(Handle, nullptr, nullptr, nullptr, nullptr);
     }
     return units;
 }

@@ -11,7 +11,7 @@ class TIconvConverter {
   public:
     // nullptr when the library does not know the code page.
     static std::unique_ptr<TIconvConverter> Open(int codePage);
-    explicit TIconvConverter(iconv_t handle) : Handle_(handle) {}
+    explicit TIconvConverter(iconv_t handle) : Handle(handle) {}
     TIconvConverter(const TIconvConverter&) = delete;
     TIconvConverter& operator=(const TIconvConverter&) = delete;
     ~TIconvConverter();
@@ -33,5 +33,5 @@ class TIconvConverter {
     // returns the errno that stopped it, or 0.
     int ConvertInto(std::string_view& bytes, std::u16string& units);
 
-    iconv_t Handle_;
+    iconv_t Handle;
 };

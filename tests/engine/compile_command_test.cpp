@@ -27,9 +27,9 @@ struct CommandCase {
     const char* Expected; // after the first line and the compiler call
 };
 
-class CompileCommandText_ : public testing::TestWithParam<CommandCase> {};
+class CompileCommandTextTest : public testing::TestWithParam<CommandCase> {};
 
-TEST_P(CompileCommandText_, HasTwoLinesWithThePiecesInOrder) {
+TEST_P(CompileCommandTextTest, HasTwoLinesWithThePiecesInOrder) {
     const CommandCase& c = GetParam();
     RecompileRequest request = BaseRequest();
     request.DebugInfo = c.DebugInfo;
@@ -42,7 +42,7 @@ TEST_P(CompileCommandText_, HasTwoLinesWithThePiecesInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DebugInfoAndPaths, CompileCommandText_,
+    DebugInfoAndPaths, CompileCommandTextTest,
     testing::Values(
         CommandCase{"DebugNoPaths", true, "", "", "", "",
                     " -JPHNE -JL -NSSystem;Xml;Data;Web;Soap;FMX;FMXTee -D"},
