@@ -12,13 +12,13 @@ std::string IconvName(int codePage) {
         int CodePage;
         const char* Name;
     };
-    static constexpr std::array<TName, 6> Names{{{20127, "ASCII"},
+    static constexpr std::array<TName, 6> names{{{20127, "ASCII"},
                                                  {20866, "KOI8-R"},
                                                  {21866, "KOI8-U"},
                                                  {28605, "ISO-8859-15"},
                                                  {54936, "GB18030"},
                                                  {65001, "UTF-8"}}};
-    for (const auto& entry : Names) {
+    for (const auto& entry : names) {
         if (entry.CodePage == codePage) {
             return entry.Name;
         }

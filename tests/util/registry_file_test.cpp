@@ -306,9 +306,9 @@ pid_t WriteValuesInAChild(const std::string& keyPath, int count) {
 }
 
 TEST_F(RegistryFileTest, ProgramsWritingAtTheSameTimeLoseNoValue) {
-    constexpr int Count = 200;
-    const pid_t first = WriteValuesInAChild("Software\\First", Count);
-    const pid_t second = WriteValuesInAChild("Software\\Second", Count);
+    constexpr int count = 200;
+    const pid_t first = WriteValuesInAChild("Software\\First", count);
+    const pid_t second = WriteValuesInAChild("Software\\Second", count);
     for (const pid_t child : {first, second}) {
         int status = -1;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -317,7 +317,7 @@ TEST_F(RegistryFileTest, ProgramsWritingAtTheSameTimeLoseNoValue) {
     TRegistry registry(TRootKey::CurrentUser);
     for (const char* key : {"Software\\First", "Software\\Second"}) {
         ASSERT_TRUE(registry.OpenKey(key, false)) << key;
-        EXPECT_EQ(registry.ReadStringValues().size(), static_cast<std::size_t>(Count)) << key;
+        EXPECT_EQ(registry.ReadStringValues().size(), static_cast<std::size_t>(count)) << key;
         EXPECT_EQ(registry.ReadString("v199"), "199") << key;
     }
     EXPECT_EQ(FolderNames(), UserStoreNames);
