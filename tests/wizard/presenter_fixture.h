@@ -5,6 +5,7 @@
 // a test chooses another store.
 
 #include "tests/support/recording_host.h"
+#include "util/errors.h"
 #include "wizard/wizard_presenter.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +39,10 @@ class TMemorySettingsStore : public TSettingsStore {
 
     bool SettingsMissing() const override { return !Unreadable && !Main; }
 
-    bool ReadMainKey(Trw_CompilerProps& props) const override {
+    void ReadMainKey(Trw_CompilerProps& props) const override {
         if (Unreadable || !Main)
-            return false;
+            throw ERegistryError("The settings cannot be read");
         props = *Main;
-        return true;
     }
 
     bool ReadSlotKey(int ide, int platform, Trw_CompilerProps& slot) const override {

@@ -3,6 +3,8 @@
 
 #include "tests/support/binary_file.h"
 #include "tests/wizard/settings_sandbox.h"
+#include "util/errors.h"
+#include "wizard/unattended_run.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,28 @@ TEST_F(WizardUnreadableStoreTest, IsReportedAtRestoreAndNotOverwrittenAtClose) {
     wizard.CompilerCB.ItemIndex = 4;
     wizard.PVversionCBChange();
     wizard.FormClose();
+    EXPECT_EQ(ReadBinaryFile(store), damaged);
+}
+
+TEST_F(WizardUnreadableStoreTest, EndsAnUnattendedRunWithTheStoresErrorNamingTheLine) {
+    const std::string store =
+        std::string(std::getenv("VR_REGISTRY_DIR")) + "/HKEY_CURRENT_USER.reg";
+    const std::string damaged = "Windows Registry Editor Version 5.00\r\n\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\Vantrel FMX\\recompile]\r\n"
+                                "\"x64OS\"=dword:1\r\n"
+                                "\"Compiler\"=Embarcadero RAD Studio XE7\r\n";
+    WriteBinaryFile(store, damaged);
+    Host.Shown = false;
+    TWizardPresenter& wizard =
+        Create([&](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
+    try {
+        RunUnattended(wizard, "English");
+        FAIL() << "the run went on";
+    } catch (const ERegistryError& error) {
+        EXPECT_EQ(error.Message(), store + ", line 5: unknown value data");
+    }
+    EXPECT_TRUE(Runs.empty());
+    EXPECT_TRUE(Host.Boxes.empty());
     EXPECT_EQ(ReadBinaryFile(store), damaged);
 }
 
