@@ -259,6 +259,17 @@ std::string DataForFile(const TRegFileValue& value) {
     return raw;
 }
 
+// Notes the path and its ancestors as present. The walk up stops at the first
+// ancestor noted before: its own ancestors are there already.
+void NotePresent(std::unordered_set<std::string>& present, const std::string& lowerPath) {
+    if (!present.insert(lowerPath).second)
+        return;
+    for (std::size_t end = lowerPath.rfind('\\'); end != std::string::npos && end > 0;
+         end = lowerPath.rfind('\\', end - 1))
+        if (!present.insert(lowerPath.substr(0, end)).second)
+            return;
+}
+
 std::string DecodeFileBytes(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE"))
         return Utf16LeToUtf8(bytes.substr(2));
@@ -305,14 +316,11 @@ TRegFileKey* TRegFile::FindKey(std::string_view path) {
 }
 
 TRegFileKey& TRegFile::AddKey(std::string_view path) {
-    std::string lowerPath = LowerCaseAscii(path);
+    const std::string lowerPath = LowerCaseAscii(path);
     const auto [place, added] = KeyIndex.try_emplace(lowerPath, Keys.size());
     if (!added)
         return Keys[place->second];
-    for (std::size_t slash = lowerPath.find('\\'); slash != std::string::npos;
-         slash = lowerPath.find('\\', slash + 1))
-        PresentPaths.insert(lowerPath.substr(0, slash));
-    PresentPaths.insert(std::move(lowerPath));
+    NotePresent(PresentPaths, lowerPath);
     return Keys.emplace_back(std::string(path));
 }
 
