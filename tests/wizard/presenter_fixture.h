@@ -6,6 +6,7 @@
 
 #include "tests/support/recording_host.h"
 #include "util/errors.h"
+#include "wizard/unattended_run.h"
 #include "wizard/wizard_presenter.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,20 @@ class WizardPresenterFixture : public ::testing::Test {
         });
         Wizard->FormShow();
         return *Wizard;
+    }
+
+    // Runs the unattended mode on a hidden window whose runs are noted; the
+    // error that ended it, or empty when none did.
+    std::string UnattendedError() {
+        Host.Shown = false;
+        TWizardPresenter& wizard = Create(
+            [this](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
+        try {
+            RunUnattended(wizard, "English");
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+        return {};
     }
 
     // Closes the window as "Exit", Esc or the close box do, and starts anew.

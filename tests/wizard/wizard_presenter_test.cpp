@@ -358,15 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 // would deliver packages for a choice the user never made.
 TEST_F(WizardPresenterTest, UnattendedSettingsThatCannotBeReadEndTheRunBeforeItStarts) {
     Memory.Unreadable = true;
-    Host.Shown = false;
-    TWizardPresenter& wizard =
-        Create([&](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
-    try {
-        RunUnattended(wizard, "English");
-        FAIL() << "the run went on";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "The settings cannot be read");
-    }
+    EXPECT_EQ(UnattendedError(), "The settings cannot be read");
     EXPECT_TRUE(Runs.empty());
     EXPECT_TRUE(Host.Boxes.empty());
     EXPECT_TRUE(Host.Messages.empty());

@@ -3,8 +3,6 @@
 
 #include "tests/support/binary_file.h"
 #include "tests/wizard/settings_sandbox.h"
-#include "util/errors.h"
-#include "wizard/unattended_run.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +38,7 @@ TEST_F(WizardUnreadableStoreTest, EndsAnUnattendedRunWithTheStoresErrorNamingThe
                                 "\"x64OS\"=dword:1\r\n"
                                 "\"Compiler\"=Embarcadero RAD Studio XE7\r\n";
     WriteBinaryFile(store, damaged);
-    Host.Shown = false;
-    TWizardPresenter& wizard =
-        Create([&](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
-    try {
-        RunUnattended(wizard, "English");
-        FAIL() << "the run went on";
-    } catch (const ERegistryError& error) {
-        EXPECT_EQ(error.Message(), store + ", line 5: unknown value data");
-    }
+    EXPECT_EQ(UnattendedError(), store + ", line 5: unknown value data");
     EXPECT_TRUE(Runs.empty());
     EXPECT_TRUE(Host.Boxes.empty());
     EXPECT_EQ(ReadBinaryFile(store), damaged);
