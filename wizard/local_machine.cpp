@@ -5,7 +5,8 @@
 
 std::string ReadLocalMachineString(const std::string& key, const std::string& name) {
     // Without administrator rights the keys do not open: the value is then empty,
-    // like that of an IDE that is not installed.
+    // like that of an IDE that is not installed, and so is a value of another
+    // type. A registry that cannot be read raises its error.
     TRegistry registry(TRootKey::LocalMachine);
     if (!registry.OpenKey(key, false))
         return {};
