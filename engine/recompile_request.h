@@ -39,6 +39,9 @@ const PlatformRow& RowOf(Platform platform);
 struct Trw_SysCompilerProps {
     std::string KnownPackagesKey;
     std::string RootDir;
+    // Why "RootDir" could not be read (the registry's error); empty when it was
+    // read, or is missing.
+    std::string RootDirError;
     std::string BplDir;
     std::string DcpDir;
     // The IDE's key under HKEY_LOCAL_MACHINE that holds "RootDir".

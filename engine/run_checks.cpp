@@ -31,6 +31,9 @@ void CheckSetting(const char* setting, const std::string& value) {
 }
 
 void RequireInstalledIde(const RecompileRequest& request) {
+    // A registry that cannot be read says nothing about the IDE.
+    if (!request.SysProps.RootDirError.empty())
+        throw ERegistryError(request.SysProps.RootDirError);
     const std::string notInstalled =
         IdeName(request.CompilerTitle) + " is not installed on this computer: ";
     if (request.SysProps.RootDir.empty())

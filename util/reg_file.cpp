@@ -3,7 +3,6 @@
 #include "util/errors.h"
 #include "util/text.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -90,7 +89,7 @@ class TParser {
             } else if (line.front() == '"' || line.front() == '@') {
                 if (!key)
                     Fail("a value stands before the first key");
-                PutValue(*key, Value(line));
+                key->PutValue(Value(line));
             } else {
                 Fail("unexpected text");
             }
@@ -260,16 +259,15 @@ std::string DataForFile(const TRegFileValue& value) {
     return raw;
 }
 
-// Works on const and non-const vectors alike.
-template <typename Keys> auto FindKeyIn(Keys& keys, std::string_view path) {
-    return std::find_if(keys.begin(), keys.end(),
-                        [&](const TRegFileKey& key) { return SameTextAscii(key.Path, path); });
-}
-
-template <typename Values> auto FindValueIn(Values& values, std::string_view name) {
-    return std::find_if(values.begin(), values.end(), [&](const TRegFileValue& value) {
-        return SameTextAscii(value.Name, name);
-    });
+// Notes the path and its ancestors as present. The walk up stops at the first
+// ancestor noted before: its own ancestors are there already.
+void NotePresent(std::unordered_set<std::string>& present, const std::string& lowerPath) {
+    if (!present.insert(lowerPath).second)
+        return;
+    for (std::size_t end = lowerPath.rfind('\\'); end != std::string::npos && end > 0;
+         end = lowerPath.rfind('\\', end - 1))
+        if (!present.insert(lowerPath.substr(0, end)).second)
+            return;
 }
 
 std::string DecodeFileBytes(std::string_view bytes) {
@@ -292,11 +290,11 @@ std::string TRegFile::Format(std::string_view rootName) const {
     std::string out = std::string(Header) + "\r\n\r\n";
     for (const TRegFileKey& key : Keys) {
         const std::string full =
-            key.Path.empty() ? std::string(rootName) : std::string(rootName) + "\\" + key.Path;
+            key.Path().empty() ? std::string(rootName) : std::string(rootName) + "\\" + key.Path();
         if (full.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
             throw ERegistryError("The key \"" + full + "\" cannot be stored in the registry file");
         out += "[" + full + "]\r\n";
-        for (const TRegFileValue& value : key.Values)
+        for (const TRegFileValue& value : key.Values())
             out += (value.Name.empty() ? std::string("@") : QuotedForFile(value.Name)) + "=" +
                    DataForFile(value) + "\r\n";
         out += "\r\n";
@@ -305,41 +303,52 @@ std::string TRegFile::Format(std::string_view rootName) const {
 }
 
 bool TRegFile::KeyExists(std::string_view path) const {
-    return path.empty() || std::any_of(Keys.begin(), Keys.end(), [&](const TRegFileKey& key) {
-               return SameTextAscii(key.Path, path) ||
-                      (StartsWithTextAscii(key.Path, path) && key.Path[path.size()] == '\\');
-           });
+    return path.empty() || PresentPaths.contains(LowerCaseAscii(path));
 }
 
 const TRegFileKey* TRegFile::FindKey(std::string_view path) const {
-    const auto it = FindKeyIn(Keys, path);
-    return it == Keys.end() ? nullptr : &*it;
+    const auto found = KeyIndex.find(LowerCaseAscii(path));
+    return found == KeyIndex.end() ? nullptr : &Keys[found->second];
+}
+
+TRegFileKey* TRegFile::FindKey(std::string_view path) {
+    return const_cast<TRegFileKey*>(std::as_const(*this).FindKey(path));
 }
 
 TRegFileKey& TRegFile::AddKey(std::string_view path) {
-    const auto it = FindKeyIn(Keys, path);
-    return it != Keys.end() ? *it : Keys.emplace_back(TRegFileKey{std::string(path), {}});
+    const std::string lowerPath = LowerCaseAscii(path);
+    const auto [place, added] = KeyIndex.try_emplace(lowerPath, Keys.size());
+    if (!added)
+        return Keys[place->second];
+    NotePresent(PresentPaths, lowerPath);
+    return Keys.emplace_back(std::string(path));
 }
 
-const TRegFileValue* FindValue(const TRegFileKey& key, std::string_view name) {
-    const auto it = FindValueIn(key.Values, name);
-    return it == key.Values.end() ? nullptr : &*it;
+const TRegFileValue* TRegFileKey::FindValue(std::string_view name) const {
+    const auto found = EntryIndex.find(LowerCaseAscii(name));
+    return found == EntryIndex.end() ? nullptr : &Entries[found->second];
 }
 
-void PutValue(TRegFileKey& key, TRegFileValue value) {
-    const auto it = FindValueIn(key.Values, value.Name);
-    if (it == key.Values.end()) {
-        key.Values.push_back(std::move(value));
+void TRegFileKey::PutValue(TRegFileValue value) {
+    const auto [place, added] = EntryIndex.try_emplace(LowerCaseAscii(value.Name), Entries.size());
+    if (added) {
+        Entries.push_back(std::move(value));
         return;
     }
-    value.Name = it->Name; // the registry keeps a value's first spelling
-    *it = std::move(value);
+    TRegFileValue& old = Entries[place->second];
+    value.Name = std::move(old.Name); // the registry keeps a value's first spelling
+    old = std::move(value);
 }
 
-bool EraseValue(TRegFileKey& key, std::string_view name) {
-    const auto it = FindValueIn(key.Values, name);
-    if (it == key.Values.end())
+bool TRegFileKey::EraseValue(std::string_view name) {
+    const auto found = EntryIndex.find(LowerCaseAscii(name));
+    if (found == EntryIndex.end())
         return false;
-    key.Values.erase(it);
+    const std::size_t position = found->second;
+    EntryIndex.erase(found);
+    Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto& [lowerName, index] : EntryIndex)
+        if (index > position)
+            --index;
     return true;
 }

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 enum class TRegValueKind {
@@ -25,9 +28,28 @@ struct TRegFileValue {
     std::string Raw; // the text after "=" of the hex forms, written back as read
 };
 
-struct TRegFileKey {
-    std::string Path; // below the root key, e.g. "Software\Vantrel FMX\recompile"
-    std::vector<TRegFileValue> Values;
+// One key: its values in file order, found by name (letter case ignored)
+// through an index, so that a key of many values is read and changed in time
+// proportional to their number.
+class TRegFileKey {
+  public:
+    explicit TRegFileKey(std::string path) : Location(std::move(path)) {}
+
+    // Below the root key, e.g. "Software\Vantrel FMX\recompile".
+    const std::string& Path() const { return Location; }
+    const std::vector<TRegFileValue>& Values() const { return Entries; }
+
+    // The named value, or nullptr; names compare ignoring letter case.
+    const TRegFileValue* FindValue(std::string_view name) const;
+    // Replaces the value of the same name in place, or appends it.
+    void PutValue(TRegFileValue value);
+    // False when there is no such value.
+    bool EraseValue(std::string_view name);
+
+  private:
+    std::string Location;
+    std::vector<TRegFileValue> Entries;
+    std::unordered_map<std::string, std::size_t> EntryIndex; // by name in lower case
 };
 
 class TRegFile {
@@ -46,15 +68,12 @@ class TRegFile {
     // stored key exist, as in the registry). Paths compare ignoring letter case.
     bool KeyExists(std::string_view path) const;
     const TRegFileKey* FindKey(std::string_view path) const;
+    TRegFileKey* FindKey(std::string_view path);
     TRegFileKey& AddKey(std::string_view path); // the existing key, or a new one at the end
 
   private:
-    std::vector<TRegFileKey> Keys;
+    std::vector<TRegFileKey> Keys;                         // in file order
+    std::unordered_map<std::string, std::size_t> KeyIndex; // by path in lower case
+    // Every key's path and the paths of its ancestors, in lower case.
+    std::unordered_set<std::string> PresentPaths;
 };
-
-// The named value of a key, or nullptr; names compare ignoring letter case.
-const TRegFileValue* FindValue(const TRegFileKey& key, std::string_view name);
-// Replaces the value of the same name in place, or appends it.
-void PutValue(TRegFileKey& key, TRegFileValue value);
-// False when there is no such value.
-bool EraseValue(TRegFileKey& key, std::string_view name);

@@ -139,7 +139,7 @@ bool IsKeyPath(const std::string& path) {
 const TRegFileValue* FindStoredValue(const TRegFile& store, const std::string& keyPath,
                                      const std::string& name) {
     const TRegFileKey* key = store.FindKey(keyPath);
-    return key ? FindValue(*key, name) : nullptr;
+    return key ? key->FindValue(name) : nullptr;
 }
 
 bool IsString(const TRegFileValue& value) {
@@ -204,11 +204,11 @@ void StoreValue(const std::string& file, TRootKey root, const std::string& keyPa
                 TRegFileValue value) {
     ChangingStore(file, root, [&](TRegFile& store) {
         TRegFileKey& key = store.AddKey(keyPath);
-        const TRegFileValue* old = FindValue(key, value.Name);
+        const TRegFileValue* old = key.FindValue(value.Name);
         if (old && old->Kind == value.Kind && old->Text == value.Text &&
             old->Dword == value.Dword && old->Raw == value.Raw)
             return false;
-        PutValue(key, std::move(value));
+        key.PutValue(std::move(value));
         return true;
     });
 }
@@ -308,7 +308,8 @@ void TRegistry::WriteDword(const std::string& name, std::uint32_t data) {
 
 bool TRegistry::DeleteValue(const std::string& name) {
     return ChangingStore(RequireKey().StoreFile, Root, [&](TRegFile& store) {
-        return store.FindKey(KeyPath) && EraseValue(store.AddKey(KeyPath), name);
+        TRegFileKey* key = store.FindKey(KeyPath);
+        return key && key->EraseValue(name);
     });
 }
 
@@ -318,7 +319,7 @@ std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
         const TRegFileKey* key = store.FindKey(KeyPath);
         if (!key)
             return values;
-        for (const TRegFileValue& value : key->Values) {
+        for (const TRegFileValue& value : key->Values()) {
             if (!IsString(value))
                 throw ERegistryError("The registry value \"" + value.Name + "\" of " + KeyName() +
                                      " is not a string");

@@ -20,13 +20,15 @@
 using TSysCompilerTable = std::array<std::array<Trw_SysCompilerProps, PlatformCount>, IdeCount>;
 
 // Reads a string value under HKEY_LOCAL_MACHINE; empty when the key or value
-// is missing or cannot be read.
+// is missing, the key cannot be opened, or the value holds another type.
+// Raises ERegistryError when the registry cannot be read (the native build's
+// store file is not in its format, or cannot be opened).
 using TLocalMachineReader =
     std::function<std::string(const std::string& key, const std::string& name)>;
 std::string ReadLocalMachineString(const std::string& key, const std::string& name);
 
 // The shared documents folder ("Common Documents" of the Explorer's shell
-// folders), or empty.
+// folders), or empty, also when the registry cannot be read.
 std::string GetCommonDocsDir(const TLocalMachineReader& read = ReadLocalMachineString);
 
 // The text without one trailing backslash.
@@ -34,7 +36,9 @@ std::string StripTrailingBackslash(const std::string& text);
 
 // Fills every entry of the IDE table: the known-packages key (x32 only), the
 // IDE's "RootDir" from the registry, and the BPL and DCP folders below
-// commonDocsDir. The OSX32 entries of the IDEs without OSX32 stay empty.
+// commonDocsDir. The OSX32 entries of the IDEs without OSX32 stay empty. When
+// the registry cannot be read, the IDE's entries keep the error in
+// RootDirError, for a run to report instead of "not installed".
 void FillSysCompilers(const std::string& commonDocsDir, TSysCompilerTable& sysCompilers,
                       const TLocalMachineReader& read = ReadLocalMachineString);
 

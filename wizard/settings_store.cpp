@@ -77,16 +77,16 @@ bool TRegistrySettingsStore::SettingsMissing() const {
     }
 }
 
-bool TRegistrySettingsStore::ReadMainKey(Trw_CompilerProps& props) const {
+void TRegistrySettingsStore::ReadMainKey(Trw_CompilerProps& props) const {
     TRegistry reg(TRootKey::CurrentUser);
-    if (!OpenKey(reg, MainKey, false))
-        return false;
+    if (!reg.OpenKey(MainKey, false))
+        throw ERegistryError(std::string("Cannot open the registry key ") +
+                             RootKeyName(TRootKey::CurrentUser) + "\\" + MainKey);
     ReadChoices(reg, props);
     props.Compiler = ReadText(reg, "Compiler");
     props.x64OS = ReadNumber(reg, "x64OS");
     if (props.x64OS < 0 || props.x64OS >= PlatformCount)
         props.x64OS = PlatformIndex(Platform::X32);
-    return true;
 }
 
 bool TRegistrySettingsStore::ReadSlotKey(int ideIndex, int platformIndex,

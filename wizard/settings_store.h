@@ -12,10 +12,10 @@ class TSettingsStore {
     // be read is not a first run.
     virtual bool SettingsMissing() const = 0;
 
-    // Reads the active pair's choices into props. False when they cannot be
-    // read. An x64OS outside 0 to 2 reads as 0 (x32), so no later use indexes
-    // outside the slots.
-    virtual bool ReadMainKey(Trw_CompilerProps& props) const = 0;
+    // Reads the active pair's choices into props. Raises the store's error (an
+    // Exception) when they cannot be read. An x64OS outside 0 to 2 reads as 0
+    // (x32), so no later use indexes outside the slots.
+    virtual void ReadMainKey(Trw_CompilerProps& props) const = 0;
 
     // Reads the stored choices of one pair into slot, leaving its Compiler and
     // x64OS, which the pair's place decides. False when there are none; the
@@ -37,7 +37,7 @@ class TSettingsStore {
 class TRegistrySettingsStore final : public TSettingsStore {
   public:
     bool SettingsMissing() const override;
-    bool ReadMainKey(Trw_CompilerProps& props) const override;
+    void ReadMainKey(Trw_CompilerProps& props) const override;
     bool ReadSlotKey(int ideIndex, int platformIndex, Trw_CompilerProps& slot) const override;
     bool WriteSettings(const Trw_CompilerProps& active, const TCompilerSlots& slots) override;
 };

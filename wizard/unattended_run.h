@@ -15,5 +15,7 @@ enum TExitStatus {
 // The unattended mode on a created window: restores the saved settings,
 // selects the language (letter case ignored; no language when none matches)
 // and runs the recompile once as "Compile" does. Nothing is saved. Returns
-// ExitAllCompiled or ExitSomeNotCompiled; the error that ends a run passes out.
+// ExitAllCompiled or ExitSomeNotCompiled; the error that ends a run passes out,
+// and so does the store's error when saved settings cannot be read (before
+// the run).
 TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language);

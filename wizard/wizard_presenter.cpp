@@ -67,6 +67,13 @@ void TWizardPresenter::FormShow() {
         RestoreState();
 }
 
+void TWizardPresenter::ShowUnattended() {
+    if (FirstRun())
+        FirstRunFill();
+    else
+        RestoreSavedState();
+}
+
 void TWizardPresenter::FormClose() {
     SaveState();
 }
@@ -112,13 +119,19 @@ void TWizardPresenter::FirstRunFill() {
 }
 
 void TWizardPresenter::RestoreState() {
-    Trw_CompilerProps active;
-    if (!Store.ReadMainKey(active)) {
+    try {
+        RestoreSavedState();
+    } catch (const Exception&) {
+        // The window shows the choices, and the user can correct them.
         ActiveProps = {};
         RestoreFailed = true;
         Host.ShowMessage("Error! State is not restored!");
-        return;
     }
+}
+
+void TWizardPresenter::RestoreSavedState() {
+    Trw_CompilerProps active;
+    Store.ReadMainKey(active);
     ActiveProps = active;
     for (int ide = 0; ide < IdeCount; ++ide)
         for (int platform = 0; platform < PlatformCount; ++platform)

@@ -37,6 +37,11 @@ class TWizardPresenter {
     void FormShow();
     // The close handling: SaveState.
     void FormClose();
+    // The unattended mode's show step: as FormShow, but saved settings that
+    // cannot be read raise the store's error. Nobody is there to correct the
+    // choices, and a run on the first guess would deliver packages the user
+    // never chose.
+    void ShowUnattended();
 
     // Change handling of the lists and check boxes; a view runs them after it
     // has put the user's change into the control's data.
@@ -123,5 +128,7 @@ class TWizardPresenter {
     bool RestoreFailed = false;
 
     void FirstRunFill();
+    // RestoreState without its box: the store's error passes out.
+    void RestoreSavedState();
     RecompileRequest MakeRequest() const;
 };

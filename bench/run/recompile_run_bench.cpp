@@ -60,12 +60,12 @@ RecompileRequest MainPackRun(const fs::path& root) {
     request.CompilerTitle = "RAD Studio XE4";
     request.CompilerVersion = 18;
     request.LibDir = "LibD18";
-    request.SysProps = {"Software\\Vantrel FMX bench\\Known Packages",
-                        (root / "ide").string(),
-                        (root / "docs").string() + "\\Bpl",
-                        (root / "docs").string() + "\\Dcp",
-                        "SOFTWARE\\Embarcadero\\BDS\\11.0",
-                        "Software\\Vantrel FMX bench\\Library\\Win32"};
+    request.SysProps.KnownPackagesKey = "Software\\Vantrel FMX bench\\Known Packages";
+    request.SysProps.RootDir = (root / "ide").string();
+    request.SysProps.BplDir = (root / "docs").string() + "\\Bpl";
+    request.SysProps.DcpDir = (root / "docs").string() + "\\Dcp";
+    request.SysProps.IdeKey = "SOFTWARE\\Embarcadero\\BDS\\11.0";
+    request.SysProps.LibraryKey = "Software\\Vantrel FMX bench\\Library\\Win32";
     request.Edition = "Professional";
     request.Language = "English";
     request.InstallPackages = true;

@@ -267,6 +267,14 @@ INSTANTIATE_TEST_SUITE_P(
                                            "computer: no RootDir under HKEY_LOCAL_MACHINE\\"
                                            "SOFTWARE\\Embarcadero\\BDS\\11.0");
                     }},
+        RefusalCase{"IdeKeyUnreadable",
+                    [](RecompileRunRefusalTest&, RecompileRequest& request) {
+                        // The registry's own error, not "not installed".
+                        request.SysProps.RootDir.clear();
+                        request.SysProps.RootDirError =
+                            "/etc/registry/HKEY_LOCAL_MACHINE.reg, line 3: unexpected text";
+                        return request.SysProps.RootDirError;
+                    }},
         RefusalCase{"CompilerMissing",
                     [](RecompileRunRefusalTest& test, RecompileRequest& request) {
                         fs::remove(test.Sample.Path("ide/Bin/dcc32.exe"));

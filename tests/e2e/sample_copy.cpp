@@ -39,21 +39,14 @@ RecompileRequest SampleCopy::Request(int platformIndex) const {
     const std::string outputs = *this / "docs\\RAD Studio\\11.0";
     const std::string testKey = "Software\\Vantrel FMX tests\\" + KeySuffix;
     const std::string ideKey = "SOFTWARE\\Embarcadero\\BDS\\11.0";
-    if (platformIndex == 1) {
-        request.SysProps = {"",
-                            *this / "ide",
-                            outputs + "\\Bpl64",
-                            outputs + "\\Dcp64",
-                            ideKey,
-                            testKey + "\\Library\\Win64"};
-    } else {
-        request.SysProps = {testKey + "\\Known Packages",
-                            *this / "ide",
-                            outputs + "\\Bpl",
-                            outputs + "\\Dcp",
-                            ideKey,
-                            testKey + "\\Library\\Win32"};
-    }
+    const bool onX64 = platformIndex == 1;
+    // Only x32 registers design-time packages with the IDE.
+    request.SysProps.KnownPackagesKey = onX64 ? "" : testKey + "\\Known Packages";
+    request.SysProps.RootDir = *this / "ide";
+    request.SysProps.BplDir = outputs + (onX64 ? "\\Bpl64" : "\\Bpl");
+    request.SysProps.DcpDir = outputs + (onX64 ? "\\Dcp64" : "\\Dcp");
+    request.SysProps.IdeKey = ideKey;
+    request.SysProps.LibraryKey = testKey + (onX64 ? "\\Library\\Win64" : "\\Library\\Win32");
     request.Edition = "Professional";
     request.Language = "English";
     request.UseTee = true;

@@ -186,6 +186,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\nplain\n",
                     "line 3: unexpected text"}));
 
+// Keys and values are found through an index by name: a key written twice in
+// other letter case is one key, its ancestors exist, and erasing a value from
+// the middle leaves the values after it to be found.
+TEST(RegFileIndexTest, FindsKeysAndValuesInAnyLetterCaseAfterChanges) {
+    TRegFile file = TRegFile::Parse("Windows Registry Editor Version 5.00\n"
+                                    "[HKEY_CURRENT_USER\\Software\\Vantrel\\Known Packages]\n"
+                                    "\"one\"=\"1\"\n\"Two\"=\"2\"\n\"three\"=\"3\"\n"
+                                    "[HKEY_CURRENT_USER\\SOFTWARE\\vantrel\\known packages]\n"
+                                    "\"TWO\"=\"2b\"\n",
+                                    "HKEY_CURRENT_USER", "test");
+    for (const char* path : {"software", "SOFTWARE\\VANTREL", "Software\\Vantrel\\KNOWN Packages"})
+        EXPECT_TRUE(file.KeyExists(path)) << path;
+    for (const char* path : {"Soft", "Software\\", "Software\\Vantrel\\Known", "Vantrel"})
+        EXPECT_FALSE(file.KeyExists(path)) << path;
+    EXPECT_EQ(file.FindKey("software\\vantrel"), nullptr);
+
+    TRegFileKey* key = file.FindKey("SOFTWARE\\VANTREL\\KNOWN PACKAGES");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->Path(), "Software\\Vantrel\\Known Packages");
+    EXPECT_EQ(key->FindValue("two")->Name, "Two");
+    EXPECT_EQ(key->FindValue("two")->Text, "2b");
+
+    EXPECT_TRUE(key->EraseValue("ONE"));
+    EXPECT_FALSE(key->EraseValue("one"));
+    key->PutValue({"Four", TRegValueKind::Dword, {}, 4, {}});
+    EXPECT_TRUE(key->EraseValue("two"));
+    ASSERT_NE(key->FindValue("THREE"), nullptr);
+    EXPECT_EQ(key->FindValue("THREE")->Text, "3");
+    ASSERT_NE(key->FindValue("four"), nullptr);
+    EXPECT_EQ(key->FindValue("four")->Dword, 4u);
+    EXPECT_EQ(key->FindValue("two"), nullptr);
+    EXPECT_EQ(file.Format("HKEY_CURRENT_USER"),
+              Header + "[HKEY_CURRENT_USER\\Software\\Vantrel\\Known Packages]\r\n"
+                       "\"three\"=\"3\"\r\n\"Four\"=dword:00000004\r\n\r\n");
+
+    file.AddKey("software\\other\\deep");
+    EXPECT_TRUE(file.KeyExists("SOFTWARE\\OTHER"));
+    EXPECT_EQ(file.AddKey("software\\vantrel\\known packages").Path(),
+              "Software\\Vantrel\\Known Packages");
+}
+
 TEST_F(RegistryFileTest, ALineBreakIsRefusedAndNothingIsWritten) {
     TRegistry registry(TRootKey::CurrentUser);
     ASSERT_TRUE(registry.OpenKey("Software\\X", true));

@@ -19,6 +19,6 @@ void TRegistrySandbox::PutBinaryValue(TRootKey root, const std::string& key,
     TRegFile store = FileExists(file)
                          ? TRegFile::Parse(ReadFileBytes(file), RootKeyName(root), file)
                          : TRegFile{};
-    PutValue(store.AddKey(key), {name, TRegValueKind::Foreign, {}, 0, "hex:01,02,03"});
+    store.AddKey(key).PutValue({name, TRegValueKind::Foreign, {}, 0, "hex:01,02,03"});
     WriteFileBytes(file, store.Format(RootKeyName(root)));
 }

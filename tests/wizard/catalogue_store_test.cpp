@@ -29,6 +29,23 @@ TEST(CatalogueStoreTest, TakesRootDirAndSharedDocumentsFromTheMachineFile) {
     EXPECT_EQ(table[8][0].RootDir, "C:\\Program Files (x86)\\Embarcadero\\Studio\\20.0");
     EXPECT_EQ(table[8][0].BplDir, "C:\\Users\\Public\\Documents\\RAD Studio\\20.0\\BPL");
     EXPECT_EQ(table[7][0].RootDir, "");
+    EXPECT_EQ(table[8][0].RootDirError, "");
+}
+
+TEST(CatalogueStoreTest, AMachineFileWithABadLineGivesItsErrorNamingFileAndLine) {
+    TempFolder folder;
+    ::setenv("VR_REGISTRY_DIR", folder.Path().c_str(), 1);
+    WriteFileBytes(folder / "HKEY_LOCAL_MACHINE.reg",
+                   "Windows Registry Editor Version 5.00\r\n"
+                   "\r\n"
+                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\11.0]\r\n"
+                   "RootDir=C:\\XE4\r\n");
+    TSysCompilerTable table;
+    FillSysCompilers(GetCommonDocsDir(), table);
+    ::unsetenv("VR_REGISTRY_DIR");
+    EXPECT_EQ(table[0][0].RootDirError,
+              folder.Path() + "/HKEY_LOCAL_MACHINE.reg, line 4: unexpected text");
+    EXPECT_EQ(table[0][0].RootDir, "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The IDE table and the registry facts it is built from.
 
 #include "tests/util/registry_sandbox.h"
+#include "util/errors.h"
 #include "util/registry.h"
 #include "wizard/ide_catalogue.h"
 
@@ -42,10 +43,13 @@ class FakeLocalMachine {
   public:
     std::map<std::string, std::string> Values; // "key|name" -> text
     std::vector<std::string> Asked;
+    std::string StoreError; // raised by every read when set
 
     TLocalMachineReader Reader() {
         return [this](const std::string& key, const std::string& name) {
             Asked.push_back(key + "|" + name);
+            if (!StoreError.empty())
+                throw ERegistryError(StoreError);
             const auto it = Values.find(key + "|" + name);
             return it == Values.end() ? std::string() : it->second;
         };
@@ -134,8 +138,22 @@ TEST_F(FillSysCompilersTest, WithoutSharedDocumentsTheFoldersStartAtRadStudio) {
     EXPECT_EQ(Table[0][2].RootDir, "");
 }
 
+TEST_F(FillSysCompilersTest, ARegistryThatCannotBeReadIsEachEntrysErrorNotAnEmptyRoot) {
+    Registry.StoreError = "HKEY_LOCAL_MACHINE.reg, line 4: unexpected text";
+    Fill("C:\\Users\\Public\\Documents");
+    for (int platform : {0, 1}) {
+        EXPECT_EQ(Table[0][platform].RootDirError, Registry.StoreError);
+        EXPECT_EQ(Table[8][platform].RootDirError, Registry.StoreError);
+        EXPECT_EQ(Table[8][platform].RootDir, "");
+    }
+    EXPECT_EQ(Table[0][2].RootDirError, "") << "XE4 has no OSX32";
+    Registry.StoreError.clear();
+    Fill("C:\\Users\\Public\\Documents");
+    EXPECT_EQ(Table[8][0].RootDirError, "");
+}
+
 // The real reader, on the registry of the build (Wine's, or the file store).
-TEST(ReadLocalMachineStringTest, GivesTheTextOrEmptyOnAnyFailure) {
+TEST(ReadLocalMachineStringTest, GivesTheTextOrEmptyWhenThereIsNone) {
     TRegistrySandbox sandbox;
     TRegistry registry(TRootKey::LocalMachine);
     ASSERT_TRUE(registry.OpenKey(sandbox.Key(), true));
@@ -153,6 +171,8 @@ TEST(GetCommonDocsDirTest, ReadsTheExplorersSharedDocumentsValue) {
     registry.Values["\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell "
                     "Folders|Common Documents"] = "C:\\Users\\Public\\Documents";
     EXPECT_EQ(GetCommonDocsDir(registry.Reader()), "C:\\Users\\Public\\Documents");
+    registry.StoreError = "HKEY_LOCAL_MACHINE.reg, line 4: unexpected text";
+    EXPECT_EQ(GetCommonDocsDir(registry.Reader()), "");
 }
 
 } // namespace

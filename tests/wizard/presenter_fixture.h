@@ -5,6 +5,8 @@
 // a test chooses another store.
 
 #include "tests/support/recording_host.h"
+#include "util/errors.h"
+#include "wizard/unattended_run.h"
 #include "wizard/wizard_presenter.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +40,10 @@ class TMemorySettingsStore : public TSettingsStore {
 
     bool SettingsMissing() const override { return !Unreadable && !Main; }
 
-    bool ReadMainKey(Trw_CompilerProps& props) const override {
+    void ReadMainKey(Trw_CompilerProps& props) const override {
         if (Unreadable || !Main)
-            return false;
+            throw ERegistryError("The settings cannot be read");
         props = *Main;
-        return true;
     }
 
     bool ReadSlotKey(int ide, int platform, Trw_CompilerProps& slot) const override {
@@ -106,6 +107,20 @@ class WizardPresenterFixture : public ::testing::Test {
         });
         Wizard->FormShow();
         return *Wizard;
+    }
+
+    // Runs the unattended mode on a hidden window whose runs are noted; the
+    // error that ended it, or empty when none did.
+    std::string UnattendedError() {
+        Host.Shown = false;
+        TWizardPresenter& wizard = Create(
+            [this](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
+        try {
+            RunUnattended(wizard, "English");
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+        return {};
     }
 
     // Closes the window as "Exit", Esc or the close box do, and starts anew.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The native build's console front end on a laid-out sample installation:
-# usage, options, an unattended run on a first start, a package that does not compile
-# (exit status 2), an error that ends the run (exit status 1), and the saved
-# settings left as they were.
+# usage, options, an unattended run on a first start, registry files that cannot be
+# read, a package that does not compile (exit status 2), an error that ends the run
+# (exit status 1), and the saved settings left as they were.
 # Usage: recompile_console_e2e.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -81,6 +81,38 @@ grep -qxF "  WorkDir: $lib/"$'\r' "$lib/recompile.log" || fail "WorkDir line: $(
   grep -qF '\' || fail "a backslash in a path of the run log"
 ! grep -qF 'Vantrel FMX\recompile' "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" ||
   fail "the unattended run saved settings"
+
+# What a refused run must leave as it was: the installation and the registry
+# files (lock files only say that a program looked).
+state() { find "$work/sample" "$VR_REGISTRY_DIR" ! -name '*.lock' -printf '%p %s %T@\n' | sort; }
+
+# Saved settings that cannot be read (here: x64, then a bad line) end the
+# unattended run at once with the store's error naming file and line, status 1:
+# no run on the first guess, nothing delivered, the store left as it was.
+user_store=$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg
+cp "$user_store" "$work/user-before.reg"
+printf '[HKEY_CURRENT_USER\\Software\\Vantrel FMX\\recompile]\r\n"Compiler"="Embarcadero RAD Studio XE4  (Delphi, C++)"\r\n"x64OS"=dword:00000001\r\n"Language"=English\r\n' \
+  >> "$user_store"
+bad_line=$(grep -c '' "$user_store")
+state > "$work/state-before.txt"
+run status English
+expect_eq "$status" 1 "status with unreadable saved settings"
+expect_eq "$(cat "$work/err.txt")" "recompile: $user_store, line $bad_line: unknown value data" "error of unreadable saved settings"
+[ ! -s "$work/out.txt" ] || fail "the run went on: $(cat "$work/out.txt")"
+state | diff "$work/state-before.txt" - || fail "the refused run changed files"
+cp "$work/user-before.reg" "$user_store"
+
+# A bad line in the machine's store is named as such, not "not installed".
+machine_store=$VR_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg
+cp "$machine_store" "$work/machine-before.reg"
+printf 'RootDir=%s\r\n' "$RootDir" >> "$machine_store"
+bad_line=$(grep -c '' "$machine_store")
+state > "$work/state-before.txt"
+run status English
+expect_eq "$status" 1 "status with a bad line in the machine's store"
+expect_eq "$(cat "$work/err.txt")" "recompile: $machine_store, line $bad_line: unexpected text" "error of a bad machine store"
+state | diff "$work/state-before.txt" - || fail "the refused run changed files"
+cp "$work/machine-before.reg" "$machine_store"
 
 # A language folder whose name begins with "-" follows "--".
 cp -r "$lib/Res/English" "$lib/Res/-Odd"

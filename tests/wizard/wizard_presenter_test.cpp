@@ -354,6 +354,17 @@ INSTANTIATE_TEST_SUITE_P(
                        ExitSomeNotCompiled},
         UnattendedCase{"English", "English", {NoPackageCompiledLine}, ExitSomeNotCompiled}));
 
+// The window shows the box and goes on; unattended, a run on the first guess
+// would deliver packages for a choice the user never made.
+TEST_F(WizardPresenterTest, UnattendedSettingsThatCannotBeReadEndTheRunBeforeItStarts) {
+    Memory.Unreadable = true;
+    EXPECT_EQ(UnattendedError(), "The settings cannot be read");
+    EXPECT_TRUE(Runs.empty());
+    EXPECT_TRUE(Host.Boxes.empty());
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_EQ(Memory.Writes, 0);
+}
+
 TEST_F(WizardPresenterTest, UnattendedRunOnAFirstStartUsesTheGuessAndTheDefaults) {
     Facts.Guess = {2, x64};
     Host.Shown = false;

@@ -30,4 +30,18 @@ TEST_F(WizardUnreadableStoreTest, IsReportedAtRestoreAndNotOverwrittenAtClose) {
     EXPECT_EQ(ReadBinaryFile(store), damaged);
 }
 
+TEST_F(WizardUnreadableStoreTest, EndsAnUnattendedRunWithTheStoresErrorNamingTheLine) {
+    const std::string store =
+        std::string(std::getenv("VR_REGISTRY_DIR")) + "/HKEY_CURRENT_USER.reg";
+    const std::string damaged = "Windows Registry Editor Version 5.00\r\n\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\Vantrel FMX\\recompile]\r\n"
+                                "\"x64OS\"=dword:1\r\n"
+                                "\"Compiler\"=Embarcadero RAD Studio XE7\r\n";
+    WriteBinaryFile(store, damaged);
+    EXPECT_EQ(UnattendedError(), store + ", line 5: unknown value data");
+    EXPECT_TRUE(Runs.empty());
+    EXPECT_TRUE(Host.Boxes.empty());
+    EXPECT_EQ(ReadBinaryFile(store), damaged);
+}
+
 } // namespace
