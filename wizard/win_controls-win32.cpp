@@ -24,13 +24,15 @@ bool IsDropDownList(const TControlLayout& control) {
 }
 
 // The closed box of a drop-down list is as high as its font makes it; its
-// selection field is made as high as the layout wants the box.
+// selection field is made as high as the layout wants the box. The box is
+// higher than its field by its frame, which is measured: the field set to
+// the height first shows how much higher.
 void SetClosedHeight(HWND list, int height) {
+    ::SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
     RECT rect{};
     ::GetWindowRect(list, &rect);
-    const auto field = ::SendMessageA(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     ::SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                   field + height - (rect.bottom - rect.top));
+                   2 * height - (rect.bottom - rect.top));
 }
 
 void SetClientSize(HWND window, int clientWidth, int clientHeight) {
@@ -61,7 +63,8 @@ void CreateControls(HWND window, const TFormLayout& layout) {
         const std::string text = control.Text + std::string(IsGroupBox(control) ? " " : "");
         const DWORD exStyle = std::string(control.Class) == "EDIT" ? WS_EX_CLIENTEDGE : 0;
         ::CreateWindowExA(exStyle, control.Class, text.c_str(), WS_CHILD | WS_VISIBLE | control.Style,
-                          0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)),
+                          control.Place.Left, control.Place.Top, control.Place.Width,
+                          IsDropDownList(control) ? DropDownHeight : control.Place.Height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)),
                           instance, nullptr);
     }
 }
