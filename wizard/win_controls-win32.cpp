@@ -62,10 +62,11 @@ void CreateControls(HWND window, const TFormLayout& layout) {
         // ("do" is drawn as "dc"); a trailing blank is drawn as nothing.
         const std::string text = control.Text + std::string(IsGroupBox(control) ? " " : "");
         const DWORD exStyle = std::string(control.Class) == "EDIT" ? WS_EX_CLIENTEDGE : 0;
-        ::CreateWindowExA(exStyle, control.Class, text.c_str(), WS_CHILD | WS_VISIBLE | control.Style,
-                          control.Place.Left, control.Place.Top, control.Place.Width,
-                          IsDropDownList(control) ? DropDownHeight : control.Place.Height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)),
-                          instance, nullptr);
+        ::CreateWindowExA(
+            exStyle, control.Class, text.c_str(), WS_CHILD | WS_VISIBLE | control.Style,
+            control.Place.Left, control.Place.Top, control.Place.Width,
+            IsDropDownList(control) ? DropDownHeight : control.Place.Height, window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)), instance, nullptr);
     }
 }
 
@@ -127,7 +128,8 @@ HWND CreateForm(HINSTANCE instance, const char* className, const char* caption,
                           layout.ClientHeight, nullptr, nullptr, instance, self);
     const UINT dpi = WindowDpi(window);
     CreateControls(window, layout);
-    SetClientSize(window, ScaleToDpi(layout.ClientWidth, dpi), ScaleToDpi(layout.ClientHeight, dpi));
+    SetClientSize(window, ScaleToDpi(layout.ClientWidth, dpi),
+                  ScaleToDpi(layout.ClientHeight, dpi));
     PlaceControls(window, layout, dpi);
     CentreOnScreen(window);
     return window;

@@ -48,8 +48,9 @@ bool IsKind(const TControlLayout& control, const char* className, DWORD type) {
 class TMeasure {
   public:
     explicit TMeasure(HWND control)
-        : Dc(::GetDC(control)), Old(::SelectObject(Dc, reinterpret_cast<HFONT>(
-                                                            ::SendMessageA(control, WM_GETFONT, 0, 0)))) {}
+        : Dc(::GetDC(control)),
+          Old(::SelectObject(Dc,
+                             reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)))) {}
     ~TMeasure() {
         ::SelectObject(Dc, Old);
         ::ReleaseDC(nullptr, Dc);
