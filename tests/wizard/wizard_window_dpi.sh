@@ -10,20 +10,7 @@ source=$(cd "$2" && pwd)
 dpi=$3
 export VR_BUILD_DIR=$build
 
-shots=$build/tests/wizard
-work=$(mktemp -d "$build/tests/wizard/window-dpi.XXXXXX")
-wizard_pid=
-cleanup() {
-  [ -n "$wizard_pid" ] && kill "$wizard_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wine_run() { "$source/scripts/wine-run" "$@"; }
-drive() {
-  wine_run "$build/tests/wizard/wizard_window_driver.exe" "$@" | tr -d '\r'
-  return "${PIPESTATUS[0]}"
-}
+source "$source/tests/wizard/window_test.sh"
 # The whole screen cut to the window: there is no window manager to frame it.
 shot() {
   sleep 1 # the window paints itself after it is shown
