@@ -86,7 +86,7 @@ LRESULT CALLBACK TSplashForm::WindowProc(HWND window, UINT message, WPARAM wPara
         ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
     case WM_DPICHANGED:
-        ChangeDpi(window, SplashFormLayout(), wParam, lParam);
+        ApplyDpiChange(window, SplashFormLayout(), wParam, lParam);
         return 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);

@@ -150,7 +150,7 @@ void PlaceControls(HWND window, const TFormLayout& layout, UINT dpi) {
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-UINT ChangeDpi(HWND window, const TFormLayout& layout, WPARAM wParam, LPARAM lParam) {
+UINT ApplyDpiChange(HWND window, const TFormLayout& layout, WPARAM wParam, LPARAM lParam) {
     const UINT dpi = HIWORD(wParam);
     const auto* suggested = reinterpret_cast<const RECT*>(lParam);
     ::SetWindowPos(window, nullptr, suggested->left, suggested->top,

@@ -71,7 +71,7 @@ void PlaceControls(HWND window, const TFormLayout& layout, UINT dpi);
 
 // WM_DPICHANGED: takes the window rectangle that the system suggests and
 // lays the controls out again for the new DPI, which it returns.
-UINT ChangeDpi(HWND window, const TFormLayout& layout, WPARAM wParam, LPARAM lParam);
+UINT ApplyDpiChange(HWND window, const TFormLayout& layout, WPARAM wParam, LPARAM lParam);
 
 // Sets the client area's height, keeping its width.
 void SetClientHeight(HWND window, int clientHeight);
