@@ -11,9 +11,10 @@ dpi=$3
 export VR_BUILD_DIR=$build
 
 source "$source/tests/wizard/window_test.sh"
-# The whole screen cut to the window: there is no window manager to frame it.
+# The window drawn, and the whole screen cut to it: no window manager frames it.
+# Usage: shot FILE WINDOW
 shot() {
-  sleep 1 # the window paints itself after it is shown
+  drive paint "$2"
   import -window root "$work/root.png"
   convert "$work/root.png" -trim +repage "$shots/$1"
 }
@@ -34,10 +35,10 @@ cp "$build/wizard/recompile.exe" "$work/recompile.exe"
 wine_run "$work/recompile.exe" &
 wizard_pid=$!
 drive wait splash 60 || { echo "FAIL: no warning window" >&2; exit 1; }
-shot "wizard-splash-${dpi}dpi.png"
+shot "wizard-splash-${dpi}dpi.png" splash
 drive click splash 201
 drive wait main 30 || { echo "FAIL: no wizard window" >&2; exit 1; }
-shot "wizard-main-${dpi}dpi.png"
+shot "wizard-main-${dpi}dpi.png" main
 drive escape main
 wait "$wizard_pid"
 wizard_pid=
