@@ -48,12 +48,12 @@ bool IsKind(const TControlLayout& control, const char* className, DWORD type) {
 class TMeasure {
   public:
     explicit TMeasure(HWND control)
-        : Dc(::GetDC(control)),
+        : Control(control), Dc(::GetDC(control)),
           Old(::SelectObject(Dc,
                              reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)))) {}
     ~TMeasure() {
         ::SelectObject(Dc, Old);
-        ::ReleaseDC(nullptr, Dc);
+        ::ReleaseDC(Control, Dc);
     }
     SIZE Line(const std::string& text) const {
         SIZE size{};
@@ -73,6 +73,7 @@ class TMeasure {
     }
 
   private:
+    HWND Control;
     HDC Dc;
     HGDIOBJ Old;
 };
