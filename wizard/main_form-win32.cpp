@@ -20,22 +20,24 @@ const DWORD ListStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 const DWORD EditStyle = WS_TABSTOP | ES_AUTOHSCROLL;
 const DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
 const DWORD CheckStyle = WS_TABSTOP | BS_AUTOCHECKBOX;
-// A drop-down list's window height includes its opened list.
-const int DropDownHeight = 200;
+
+const TFontSpec DialogFont = {"Tahoma", 8, false};
+const TFontSpec LabelFont = {"Tahoma", 9, false};
+const TFontSpec PaneFont = {"Courier New", 8, false};
 
 struct TGroupPlace {
     const char* Caption;
-    int Left, Top, Width, Height;
+    TPlace Place;
 };
 
 const TGroupPlace Groups[] = {
-    {"1. Select the compiler", 8, 8, 561, 53},
-    {"2. Select the Vantrel version", 8, 64, 561, 53},
-    {"3. Select the TeeChart version:  Path to TeeChart dcu files:", 8, 120, 561, 65},
-    {"4. Use Tabrxi 4 integration: Path to Tabrix dcu files:", 8, 185, 561, 53},
-    {"5. Use Macrolet integration: Path to Macrolet dcu files:", 8, 241, 561, 53},
-    {"6. Select language:", 8, 297, 561, 48},
-    {"7. What you want to do", 8, 347, 561, 118},
+    {"1. Select the compiler", {8, 8, 561, 53}},
+    {"2. Select the Vantrel version", {8, 64, 561, 53}},
+    {"3. Select the TeeChart version:  Path to TeeChart dcu files:", {8, 120, 561, 65}},
+    {"4. Use Tabrxi 4 integration: Path to Tabrix dcu files:", {8, 185, 561, 53}},
+    {"5. Use Macrolet integration: Path to Macrolet dcu files:", {8, 241, 561, 53}},
+    {"6. Select language:", {8, 297, 561, 48}},
+    {"7. What you want to do", {8, 347, 561, 118}},
 };
 
 const int OnWindow = -1;
@@ -46,39 +48,72 @@ struct TControlPlace {
     const char* Text;
     DWORD Style;
     int Group; // index into Groups, or OnWindow
-    int Left, Top, Width, Height;
+    TPlace Place;
+    TFontSpec Font = DialogFont;
 };
 
 const TControlPlace Controls[] = {
-    {IdCompilerCB, "COMBOBOX", "", ListStyle, 0, 8, 20, 313, 21},
-    {IdPlatformCB, "COMBOBOX", "", ListStyle, 0, 344, 20, 57, 21},
-    {IdPVversionCB, "COMBOBOX", "", ListStyle, 1, 8, 20, 145, 21},
-    {IdLabel1, "STATIC",
-     "Use \"TeeChartStd built-in\" to build with TeeChart which comes with Delphi !", SS_LEFT, 2, 8,
-     16, 420, 14},
-    {IdTeeCB, "COMBOBOX", "", ListStyle, 2, 8, 35, 145, 21},
-    {IdTeePathE, "EDIT", "", EditStyle, 2, 160, 35, 305, 21},
-    {IdBrowseB, "BUTTON", "Browse...", ButtonStyle, 2, 476, 35, 75, 21},
-    {IdtbUSE, "BUTTON", "Use Tabrix 4", CheckStyle, 3, 8, 21, 121, 17},
-    {IdtbPathE, "EDIT", "", EditStyle, 3, 160, 19, 305, 21},
-    {IdBrowseB2, "BUTTON", "Browse...", ButtonStyle, 3, 476, 19, 75, 21},
-    {IdmlUSE, "BUTTON", "Use Macrolet", CheckStyle, 4, 8, 21, 121, 17},
-    {IdmlPathE, "EDIT", "", EditStyle, 4, 160, 19, 305, 21},
-    {IdBrowseB3, "BUTTON", "Browse...", ButtonStyle, 4, 476, 19, 75, 21},
-    {IdLanguageCB, "COMBOBOX", "", ListStyle, 5, 8, 18, 177, 21},
-    {IdrcMainPack, "BUTTON", "Recompile Main Package", CheckStyle, 6, 8, 21, 270, 17},
-    {IdrcChartPack, "BUTTON", "Recompile Chart Package", CheckStyle, 6, 8, 39, 270, 17},
-    {IdrcExportPack, "BUTTON", "Recompile Export Package", CheckStyle, 6, 8, 57, 270, 17},
-    {IdrcTBPack, "BUTTON", "Recompile Tabrix Integration Package", CheckStyle, 6, 8, 75, 270, 17},
-    {IdrcTBChartPack, "BUTTON", "Recompile Chart Tabrix Integration Package", CheckStyle, 6, 8, 93,
-     270, 17},
-    {IdDebugCB, "BUTTON", "With debug info", CheckStyle, 6, 408, 16, 105, 17},
-    {IdInstallCB, "BUTTON", "Install packages", CheckStyle, 6, 408, 38, 105, 17},
-    {IdCompileB, "BUTTON", "Compile", ButtonStyle, OnWindow, 392, 432, 75, 25},
-    {IdExitB, "BUTTON", "Exit", ButtonStyle, OnWindow, 480, 432, 75, 25},
-    {IdMessageM, "EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL, OnWindow, 8,
-     473, 561, 113},
+    {IdCompilerCB, "COMBOBOX", "", ListStyle, 0, {8, 20, 313, 21}},
+    {IdPlatformCB, "COMBOBOX", "", ListStyle, 0, {344, 20, 57, 21}},
+    {IdPVversionCB, "COMBOBOX", "", ListStyle, 1, {8, 20, 145, 21}},
+    {IdLabel1,
+     "STATIC",
+     "Use \"TeeChartStd built-in\" to build with TeeChart which comes with Delphi !",
+     SS_LEFT,
+     2,
+     {8, 16, 420, 14},
+     LabelFont},
+    {IdTeeCB, "COMBOBOX", "", ListStyle, 2, {8, 35, 145, 21}},
+    {IdTeePathE, "EDIT", "", EditStyle, 2, {160, 35, 305, 21}},
+    {IdBrowseB, "BUTTON", "Browse...", ButtonStyle, 2, {476, 35, 75, 21}},
+    {IdtbUSE, "BUTTON", "Use Tabrix 4", CheckStyle, 3, {8, 21, 121, 17}},
+    {IdtbPathE, "EDIT", "", EditStyle, 3, {160, 19, 305, 21}},
+    {IdBrowseB2, "BUTTON", "Browse...", ButtonStyle, 3, {476, 19, 75, 21}},
+    {IdmlUSE, "BUTTON", "Use Macrolet", CheckStyle, 4, {8, 21, 121, 17}},
+    {IdmlPathE, "EDIT", "", EditStyle, 4, {160, 19, 305, 21}},
+    {IdBrowseB3, "BUTTON", "Browse...", ButtonStyle, 4, {476, 19, 75, 21}},
+    {IdLanguageCB, "COMBOBOX", "", ListStyle, 5, {8, 18, 177, 21}},
+    {IdrcMainPack, "BUTTON", "Recompile Main Package", CheckStyle, 6, {8, 21, 270, 17}},
+    {IdrcChartPack, "BUTTON", "Recompile Chart Package", CheckStyle, 6, {8, 39, 270, 17}},
+    {IdrcExportPack, "BUTTON", "Recompile Export Package", CheckStyle, 6, {8, 57, 270, 17}},
+    {IdrcTBPack, "BUTTON", "Recompile Tabrix Integration Package", CheckStyle, 6, {8, 75, 270, 17}},
+    {IdrcTBChartPack,
+     "BUTTON",
+     "Recompile Chart Tabrix Integration Package",
+     CheckStyle,
+     6,
+     {8, 93, 270, 17}},
+    {IdDebugCB, "BUTTON", "With debug info", CheckStyle, 6, {408, 16, 105, 17}},
+    {IdInstallCB, "BUTTON", "Install packages", CheckStyle, 6, {408, 38, 105, 17}},
+    {IdCompileB, "BUTTON", "Compile", ButtonStyle, OnWindow, {392, 432, 75, 25}},
+    {IdExitB, "BUTTON", "Exit", ButtonStyle, OnWindow, {480, 432, 75, 25}},
+    {IdMessageM,
+     "EDIT",
+     "",
+     ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL,
+     OnWindow,
+     {8, 473, 561, 113},
+     PaneFont},
 };
+
+TFormLayout MakeMainFormLayout() {
+    TFormLayout layout{ClientWidth, ClientHeight, {}};
+    for (const TControlPlace& control : Controls) {
+        TPlace place = control.Place;
+        if (control.Group != OnWindow) {
+            place.Left += Groups[control.Group].Place.Left;
+            place.Top += Groups[control.Group].Place.Top;
+        }
+        layout.Controls.push_back(
+            {control.Id, control.Class, control.Text, control.Style, place, control.Font});
+    }
+    // Created last, the groups lie under the controls placed on them.
+    int groupId = IdGroup1;
+    for (const TGroupPlace& group : Groups)
+        layout.Controls.push_back(
+            {groupId++, "BUTTON", group.Caption, BS_GROUPBOX, group.Place, DialogFont});
+    return layout;
+}
 
 // Which part of the presenter each control shows, and the handler that a
 // user's change runs.
@@ -135,37 +170,30 @@ int CALLBACK StartInCurrentFolder(HWND dialog, UINT message, LPARAM, LPARAM) {
 
 } // namespace
 
+const TFormLayout& MainFormLayout() {
+    static const TFormLayout layout = MakeMainFormLayout();
+    return layout;
+}
+
 TMainForm::TMainForm(HINSTANCE instance, TRecompileRunner run)
     : Presenter(*this, Settings, std::move(run)) {
     RegisterFormClass(instance, VR_MAIN_FORM_CLASS, WindowProc);
-    Window = CreateForm(instance, VR_MAIN_FORM_CLASS, Presenter.Caption.c_str(), ClientWidth,
-                        ClientHeight, this);
-    CreateControls();
+    Window =
+        CreateForm(instance, VR_MAIN_FORM_CLASS, Presenter.Caption.c_str(), MainFormLayout(), this);
+    Dpi = WindowDpi(Window);
     Presenter.FormCreate(ReadMachineFacts(WorkDir()));
     ::SetWindowTextA(Window, Presenter.Caption.c_str());
     FillLists();
     Refresh();
 }
 
-void TMainForm::CreateControls() {
-    const HFONT font = UiFont("Tahoma", 8);
-    for (const TControlPlace& place : Controls) {
-        const bool inGroup = place.Group != OnWindow;
-        const int left = place.Left + (inGroup ? Groups[place.Group].Left : 0);
-        const int top = place.Top + (inGroup ? Groups[place.Group].Top : 0);
-        const bool isList = std::string(place.Class) == "COMBOBOX";
-        const bool isEdit = std::string(place.Class) == "EDIT";
-        const HFONT controlFont = place.Id == IdLabel1     ? UiFont("Tahoma", 9)
-                                  : place.Id == IdMessageM ? UiFont("Courier New", 8)
-                                                           : font;
-        AddControl(Window, place.Class, place.Text, place.Style, left, top, place.Width,
-                   isList ? DropDownHeight : place.Height, place.Id, controlFont,
-                   isEdit ? WS_EX_CLIENTEDGE : 0);
-    }
-    // Created last, the groups lie under the controls placed on them.
-    for (const TGroupPlace& group : Groups)
-        AddControl(Window, "BUTTON", group.Caption, BS_GROUPBOX, group.Left, group.Top, group.Width,
-                   group.Height, 0, font);
+void TMainForm::ChangeDpi(WPARAM wParam, LPARAM lParam) {
+    // The pane shows the same lines afterwards: a new font scrolls it to the caret.
+    const HWND pane = Control(IdMessageM);
+    const auto firstLine = ::SendMessageA(pane, EM_GETFIRSTVISIBLELINE, 0, 0);
+    Dpi = ApplyDpiChange(Window, MainFormLayout(), wParam, lParam);
+    ::SendMessageA(pane, EM_LINESCROLL, 0,
+                   firstLine - ::SendMessageA(pane, EM_GETFIRSTVISIBLELINE, 0, 0));
 }
 
 void TMainForm::FillLists() {
@@ -251,7 +279,7 @@ void TMainForm::CompileBClick() {
         ::MessageBeep(MB_OK);
         return;
     }
-    SetClientHeight(Window, ClientHeight);
+    SetClientHeight(Window, ScaleToDpi(ClientHeight, Dpi));
     try {
         Presenter.CompileBClick();
     } catch (const std::exception& error) {
@@ -327,6 +355,9 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CLOSE:
         FormClose();
+        return 0;
+    case WM_DPICHANGED:
+        ChangeDpi(wParam, lParam);
         return 0;
     case WM_SETCURSOR:
         if (!Busy)

@@ -4,9 +4,13 @@
 // user's changes into the presenter's controls, runs the presenter's
 // handlers, and shows the presenter's state again; it is also the run's host.
 
+#include "wizard/win_controls.h"
 #include "wizard/wizard_presenter.h"
 
 #include <windows.h>
+
+// The window's controls and their places at 96 dpi.
+const TFormLayout& MainFormLayout();
 
 class TMainForm : public TWizardHost {
   public:
@@ -33,6 +37,8 @@ class TMainForm : public TWizardHost {
     HWND Splash = nullptr;
     TRegistrySettingsStore Settings;
     TWizardPresenter Presenter;
+    // The DPI the window is laid out for.
+    UINT Dpi = LayoutDpi;
     bool Busy = false;
     // Set while the view itself writes into its controls, whose change
     // notifications are then no user's changes.
@@ -40,7 +46,7 @@ class TMainForm : public TWizardHost {
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void CreateControls();
+    void ChangeDpi(WPARAM wParam, LPARAM lParam);
     void FillLists();
     // The presenter's state into the controls.
     void Refresh();

@@ -7,7 +7,15 @@
 #define VR_SPLASH_FORM_CLASS "TSplashForm"
 #define VR_MAIN_FORM_CLASS "TMainForm"
 
-enum TSplashFormId { IdButton1 = 201, IdButton2 = 202 };
+enum TSplashFormId {
+    IdButton1 = 201,
+    IdButton2,
+    IdSplashLabel1 = 211,
+    IdSplashLabel2,
+    IdSplashLabel3,
+    IdSplashLabel4,
+    IdSplashLabel5
+};
 
 enum TMainFormId {
     IdCompilerCB = 101,
@@ -33,6 +41,8 @@ enum TMainFormId {
     IdInstallCB,
     IdCompileB,
     IdMessageM,
+    // The group boxes, 1 to 7.
+    IdGroup1 = 131,
     // The Esc key presses the button with the cancel identifier.
     IdExitB = 2
 };

@@ -1,42 +1,62 @@
 #include "wizard/splash_form.h"
 
 #include "wizard/main_form_ids.h"
-#include "wizard/win_controls.h"
 
 #include <utility>
 
 namespace {
 
-struct TLabelPlace {
-    const char* Text;
-    int Left, Top, Width, Height;
-    bool Bold;
-};
-
-const TLabelPlace Labels[] = {
-    {"Before using this wizard, be sure:", 8, 12, 185, 13, true},
-    {"1. You have permission to write to system directory (Windows\\System32)", 12, 36, 288, 29,
-     false},
-    {"2. You are not running Delphi/C++Builder", 12, 72, 199, 13, false},
-    {"3. You are not running any program that may use Vantrel runtime packages.", 12, 100, 301, 45,
-     false},
-    {"4. You are run this wizard with \"Run as administrator\" option", 12, 156, 301, 21, false},
-};
+const TFontSpec DialogFont = {"Tahoma", 8, false};
+const TFontSpec BoldFont = {"Tahoma", 8, true};
+const DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
 
 } // namespace
+
+const TFormLayout& SplashFormLayout() {
+    static const TFormLayout layout{
+        324,
+        232,
+        {
+            {IdSplashLabel1,
+             "STATIC",
+             "Before using this wizard, be sure:",
+             SS_LEFT,
+             {8, 12, 185, 13},
+             BoldFont},
+            {IdSplashLabel2,
+             "STATIC",
+             "1. You have permission to write to system directory (Windows\\System32)",
+             SS_LEFT,
+             {12, 36, 288, 29},
+             DialogFont},
+            {IdSplashLabel3,
+             "STATIC",
+             "2. You are not running Delphi/C++Builder",
+             SS_LEFT,
+             {12, 72, 199, 13},
+             DialogFont},
+            {IdSplashLabel4,
+             "STATIC",
+             "3. You are not running any program that may use Vantrel runtime packages.",
+             SS_LEFT,
+             {12, 100, 301, 45},
+             DialogFont},
+            {IdSplashLabel5,
+             "STATIC",
+             "4. You are run this wizard with \"Run as administrator\" option",
+             SS_LEFT,
+             {12, 156, 301, 21},
+             DialogFont},
+            {IdButton1, "BUTTON", "Continue", ButtonStyle, {84, 196, 75, 25}, DialogFont},
+            {IdButton2, "BUTTON", "Exit", ButtonStyle, {168, 196, 75, 25}, DialogFont},
+        }};
+    return layout;
+}
 
 TSplashForm::TSplashForm(HINSTANCE instance, std::function<void()> onContinue)
     : OnContinue(std::move(onContinue)) {
     RegisterFormClass(instance, VR_SPLASH_FORM_CLASS, WindowProc);
-    Window = CreateForm(instance, VR_SPLASH_FORM_CLASS, "Warning", 324, 232, this);
-    for (const TLabelPlace& label : Labels)
-        AddControl(Window, "STATIC", label.Text, SS_LEFT, label.Left, label.Top, label.Width,
-                   label.Height, 0, UiFont("Tahoma", 8, label.Bold));
-    const HFONT font = UiFont("Tahoma", 8);
-    AddControl(Window, "BUTTON", "Continue", WS_TABSTOP | BS_PUSHBUTTON, 84, 196, 75, 25, IdButton1,
-               font);
-    AddControl(Window, "BUTTON", "Exit", WS_TABSTOP | BS_PUSHBUTTON, 168, 196, 75, 25, IdButton2,
-               font);
+    Window = CreateForm(instance, VR_SPLASH_FORM_CLASS, "Warning", SplashFormLayout(), this);
 }
 
 void TSplashForm::Button1Click() {
@@ -65,6 +85,9 @@ LRESULT CALLBACK TSplashForm::WindowProc(HWND window, UINT message, WPARAM wPara
     case WM_CTLCOLORSTATIC:
         ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    case WM_DPICHANGED:
+        ApplyDpiChange(window, SplashFormLayout(), wParam, lParam);
+        return 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);
         return 0;

@@ -4,9 +4,14 @@
 // "Continue" and "Exit". It is the main window in interactive mode: when it
 // is destroyed the program's message loop ends.
 
+#include "wizard/win_controls.h"
+
 #include <windows.h>
 
 #include <functional>
+
+// The window's labels and buttons and their places at 96 dpi.
+const TFormLayout& SplashFormLayout();
 
 class TSplashForm {
   public:

@@ -13,6 +13,8 @@
 //   waittext WINDOW ID TEXT SECONDS  until the control's text holds TEXT
 //   state WINDOW ID                prints "enabled checked index" of a control
 //   escape WINDOW                  presses the Esc key in the window
+//   paint WINDOW                   draws the window and its controls anew and
+//                                  returns when they are drawn (for a screenshot)
 //   dismiss TITLE SECONDS          waits for a message box of that title, prints
 //                                  its text and presses its OK button
 // Exit status 0 on success, 1 on a timeout or a missing window, 2 on usage.
@@ -101,6 +103,12 @@ int main(int argc, char** argv) {
     if (!form) {
         std::fprintf(stderr, "wizard_window_driver: no %s window\n", which.c_str());
         return 1;
+    }
+    if (action == "paint" && argc == 3) {
+        // The window's thread paints while this call waits.
+        ::RedrawWindow(form, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
+        return 0;
     }
     if (action == "escape" && argc == 3) {
         // Through the program's own message loop, as a key press goes.

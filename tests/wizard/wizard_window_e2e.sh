@@ -10,23 +10,10 @@ build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 export VR_BUILD_DIR=$build
 
-shots=$build/tests/wizard
-work=$(mktemp -d "$build/tests/wizard/window-e2e.XXXXXX")
-wizard_pid=
-cleanup() {
-  [ -n "$wizard_pid" ] && kill "$wizard_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wine_run() { "$source/scripts/wine-run" "$@"; }
+source "$source/tests/wizard/window_test.sh"
 # The first start brings up a Wine server on this display.
 VR_WINE_FRESH_SERVER=1 wine_run cmd /c ver >/dev/null
-# The driver's printed lines end in CR LF.
-drive() {
-  wine_run "$build/tests/wizard/wizard_window_driver.exe" "$@" | tr -d '\r'
-  return "${PIPESTATUS[0]}"
-}
+
 fail() {
   echo "FAIL: $*" >&2
   import -window root "$shots/wizard-window-failure.png" 2>/dev/null || true
