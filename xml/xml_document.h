@@ -40,9 +40,11 @@ class TtbxXMLDocument {
 
     // Writes the declaration and the tree, reading deferred elements again.
     void SaveToStream(TtbxStream& stream);
-    // Writes the file by way of fileName + ".tmp", puts it in place of the
-    // file and loads it again. Raises EFileError when the temporary file
-    // cannot be written or cannot replace the file.
+    // Writes the document to memory, reads it back, replaces the file whole
+    // with it (util's ReplaceFileBytes: the old file stays until the new one is
+    // stored) and loads the file again. Raises the writer's and the reader's
+    // errors before the file is touched, EFileError when it cannot be replaced;
+    // the document then mirrors the content it was to write.
     void SaveToFile(const std::string& fileName);
 
   private:

@@ -1,0 +1,11 @@
+#include "util/fs_checks.h"
+
+#include "util/errors.h"
+#include "util/fs.h"
+
+std::string ReadRegularFileBytes(const std::string& path) {
+    if (!IsRegularFile(path))
+        throw EFileError("Cannot read file \"" + DisplayPath(path) +
+                         "\". It is not a regular file");
+    return ReadFileBytes(path);
+}
