@@ -4,7 +4,8 @@
 #include "util/fs.h"
 
 std::string ReadRegularFileBytes(const std::string& path) {
-    if (!IsRegularFile(path))
+    // A missing file, or a folder, gets the reason that reading it gives.
+    if (FileExists(path) && !IsRegularFile(path))
         throw EFileError("Cannot read file \"" + DisplayPath(path) +
                          "\". It is not a regular file");
     return ReadFileBytes(path);

@@ -10,7 +10,8 @@
 bool IsRegularFile(const std::string& path);
 
 // The whole file's bytes, when it is a regular file. Raises EFileError naming
-// the path for anything else (without opening it) and when it cannot be read.
+// the path for a pipe, device or socket (without opening it), and as
+// ReadFileBytes does when it cannot be read.
 std::string ReadRegularFileBytes(const std::string& path);
 
 // Raises EFileError naming the folder and the reason when it cannot be listed
