@@ -10,7 +10,7 @@
 struct TConverterCall {
     bool Answered = false; // help, the version or a usage error was shown: nothing to convert
     std::optional<std::string> TableFile; // none when no argument names one
-    std::string Language;  // empty when none was given
+    std::string Language;                 // empty when none was given
     std::string UsageLine;
 };
 

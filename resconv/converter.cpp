@@ -58,8 +58,8 @@ std::string_view TResourceConverter::ToXmlText(std::string_view text, bool utf8,
     }
     if (const auto control = std::ranges::find_if(text, IsForbiddenControl); control != text.end())
         throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + ", line " +
-                            std::to_string(lineNumber) + ": XML cannot hold the control character " +
-                            HexByte(*control));
+                            std::to_string(lineNumber) +
+                            ": XML cannot hold the control character " + HexByte(*control));
     return text;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 enum class TExitStatus {
     Done = 0,
-    RunEnded = 1,          // an error ended the run, or the table file named is missing
+    RunEnded = 1,           // an error ended the run, or the table file named is missing
     SomethingPassedOver = 2 // a source or folder had an error; the walk went on
 };
 
