@@ -7,9 +7,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-bool IsRegularFile(const std::string& path) {
+TFileKind FileKindOf(const std::string& path) {
     struct stat info;
-    return stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (stat(NativePath(path).c_str(), &info) != 0)
+        return TFileKind::None;
+    return S_ISREG(info.st_mode) ? TFileKind::Regular : TFileKind::Other;
 }
 
 void CheckFolderListable(const std::string& folder) {

@@ -6,19 +6,22 @@
 
 #include <windows.h>
 
-bool IsRegularFile(const std::string& path) {
+TFileKind FileKindOf(const std::string& path) {
     // Device names such as "CON" or "NUL" have no attributes that tell them
-    // apart; the type of an open handle does. Opening asks for no access, so it
-    // neither waits on a device nor disturbs a file in use; a folder does not
-    // open without backup semantics.
+    // apart; the type of an open handle does. Opening asks for no access, so
+    // it neither waits on a device nor disturbs a file in use; backup
+    // semantics open a folder too.
     const HANDLE file =
         CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const bool regular = GetFileType(file) == FILE_TYPE_DISK;
+        return TFileKind::None;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK &&
+                         GetFileInformationByHandle(file, &info) &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     CloseHandle(file);
-    return regular;
+    return regular ? TFileKind::Regular : TFileKind::Other;
 }
 
 void CheckFolderListable(const std::string& folder) {

@@ -4,8 +4,8 @@
 #include "util/fs.h"
 
 std::string ReadRegularFileBytes(const std::string& path) {
-    // A missing file, or a folder, gets the reason that reading it gives.
-    if (FileExists(path) && !IsRegularFile(path))
+    // Where nothing opens, reading it gives the reason.
+    if (FileKindOf(path) == TFileKind::Other)
         throw EFileError("Cannot read file \"" + DisplayPath(path) +
                          "\". It is not a regular file");
     return ReadFileBytes(path);

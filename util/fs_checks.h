@@ -6,11 +6,16 @@
 
 #include <string>
 
-// True for a regular file, links followed: not a folder, pipe, device or socket.
-bool IsRegularFile(const std::string& path);
+enum class TFileKind {
+    None,    // nothing that can be opened there
+    Regular, // a regular file, links followed
+    Other,   // a folder, pipe, device or socket
+};
+
+TFileKind FileKindOf(const std::string& path);
 
 // The whole file's bytes, when it is a regular file. Raises EFileError naming
-// the path for a pipe, device or socket (without opening it), and as
+// the path for a folder, pipe, device or socket (without reading it), and as
 // ReadFileBytes does when it cannot be read.
 std::string ReadRegularFileBytes(const std::string& path);
 

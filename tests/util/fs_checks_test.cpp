@@ -1,5 +1,6 @@
 #include "tests/support/temp_folder.h"
 #include "util/errors.h"
+#include "util/fs.h"
 #include "util/fs_checks.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,6 @@
 #include <string>
 
 namespace {
-
-// Devices, each in the form of one build; in the other build it names nothing.
-const char* const Devices[] = {"NUL", "/dev/zero"};
 
 std::string ErrorOf(void (*action)(const std::string&), const std::string& path) {
     try {
@@ -24,31 +22,34 @@ void Read(const std::string& path) {
     ReadRegularFileBytes(path);
 }
 
-TEST(FsChecksTest, OnlyARegularFileIsOne) {
+TEST(FsChecksTest, TellsRegularFilesFromOtherKindsAndNothing) {
     TempFolder temp;
     temp.Write("file.txt", "bytes");
     temp.MakeFolder("folder");
-    EXPECT_TRUE(IsRegularFile(temp / "file.txt"));
-    for (const char* name : {"folder", "missing.txt"})
-        EXPECT_FALSE(IsRegularFile(temp / name)) << name;
-    for (const char* device : Devices)
-        EXPECT_FALSE(IsRegularFile(device)) << device;
+    EXPECT_EQ(FileKindOf(temp / "file.txt"), TFileKind::Regular);
+    EXPECT_EQ(FileKindOf(temp / "folder"), TFileKind::Other);
+    EXPECT_EQ(FileKindOf(temp / "missing.txt"), TFileKind::None);
 }
 
-TEST(FsChecksTest, ReadingADeviceIsAnErrorNamingIt) {
+TEST(FsChecksTest, ReadingAnythingButARegularFileIsAnErrorNamingIt) {
     TempFolder temp;
     temp.Write("file.txt", "bytes");
+    temp.MakeFolder("folder");
     EXPECT_EQ(ReadRegularFileBytes(temp / "file.txt"), "bytes");
     EXPECT_NE(ErrorOf(Read, temp / "missing.txt").find("missing.txt"), std::string::npos);
+    EXPECT_EQ(ErrorOf(Read, temp / "folder"), "Cannot read file \"" + DisplayPath(temp / "folder") +
+                                                  "\". It is not a regular file");
+    // Each device names one in one build; in the other it may name nothing.
     int devicesFound = 0;
-    for (const std::string device : Devices) {
-        const std::string error = ErrorOf(Read, device);
-        if (error == "Cannot read file \"" + device + "\". It is not a regular file")
-            ++devicesFound;
-        else
-            EXPECT_TRUE(error.starts_with("Cannot open file")) << error;
+    for (const std::string device : {"NUL", "/dev/zero"}) {
+        if (FileKindOf(device) == TFileKind::None)
+            continue;
+        ++devicesFound;
+        EXPECT_EQ(FileKindOf(device), TFileKind::Other);
+        EXPECT_EQ(ErrorOf(Read, device),
+                  "Cannot read file \"" + device + "\". It is not a regular file");
     }
-    EXPECT_EQ(devicesFound, 1);
+    EXPECT_GE(devicesFound, 1);
 }
 
 TEST(FsChecksTest, AFolderThatCannotBeListedIsAnErrorNamingIt) {

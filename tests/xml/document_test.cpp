@@ -206,6 +206,7 @@ TEST_F(DocumentFileTest, AFileThatCannotBeWrittenRaisesAndTheDocumentKeepsItsCon
         EXPECT_EQ(SaveText(document), Declaration + "<r a=\"1\"><g ld=\"0\"><x/></g></r>");
         document.SaveToFile(PathOf("b.xml"));
         EXPECT_EQ(ReadBinaryFile(PathOf("b.xml")), SaveText(document));
+        document.ReleaseSource(); // Windows removes no file held open
         std::filesystem::remove(PathOf("b.xml"));
     }
 }
