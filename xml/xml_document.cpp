@@ -65,11 +65,10 @@ void TtbxXMLDocument::SaveToFile(const std::string& fileName) {
     SaveToStream(*saved);
     const TtbxMemoryStream& bytes = *saved;
     // Read back before the file is touched: what does not load whole is not
-    // written. The document then mirrors the new content, so nothing is lost
-    // when the file cannot be replaced, and no longer holds the file it was
-    // loaded from, which may be the one to replace.
+    // written. The document then mirrors the file's new content from memory,
+    // so nothing is lost when the file cannot be replaced, and it no longer
+    // holds the file it was loaded from, which may be the one to replace.
     saved->SetPosition(0);
     LoadFromStream(std::move(saved), true);
     ReplaceFileBytes(fileName, bytes.Bytes());
-    LoadFromFile(fileName);
 }

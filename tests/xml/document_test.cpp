@@ -114,7 +114,7 @@ TEST(Document, TheConvertersDocumentIsSavedAsExpected) {
 
 class DocumentFileTest : public TempFolderTest {};
 
-TEST_F(DocumentFileTest, SaveToFileWritesTheFileAndHoldsItOpen) {
+TEST_F(DocumentFileTest, SaveToFileWritesTheFileAndMirrorsIt) {
     const std::string name = PathOf("a.xml");
     TtbxXMLDocument document;
     document.Root()->Name = "Resources";
@@ -122,9 +122,9 @@ TEST_F(DocumentFileTest, SaveToFileWritesTheFileAndHoldsItOpen) {
     document.SaveToFile(name);
     EXPECT_EQ(ReadBinaryFile(name), Declaration + "<Resources CodePage=\"0\"/>");
     EXPECT_EQ(Names(Folder), std::set<std::string>{"a.xml"});
-    auto* source = dynamic_cast<TtbxFileStream*>(document.SourceStream());
+    auto* source = dynamic_cast<TtbxMemoryStream*>(document.SourceStream());
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->FileName(), name);
+    EXPECT_EQ(source->Bytes(), ReadBinaryFile(name));
     EXPECT_EQ(Dump(*document.Root()), "Resources[CodePage=\"0\"]");
 }
 
@@ -169,7 +169,7 @@ TEST_F(DocumentFileTest, SavingOverTheLoadedFileKeepsItsDeferredElements) {
     document.SaveToFile(name);
     EXPECT_EQ(ReadBinaryFile(name),
               Declaration + "<r><g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g><new/></r>");
-    // Deferred elements now refer to the new file.
+    // Deferred elements now refer to positions in the new content.
     EXPECT_EQ(Dump(*document.Root()), "r(g[a=\"1\"]~41,new)");
     document.SaveToFile(name);
     EXPECT_EQ(ReadBinaryFile(name),
@@ -206,7 +206,6 @@ TEST_F(DocumentFileTest, AFileThatCannotBeWrittenRaisesAndTheDocumentKeepsItsCon
         EXPECT_EQ(SaveText(document), Declaration + "<r a=\"1\"><g ld=\"0\"><x/></g></r>");
         document.SaveToFile(PathOf("b.xml"));
         EXPECT_EQ(ReadBinaryFile(PathOf("b.xml")), SaveText(document));
-        document.ReleaseSource(); // Windows removes no file held open
         std::filesystem::remove(PathOf("b.xml"));
     }
 }
