@@ -33,9 +33,9 @@ bool IsForbiddenControl(char c) {
 }
 
 std::string HexByte(char c) {
-    constexpr std::string_view Digits = "0123456789ABCDEF";
+    constexpr std::string_view hexDigits = "0123456789ABCDEF";
     const auto byte = static_cast<unsigned char>(c);
-    return {'0', 'x', Digits[byte >> 4], Digits[byte & 0xF]};
+    return {'0', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
 }
 
 } // namespace
