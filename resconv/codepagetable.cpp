@@ -1,7 +1,7 @@
 #include "resconv/codepagetable.h"
 
 #include "util/errors.h"
-#include "util/fs.h"
+#include "util/fs_checks.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ int ToInteger(std::string_view text) {
 
 } // namespace
 
-TCodePageTable::TCodePageTable(const std::string& path) : Text(ReadFileBytes(path)) {
+TCodePageTable::TCodePageTable(const std::string& path) : Text(ReadRegularFileBytes(path)) {
     std::ranges::transform(Text, Text.begin(), UpperAscii);
     Lines = SplitLineViews(Text);
 }

@@ -8,7 +8,7 @@
 class TCodePageTable {
   public:
     // Reads the file as lines, upper-cased as a whole (letters a to z only).
-    // Raises EFileError when it cannot be read.
+    // Raises EFileError when it is not a regular file or cannot be read.
     explicit TCodePageTable(const std::string& path);
     // The lines point into the text.
     TCodePageTable(const TCodePageTable&) = delete;

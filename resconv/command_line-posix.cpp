@@ -16,8 +16,12 @@ void ShowHelp(const std::string& name) {
            "language, found by the name of the folder that holds a source (letter case\n"
            "ignored). Sources directly in the current folder take the code page of\n"
            "LANGUAGE. A source that begins with a UTF-8 byte-order mark is copied as\n"
-           "UTF-8. Further arguments (not options) are ignored. Without an existing table\n"
-           "file only the usage line is shown.\n"
+           "UTF-8. An old XML file is replaced only by a complete new one: a source with\n"
+           "a line that cannot be converted (a code page the system lacks, a control\n"
+           "character XML cannot hold) leaves it as it was. The table file and the\n"
+           "sources must be regular files. Further arguments (not options) are ignored.\n"
+           "Without a table file only the usage line is shown; with one that does not\n"
+           "exist, the usage line and exit status 1.\n"
            "\n"
         << StandardOptionsHelp
         << "\n"
@@ -27,7 +31,10 @@ void ShowHelp(const std::string& name) {
            "\n"
            "Exit status:\n"
            "  0  the sources were converted, or help, the version or the usage line was shown\n"
-           "  1  an error ended the run; its kind and message are on standard error\n";
+           "  1  an error ended the run (its kind and message are on standard error), or\n"
+           "     the table file does not exist\n"
+           "  2  the run ended, but a source or a folder had an error: each is on standard\n"
+           "     error too, and such a source's old XML file was left as it was\n";
 }
 
 } // namespace

@@ -4,12 +4,13 @@
 // table file and the language as they stand; the native build also answers
 // the usual options of a Linux program (help, version).
 
+#include <optional>
 #include <string>
 
 struct TConverterCall {
     bool Answered = false; // help, the version or a usage error was shown: nothing to convert
-    std::string TableFile; // empty when none was given
-    std::string Language;  // empty when none was given
+    std::optional<std::string> TableFile; // none when no argument names one
+    std::string Language;                 // empty when none was given
     std::string UsageLine;
 };
 

@@ -4,10 +4,12 @@
 #include "resconv/utf8.h"
 #include "util/errors.h"
 #include "util/fs.h"
+#include "util/fs_checks.h"
 #include "util/path.h"
 #include "util/text.h"
 #include "xml/tbxXML.h"
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -24,39 +26,69 @@ std::string XmlPathOf(const std::string& sourcePath) {
     return sourcePath.substr(0, sourcePath.size() - SourceExtension.size()) + ".xml";
 }
 
+// XML 1.0 holds no control character but tab, line feed and carriage return;
+// the last two end a source's line and never reach its texts.
+bool IsForbiddenControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+}
+
+std::string HexByte(char c) {
+    constexpr std::string_view hexDigits = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    return {'0', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
+}
+
 } // namespace
 
-// The text in UTF-8, valid until the next call.
-std::string_view TResourceConverter::TextToUtf8(std::string_view text, int codePage,
-                                                const std::string& sourcePath) {
-    if (!ToUtf16(text, codePage, Units)) {
-        throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + " from code page " +
-                            std::to_string(codePage));
+// The text as the XML file holds it: UTF-8, converted from the code page
+// unless the source is UTF-8 already. Valid until the buffer is used again.
+// Raises EConvertError for a code page the system cannot convert from and for
+// a character that XML cannot hold.
+std::string_view TResourceConverter::ToXmlText(std::string_view text, bool utf8, int codePage,
+                                               const std::string& sourcePath,
+                                               std::size_t lineNumber, std::string& buffer) {
+    if (!utf8) {
+        if (!ToUtf16(text, codePage, Units))
+            throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + " from code page " +
+                                std::to_string(codePage));
+        // Grown only, never cleared: bytes past the text's end do not matter.
+        if (buffer.size() < Units.size() * 3)
+            buffer.resize(Units.size() * 3);
+        text = {buffer.data(), EncodeUtf8(Units, buffer.data())};
     }
-    // Grown only, never cleared: bytes past the text's end do not matter.
-    if (Utf8.size() < Units.size() * 3) {
-        Utf8.resize(Units.size() * 3);
-    }
-    return {Utf8.data(), EncodeUtf8(Units, Utf8.data())};
+    if (const auto control = std::ranges::find_if(text, IsForbiddenControl); control != text.end())
+        throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + ", line " +
+                            std::to_string(lineNumber) +
+                            ": XML cannot hold the control character " + HexByte(*control));
+    return text;
 }
 
 // One StrRes element per line name=text with both parts non-empty.
 void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, bool utf8,
                                   int codePage, const std::string& sourcePath) {
+    std::size_t lineNumber = 0;
     for (const std::string_view line : SplitLineViews(content)) {
+        ++lineNumber;
         const size_t equals = line.find('=');
-        if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size()) {
+        if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size())
             continue;
-        }
-        const std::string_view source = line.substr(equals + 1);
-        const std::string_view text = utf8 ? source : TextToUtf8(source, codePage, sourcePath);
+        const std::string_view name =
+            ToXmlText(line.substr(0, equals), utf8, codePage, sourcePath, lineNumber, NameUtf8);
+        const std::string_view text =
+            ToXmlText(line.substr(equals + 1), utf8, codePage, sourcePath, lineNumber, TextUtf8);
         TtbxXMLItem* item = root.Add();
         item->Name = "StrRes";
         // Room for both attributes unless escaping lengthens them: one allocation.
-        item->AttrText.reserve(equals + text.size() + AttributesFrame.size());
-        item->SetAttr("Name", line.substr(0, equals));
+        item->AttrText.reserve(name.size() + text.size() + AttributesFrame.size());
+        item->SetAttr("Name", name);
         item->SetAttr("Text", text);
     }
+}
+
+void TResourceConverter::ReportError(const std::string& message) {
+    Out << message << '\n';
+    Errors << message << '\n';
+    ErrorsReported = true;
 }
 
 bool TResourceConverter::WalkedBefore(const std::string& folder) const {
@@ -64,11 +96,20 @@ bool TResourceConverter::WalkedBefore(const std::string& folder) const {
     return identity && Visited.contains(*identity);
 }
 
-void TResourceConverter::ConvertFolder(const std::string& folder, const std::string& key) {
-    if (const auto identity = ReadFolderIdentity(folder)) {
-        Visited.insert(*identity);
+std::vector<FolderEntry> TResourceConverter::ListFolderOrReport(const std::string& folder) {
+    try {
+        CheckFolderListable(folder);
+    } catch (const EFileError& error) {
+        ReportError(error.what());
+        return {};
     }
-    for (const FolderEntry& entry : ListFolder(folder, "*.*")) {
+    return ListFolder(folder, "*.*");
+}
+
+void TResourceConverter::ConvertFolder(const std::string& folder, const std::string& key) {
+    if (const auto identity = ReadFolderIdentity(folder))
+        Visited.insert(*identity);
+    for (const FolderEntry& entry : ListFolderOrReport(folder)) {
         const std::string path = JoinPath(folder, entry.Name);
         if (EndsWithTextAscii(entry.Name, SourceExtension)) {
             ConvertFile(path, key);
@@ -81,7 +122,7 @@ void TResourceConverter::ConvertFolder(const std::string& folder, const std::str
 }
 
 void TResourceConverter::ConvertFile(const std::string& path, const std::string& key) {
-    const std::string bytes = ReadFileBytes(path);
+    const std::string bytes = ReadRegularFileBytes(path);
     const bool utf8 = bytes.starts_with(Utf8ByteOrderMark);
     const std::string_view content =
         utf8 ? std::string_view(bytes).substr(Utf8ByteOrderMark.size()) : std::string_view(bytes);
@@ -91,15 +132,14 @@ void TResourceConverter::ConvertFile(const std::string& path, const std::string&
     document.AutoIndent = true;
 
     const std::string xmlPath = XmlPathOf(path);
-    if (FileExists(xmlPath) && !RemoveFile(xmlPath)) {
-        throw EFileError("Cannot delete file " + DisplayPath(xmlPath));
-    }
     const int codePage = CodePages.CodePageOf(key);
     document.Root()->SetAttr("CodePage", std::to_string(codePage));
     try {
         AddLines(*document.Root(), content, utf8, codePage, path);
     } catch (const std::exception& error) {
-        Out << error.what() << '\n';
+        // A document cut short is not written: the old XML file stays.
+        ReportError(error.what());
+        return;
     }
     Out << NamePartAtAnyDelimiter(path) << " -> " << DisplayPath(xmlPath) << '\n';
     document.SaveToFile(NativePath(xmlPath));

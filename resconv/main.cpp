@@ -11,22 +11,38 @@
 #include <exception>
 #include <iostream>
 
+namespace {
+
+enum class TExitStatus {
+    Done = 0,
+    RunEnded = 1,           // an error ended the run, or the table file named is missing
+    SomethingPassedOver = 2 // a source or folder had an error; the walk went on
+};
+
+int Ending(TExitStatus status) {
+    return static_cast<int>(status);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     const TConverterCall call = ReadConverterCall(argc, argv);
     if (call.Answered)
-        return 0;
-    if (call.TableFile.empty() || !FileExists(call.TableFile)) {
+        return Ending(TExitStatus::Done);
+    // Without a table file the usage line is the answer; a table file named
+    // that is not there is a failure that a build script must see.
+    if (!call.TableFile || !FileExists(*call.TableFile)) {
         std::cout << call.UsageLine << '\n';
-        return 0;
+        return Ending(call.TableFile ? TExitStatus::RunEnded : TExitStatus::Done);
     }
     try {
-        const TCodePageTable codePages(call.TableFile);
-        TResourceConverter converter(codePages, std::cout);
+        const TCodePageTable codePages(*call.TableFile);
+        TResourceConverter converter(codePages, std::cout, std::cerr);
         converter.ConvertFolder(GetCurrentFolder(), call.Language);
-        return 0;
+        return Ending(converter.HadErrors() ? TExitStatus::SomethingPassedOver : TExitStatus::Done);
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << ErrorKind(error) << ": " << error.what() << '\n';
-        return 1;
+        return Ending(TExitStatus::RunEnded);
     }
 }

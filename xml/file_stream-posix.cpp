@@ -2,7 +2,6 @@
 #include "xml/xml_stream.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,12 +72,4 @@ std::int64_t TtbxFileStream::Size() {
     if (::fstat(Descriptor(Handle), &info) != 0)
         throw EFileError("Cannot read file \"" + Path + "\". " + Reason());
     return info.st_size;
-}
-
-bool ReplaceFileWith(const std::string& target, const std::string& source) {
-    return std::rename(source.c_str(), target.c_str()) == 0;
-}
-
-bool DeleteFileNamed(const std::string& fileName) {
-    return ::unlink(fileName.c_str()) == 0;
 }

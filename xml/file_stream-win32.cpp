@@ -81,12 +81,3 @@ std::int64_t TtbxFileStream::Size() {
         throw EFileError("Cannot read file \"" + Path + "\". " + Reason());
     return size.QuadPart;
 }
-
-bool ReplaceFileWith(const std::string& target, const std::string& source) {
-    return MoveFileExA(source.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-bool DeleteFileNamed(const std::string& fileName) {
-    return DeleteFileA(fileName.c_str()) != 0;
-}

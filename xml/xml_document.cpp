@@ -1,52 +1,8 @@
 #include "xml/xml_document.h"
 
+#include "util/fs.h"
 #include "xml/xml_reader.h"
 #include "xml/xml_writer.h"
-
-namespace {
-
-// Passes what is written on to another stream in large pieces, so that a file
-// takes few system calls. What is still held when it is destroyed is lost:
-// Flush() raises the target's write errors.
-class TGatheringStream final : public TtbxStream {
-  public:
-    explicit TGatheringStream(TtbxStream& target) : Target(target) {}
-
-    void Flush() {
-        if (Pending.empty())
-            return;
-        Target.Write(Pending.data(), Pending.size());
-        Pending.clear();
-    }
-
-    std::size_t Read(void* buffer, std::size_t count) override {
-        Flush();
-        return Target.Read(buffer, count);
-    }
-    void Write(const void* buffer, std::size_t count) override {
-        Pending.append(static_cast<const char*>(buffer), count);
-        if (Pending.size() >= PieceSize)
-            Flush();
-    }
-    std::int64_t Size() override {
-        Flush();
-        return Target.Size();
-    }
-    std::int64_t Position() override {
-        return Target.Position() + static_cast<std::int64_t>(Pending.size());
-    }
-    void SetPosition(std::int64_t position) override {
-        Flush();
-        Target.SetPosition(position);
-    }
-
-  private:
-    static constexpr std::size_t PieceSize = 65536;
-    TtbxStream& Target;
-    std::string Pending;
-};
-
-} // namespace
 
 TtbxXMLDocument::TtbxXMLDocument()
     : Storage(TtbxXMLStorage::Create()), RootItem(std::make_unique<TtbxXMLItem>()) {
@@ -105,26 +61,14 @@ void TtbxXMLDocument::SaveToStream(TtbxStream& stream) {
 }
 
 void TtbxXMLDocument::SaveToFile(const std::string& fileName) {
-    const std::string tempName = fileName + ".tmp";
-    auto temp = std::make_unique<TtbxFileStream>(tempName, TtbxFileMode::Create);
-    try {
-        TGatheringStream gathered(*temp);
-        SaveToStream(gathered);
-        gathered.Flush();
-    } catch (...) {
-        // A partly written temporary file is of no use; the named file is untouched.
-        temp.reset();
-        DeleteFileNamed(tempName);
-        throw;
-    }
-    temp.reset();
-    ReleaseSource();
-    if (!ReplaceFileWith(fileName, tempName)) {
-        // The new content is complete in the temporary file: the document
-        // mirrors that file so that nothing is lost, and the caller learns
-        // that the named file still holds the old content.
-        LoadFromFile(tempName);
-        throw EFileError("Cannot replace file \"" + fileName + "\" by \"" + tempName + "\"");
-    }
-    LoadFromFile(fileName);
+    auto saved = std::make_unique<TtbxMemoryStream>();
+    SaveToStream(*saved);
+    const TtbxMemoryStream& bytes = *saved;
+    // Read back before the file is touched: what does not load whole is not
+    // written. The document then mirrors the file's new content from memory,
+    // so nothing is lost when the file cannot be replaced, and it no longer
+    // holds the file it was loaded from, which may be the one to replace.
+    saved->SetPosition(0);
+    LoadFromStream(std::move(saved), true);
+    ReplaceFileBytes(fileName, bytes.Bytes());
 }

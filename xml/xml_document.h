@@ -40,9 +40,12 @@ class TtbxXMLDocument {
 
     // Writes the declaration and the tree, reading deferred elements again.
     void SaveToStream(TtbxStream& stream);
-    // Writes the file by way of fileName + ".tmp", puts it in place of the
-    // file and loads it again. Raises EFileError when the temporary file
-    // cannot be written or cannot replace the file.
+    // Writes the document to memory, reads it back from there with partial
+    // loading allowed, and replaces the file whole with it (util's
+    // ReplaceFileBytes: the old file stays until the new one is stored). The
+    // document then mirrors the file's content, held in memory as its source
+    // stream. Raises the writer's and the reader's errors before the file is
+    // touched, EFileError when it cannot be replaced.
     void SaveToFile(const std::string& fileName);
 
   private:

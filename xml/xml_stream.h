@@ -80,10 +80,3 @@ class TtbxFileStream : public TtbxStream {
     std::size_t AheadPos = 0;
     std::size_t AheadEnd = 0;
 };
-
-// Puts the file `source` in place of `target` in one step, replacing an
-// existing target. False when that could not be done (both files stay).
-bool ReplaceFileWith(const std::string& target, const std::string& source);
-
-// Deletes a file; false when it could not be deleted.
-bool DeleteFileNamed(const std::string& fileName);

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """Runs the native and the Windows build of resconv on the same generated
-sources and checks that they write the same XML files, byte for byte.
+sources and checks that they write the same XML files, byte for byte, and
+report the same lines as errors.
 
 usage: crossbuild_test.py NATIVE_PROGRAM WINDOWS_PROGRAM [--wine-run SCRIPT]
 
 The sources hold, for each Windows code page the two builds must agree on,
 every single byte from 0x20 to 0xFF and every pair of a byte from 0x81 to
 0xFE with any other byte (valid and invalid double-byte sequences), lone lead
-bytes, and lead bytes before a zero byte.
+bytes, and lead bytes before a zero byte. Pairs whose second byte is a
+control character go into a source per control character, as does each lead
+byte before a zero byte: where the control stays a character of its own it is
+an error of its line, and a source stops at its first error.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -18,46 +23,73 @@ import tempfile
 
 CODE_PAGES = [874, 932, 936, 949, 950] + list(range(1250, 1259))
 LINE_BREAKS = (0x0A, 0x0D)
+CONTROLS = [byte for byte in range(0x01, 0x20) if byte not in LINE_BREAKS]
+LEADS = range(0x81, 0xFF)
 
 
 def source_lines():
-    """name=text lines of bytes; names are unique and plain ASCII."""
+    """name=text lines of bytes without controls; names are unique and plain ASCII."""
     everything = bytes(range(0x20, 0x100))
     yield b"all=" + everything
     yield b"reversed=" + everything[::-1]
     for byte in range(0x20, 0x100):
         yield b"s%02X=%c" % (byte, byte)
-    for lead in range(0x81, 0xFF):
-        for trail in range(0x01, 0x100):
-            if trail not in LINE_BREAKS:
-                yield b"p%02X%02X=%c%c" % (lead, trail, lead, trail)
+    for lead in LEADS:
+        for trail in range(0x20, 0x100):
+            yield b"p%02X%02X=%c%c" % (lead, trail, lead, trail)
         yield b"l%02X=x%c" % (lead, lead)
-        yield b"z%02X=%c\x00A" % (lead, lead)
         yield b"t%02X=%c%c%c" % (lead, lead, lead, lead)
 
 
+def sources():
+    """(file name, lines) of every source of a code page's folder."""
+    yield "all.tbc", list(source_lines())
+    for trail in CONTROLS:
+        yield "c%02X.tbc" % trail, [b"p%02X%02X=%c%c" % (lead, trail, lead, trail) for lead in LEADS]
+    for lead in LEADS:
+        yield "z%02X.tbc" % lead, [b"z%02X=%c\x00A" % (lead, lead)]
+
+
 def write_tree(root):
-    lines = b"\r\n".join(source_lines()) + b"\r\n"
     table = []
     for code_page in CODE_PAGES:
         folder = os.path.join(root, "cp%d" % code_page)
         os.makedirs(folder)
-        with open(os.path.join(folder, "all.tbc"), "wb") as f:
-            f.write(lines)
+        for name, lines in sources():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"\r\n".join(lines) + b"\r\n")
         table.append(b"CP%d=%d" % (code_page, code_page))
     with open(os.path.join(root, "codepages.txt"), "wb") as f:
         f.write(b"\r\n".join(table) + b"\r\n")
 
 
 def run(command, folder):
+    """The errors reported, each as its source's folder and name and what it says."""
     # Output to a file: a Wine server started by the run keeps pipes open after it ends.
-    with tempfile.TemporaryFile() as out:
-        done = subprocess.run(command + ["codepages.txt"], cwd=folder, stdout=out,
-                              stderr=subprocess.STDOUT, timeout=1800)
-        out.seek(0)
-        if done.returncode != 0:
-            sys.exit("%s failed (%d):\n%s" % (command[-1], done.returncode,
-                                              out.read().decode("latin-1")))
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run(command + ["codepages.txt"], cwd=folder, stdout=out, stderr=err,
+                              timeout=1800)
+        err.seek(0)
+        errors = err.read().decode("latin-1").replace("\r\n", "\n")
+        if done.returncode not in (0, 2):
+            out.seek(0)
+            sys.exit("%s failed (%d):\n%s%s" % (command[-1], done.returncode,
+                                                 out.read().decode("latin-1"), errors))
+    reported = set()
+    for line in errors.splitlines():
+        found = re.fullmatch(r"Cannot convert .*[\\/](cp\d+)[\\/](\w+\.tbc)(.*)", line)
+        if not found:
+            sys.exit("%s reported an unexpected error: %s" % (command[-1], line))
+        reported.add(found.groups())
+    return reported
+
+
+def read_or_none(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
 
 
 def first_difference(native, windows):
@@ -80,20 +112,27 @@ def main():
         windows_root = os.path.join(work, "windows")
         write_tree(native_root)
         shutil.copytree(native_root, windows_root)
-        run([os.path.abspath(args.native)], native_root)
-        run([os.path.abspath(args.wine_run), os.path.abspath(args.windows)], windows_root)
+        native_errors = run([os.path.abspath(args.native)], native_root)
+        windows_errors = run([os.path.abspath(args.wine_run), os.path.abspath(args.windows)],
+                             windows_root)
         failures = 0
         for code_page in CODE_PAGES:
-            name = os.path.join("cp%d" % code_page, "all.xml")
-            with open(os.path.join(native_root, name), "rb") as f:
-                native = f.read()
-            with open(os.path.join(windows_root, name), "rb") as f:
-                windows = f.read()
-            if native == windows:
-                print("code page %d: the same %d bytes" % (code_page, len(native)))
-            else:
-                failures += 1
-                print("code page %d differs at %s" % (code_page, first_difference(native, windows)))
+            written = 0
+            for source, _ in sources():
+                name = os.path.join("cp%d" % code_page, source[:-4] + ".xml")
+                native = read_or_none(os.path.join(native_root, name))
+                windows = read_or_none(os.path.join(windows_root, name))
+                written += native is not None
+                if native != windows:
+                    failures += 1
+                    print("%s differs at %s" % (name, "one of them is missing"
+                                                if native is None or windows is None
+                                                else first_difference(native, windows)))
+            print("code page %d: %d XML files written" % (code_page, written))
+        for error in sorted(native_errors ^ windows_errors):
+            failures += 1
+            print("reported by %s only: %s" % ("native" if error in native_errors else "windows",
+                                               " ".join(error)))
         return 1 if failures else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -74,30 +74,60 @@ class ResconvTest(unittest.TestCase):
     def usage(self):
         return WINDOWS_USAGE if WINE_RUN else "Usage: resconv codepages.txt\n"
 
-    def run_resconv(self, *args, env=None, program=None):
+    def run_resconv(self, *args, env=None, program=None, cwd=None):
         command = ([WINE_RUN] if WINE_RUN else []) + [program or PROGRAM, *args]
         full_env = dict(os.environ, **(env or {}))
         # Files rather than pipes: a Wine server started by the run keeps its
         # handles open for a while after the program has ended.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            done = subprocess.run(command, cwd=self.root, stdout=out, stderr=err, env=full_env,
+            done = subprocess.run(command, cwd=cwd or self.root, stdout=out, stderr=err, env=full_env,
                                   timeout=600)
             return done.returncode, text_of(out), text_of(err)
 
-    def convert(self, *args, env=None):
+    def convert(self, *args, env=None, status=0):
         code, out, err = self.run_resconv(*args, env=env)
-        self.assertEqual(code, 0, "stdout: %s\nstderr: %s" % (out, err))
+        self.assertEqual(code, status, "stdout: %s\nstderr: %s" % (out, err))
         return out
+
+    def convert_passing_over(self, *args, env=None):
+        """A run that passes over errors: each one is on both outputs."""
+        code, out, err = self.run_resconv(*args, env=env)
+        self.assertEqual(code, 2, "stdout: %s\nstderr: %s" % (out, err))
+        self.assertTrue(err, out)
+        for line in err.splitlines():
+            self.assertIn(line + "\n", out)
+        return out, err
+
+    def assert_listing(self, relative, names):
+        self.assertEqual(sorted(os.listdir(os.path.join(self.root, relative))), sorted(names))
 
     # -- command line ------------------------------------------------------
 
     def test_usage_without_a_table_file(self):
         self.write("russian/a.tbc", b"a=b\r\n")
         os.makedirs(os.path.join(self.root, "folder.txt"))
-        for args in ([], ["missing.txt"], ["missing.txt", "russian"], ["folder.txt"]):
+        cases = [([], 0), (["missing.txt"], 1), (["missing.txt", "russian"], 1),
+                 (["folder.txt"], 1), ([""], 1)]
+        for args, status in cases:
             with self.subTest(args=args):
-                self.assertEqual(self.run_resconv(*args), (0, self.usage(), ""))
+                self.assertEqual(self.run_resconv(*args), (status, self.usage(), ""))
         self.assertFalse(os.path.exists(os.path.join(self.root, "russian/a.xml")))
+
+    def test_table_file_that_is_no_regular_file_is_an_error_naming_it(self):
+        os.mkfifo(os.path.join(self.root, "fifo.txt"))
+        # Windows has no pipes or devices in folders: Wine shows neither as a file.
+        for name in (["fifo.txt", "/dev/zero"] if not WINE_RUN else ["fifo.txt", "Z:\\dev\\zero"]):
+            with self.subTest(name=name):
+                code, out, err = self.run_resconv(name)
+                self.assertEqual(code, 1)
+                if WINE_RUN:
+                    self.assertEqual((out, err), (self.usage(), ""))
+                else:
+                    self.assertEqual((out, err), ("", 'EFileError: Cannot read file "%s". '
+                                                      "It is not a regular file\n" % name))
+        if WINE_RUN:
+            self.assertEqual(self.run_resconv("NUL"), (1, "", 'EFileError: Cannot read file "NUL". '
+                                                          "It is not a regular file\n"))
 
     def test_options_of_the_native_build(self):
         if WINE_RUN:
@@ -112,11 +142,12 @@ class ResconvTest(unittest.TestCase):
             (["codepages.txt", "russian", "--bogus"], self.usage(),
              "resconv: unrecognized option '--bogus'\n" + unknown),
             (["-x", "--help"], self.usage(), "resconv: unrecognized option '-x'\n" + unknown),
-            (["--", "--help"], self.usage(), ""),  # a table file named --help
         ]
         for args, out, err in cases:
             with self.subTest(args=args):
                 self.assertEqual(self.run_resconv(*args), (0, out, err))
+        # A table file named --help, which does not exist.
+        self.assertEqual(self.run_resconv("--", "--help"), (1, self.usage(), ""))
         self.assertFalse(os.path.exists(os.path.join(self.root, "russian/a.xml")))
 
     def test_help_tells_what_the_program_reads_and_how_it_ends(self):
@@ -128,7 +159,8 @@ class ResconvTest(unittest.TestCase):
                 self.assertEqual((code, err), (0, ""))
                 self.assertTrue(out.startswith("Usage: resconv [OPTION]... codepages.txt [LANGUAGE]\n"),
                                 out)
-                for part in ("--version", "RESCONV_DEFAULT_CODEPAGE", "Exit status:", "  1  "):
+                for part in ("--version", "RESCONV_DEFAULT_CODEPAGE", "Exit status:", "  1  ",
+                             "  2  "):
                     self.assertIn(part, out)
 
     def test_names_beginning_with_a_dash_follow_two_dashes(self):
@@ -152,7 +184,7 @@ class ResconvTest(unittest.TestCase):
             self.skipTest("the native build reads options")
         for args in (["--help"], ["-x"], ["--version"]):
             with self.subTest(args=args):
-                self.assertEqual(self.run_resconv(*args), (0, WINDOWS_USAGE, ""))
+                self.assertEqual(self.run_resconv(*args), (1, WINDOWS_USAGE, ""))
 
     # -- output form ---------------------------------------------------------
 
@@ -225,15 +257,42 @@ class ResconvTest(unittest.TestCase):
         self.assertEqual(self.read("russian/u.xml"), expected_xml(1251, [
             ("Привет".encode(), "мир".encode()), (b"bad", b"\xff\xfe")]))
 
-    def test_code_page_that_cannot_be_converted_is_reported_per_file(self):
-        self.write("codepages.txt", b"russian=12345\r\n")
-        self.write("russian/s.tbc", b"a=b\r\nc=d\r\n")
-        self.write("russian/u.tbc", b"\xef\xbb\xbfa=b\r\n")
-        out = self.convert("codepages.txt")
-        source = self.shown("russian/s.tbc")
-        self.assertEqual(out.count("Cannot convert %s from code page 12345\n" % source), 1, out)
-        self.assertEqual(self.read("russian/s.xml"), expected_xml(12345, []))
-        self.assertEqual(self.read("russian/u.xml"), expected_xml(12345, [(b"a", b"b")]))
+    def test_code_page_that_cannot_be_converted_keeps_the_old_xml_and_gives_status_2(self):
+        self.write("codepages.txt", b"German=1522\r\n")
+        self.write("german/s.tbc", b"a=b\r\nc=d\r\n")
+        good = expected_xml(1252, [(b"a", b"b")])
+        self.write("german/s.xml", good)
+        self.write("german/new.tbc", b"a=b\r\n")
+        self.write("german/u.tbc", b"\xef\xbb\xbfa=b\r\n")
+        out, err = self.convert_passing_over("codepages.txt")
+        for source in ("s.tbc", "new.tbc"):
+            self.assertIn("Cannot convert %s from code page 1522\n" % self.shown("german/" + source),
+                          err)
+            self.assertNotIn(source + " -> ", out)
+        self.assertEqual(len(err.splitlines()), 2, err)
+        self.assertEqual(self.read("german/s.xml"), good)
+        self.assertEqual(self.read("german/u.xml"), expected_xml(1522, [(b"a", b"b")]))
+        self.assert_listing("german", ["s.tbc", "s.xml", "new.tbc", "u.tbc", "u.xml"])
+
+    def test_names_go_through_the_code_page_and_controls_are_errors_of_their_line(self):
+        self.write("codepages.txt", TABLE)
+        self.write("russian/names.tbc", b"\xcf\xf0\xe8\xe2\xe5\xf2=\xcc\xe8\xf0\r\ntab=a\tb\r\n")
+        cases = [("text.tbc", b"a=b\r\n\r\nc=d\x01e\r\n", 3, "0x01"),
+                 ("name.tbc", b"a\x1fb=c\r\n", 1, "0x1F"),
+                 ("zero.tbc", b"a=b\r\nc=\x00\r\n", 2, "0x00"),
+                 ("utf8.tbc", b"\xef\xbb\xbfa=\xd0\x9f\x1b[0m\r\n", 1, "0x1B")]
+        for name, content, _, _ in cases:
+            self.write("russian/" + name, content)
+            self.write("russian/" + name[:-4] + ".xml", b"old")
+        out, err = self.convert_passing_over("codepages.txt")
+        self.assertEqual(self.read("russian/names.xml"), expected_xml(1251, [
+            ("Привет".encode(), "Мир".encode()), (b"tab", b"a\tb")]))
+        for name, _, line, control in cases:
+            with self.subTest(name=name):
+                self.assertIn("Cannot convert %s, line %d: XML cannot hold the control character %s\n"
+                              % (self.shown("russian/" + name), line, control), err)
+                self.assertEqual(self.read("russian/" + name[:-4] + ".xml"), b"old")
+        self.assertEqual(len(err.splitlines()), len(cases), err)
 
     def test_default_code_page_setting(self):
         if WINE_RUN:
@@ -250,9 +309,10 @@ class ResconvTest(unittest.TestCase):
                                       env=environment, stdout=subprocess.DEVNULL)
                 self.assertEqual(done.returncode, 0)
                 self.assertEqual(self.read("french/s.xml"), expected_xml(0, [(b"a", text.encode())]))
-        out = self.convert("codepages.txt", env={"RESCONV_DEFAULT_CODEPAGE": "cyrillic"})
-        self.assertIn("RESCONV_DEFAULT_CODEPAGE does not name a code page: 'cyrillic'\n", out)
-        self.assertEqual(self.read("french/s.xml"), expected_xml(0, []))
+        out, err = self.convert_passing_over(
+            "codepages.txt", env={"RESCONV_DEFAULT_CODEPAGE": "cyrillic"})
+        self.assertEqual(err, "RESCONV_DEFAULT_CODEPAGE does not name a code page: 'cyrillic'\n")
+        self.assertEqual(self.read("french/s.xml"), expected_xml(0, [(b"a", "à".encode())]))
 
     # -- the walk ------------------------------------------------------------
 
@@ -262,7 +322,45 @@ class ResconvTest(unittest.TestCase):
         self.write("russian/s.xml", b"old content that is longer than the new one" * 100)
         self.convert("codepages.txt")
         self.assertEqual(self.read("russian/s.xml"), expected_xml(1251, [(b"a", b"b")]))
-        self.assertEqual(sorted(os.listdir(os.path.join(self.root, "russian"))), ["s.tbc", "s.xml"])
+        self.assert_listing("russian", ["s.tbc", "s.xml"])
+
+    def test_link_at_the_old_temporary_name_is_left_alone(self):
+        self.write("codepages.txt", TABLE)
+        self.write("russian/s.tbc", b"a=b\r\n")
+        self.write("russian/s.xml", b"old")
+        self.write("victim", b"precious")
+        os.symlink(os.path.join(self.root, "victim"), os.path.join(self.root, "russian/s.xml.tmp"))
+        self.convert("codepages.txt")
+        self.assertEqual(self.read("victim"), b"precious")
+        self.assertFalse(os.path.islink(os.path.join(self.root, "russian/s.xml")))
+        self.assertEqual(self.read("russian/s.xml"), expected_xml(1251, [(b"a", b"b")]))
+        self.assertEqual(os.readlink(os.path.join(self.root, "russian/s.xml.tmp")),
+                         os.path.join(self.root, "victim"))
+        self.assert_listing("russian", ["s.tbc", "s.xml", "s.xml.tmp"])
+
+    def test_full_disk_keeps_the_old_xml(self):
+        disk = os.path.join(self.root, "disk")
+        os.makedirs(disk)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            self.skipTest("cannot mount a small file system here: " + done.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", disk])
+        self.write("codepages.txt", TABLE)
+        good = expected_xml(1251, [(b"a", b"b")])
+        self.write("disk/russian/s.tbc", b"a=b\r\nlong=" + b"x" * 20000 + b"\r\n")
+        self.write("disk/russian/s.xml", good)
+        with open(os.path.join(disk, "filler"), "wb", buffering=0) as filler:
+            try:
+                while True:
+                    filler.write(b"\0" * 4096)
+            except OSError:
+                pass  # full
+        code, out, err = self.run_resconv(os.path.join("..", "codepages.txt"), cwd=disk)
+        self.assertEqual(code, 1, out + err)
+        self.assertTrue(err.startswith("EFileError: ") and "s.xml" in err, err)
+        self.assertEqual(self.read("disk/russian/s.xml"), good)
+        self.assert_listing("disk/russian", ["s.tbc", "s.xml"])
 
     def test_hidden_entries_are_passed_over(self):
         self.write("codepages.txt", TABLE)
@@ -272,6 +370,29 @@ class ResconvTest(unittest.TestCase):
         self.assertEqual(out, "russian:\n\n\n")
         self.assertEqual(sorted(os.listdir(os.path.join(self.root, "russian"))), [".s.tbc"])
         self.assertEqual(os.listdir(os.path.join(self.root, ".hidden")), ["s.tbc"])
+
+    def test_folder_that_cannot_be_listed_gives_status_2(self):
+        self.write("codepages.txt", TABLE)
+        self.write("locked/s.tbc", b"a=b\r\n")
+        self.write("russian/s.tbc", b"a=b\r\n")
+        locked = os.path.join(self.root, "locked")
+        os.chmod(locked, 0)
+        self.addCleanup(os.chmod, locked, 0o755)
+        runner = []
+        if os.geteuid() == 0:
+            if WINE_RUN:
+                self.skipTest("the Wine server lists every folder for root")
+            # Root reads every folder unless it gives up that right.
+            runner = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            done = subprocess.run(runner + [PROGRAM, "codepages.txt"], cwd=self.root, stdout=out,
+                                  stderr=err, timeout=600)
+            out, err = text_of(out), text_of(err)
+        self.assertEqual(done.returncode, 2, out + err)
+        message = 'Cannot list folder "%s". ' % self.shown("locked")
+        self.assertTrue(err.startswith(message) and err.count("\n") == 1, err)
+        self.assertIn("locked:\n" + err + "\n", out)
+        self.assertEqual(self.read("russian/s.xml"), expected_xml(1251, [(b"a", b"b")]))
 
     def test_link_loop_ends_the_branch(self):
         self.write("codepages.txt", TABLE)
@@ -301,14 +422,15 @@ class ResconvTest(unittest.TestCase):
         code, out, err = self.run_resconv("codepages.txt")
         self.assertEqual((code, out), (1, "russian:\n"))
         self.assertEqual(err, "EConvertError: '12X' is not a valid integer value\n")
-        # The old XML was deleted before the table was consulted; nothing half-written stays.
-        self.assertEqual(os.listdir(os.path.join(self.root, "russian")), ["s.tbc"])
+        self.assertEqual(self.read("russian/s.xml"), b"old")
+        self.assert_listing("russian", ["s.tbc", "s.xml"])
 
     # -- sources of any shape ----------------------------------------------
 
     def test_sources_of_any_shape_convert_without_harm(self):
         self.write("codepages.txt", TABLE + b"japanese=932\r\n")
-        junk = random.Random(7).randbytes(200000)
+        # Bytes of any value but the controls XML cannot hold, which are errors.
+        junk = bytes(b for b in random.Random(7).randbytes(200000) if b >= 0x20 or b in b"\t\r\n")
         long_text = b"\xe0" * (10 * 1024 * 1024)
         for folder in ("russian", "japanese"):
             self.write(folder + "/junk.tbc", junk)

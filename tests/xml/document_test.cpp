@@ -1,6 +1,16 @@
 #include "tests/xml/xml_test_support.h"
 
+#include <set>
+
 namespace {
+
+// The names in the folder.
+std::set<std::string> Names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
 
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
@@ -104,17 +114,17 @@ TEST(Document, TheConvertersDocumentIsSavedAsExpected) {
 
 class DocumentFileTest : public TempFolderTest {};
 
-TEST_F(DocumentFileTest, SaveToFileWritesTheFileAndHoldsItOpen) {
+TEST_F(DocumentFileTest, SaveToFileWritesTheFileAndMirrorsIt) {
     const std::string name = PathOf("a.xml");
     TtbxXMLDocument document;
     document.Root()->Name = "Resources";
     document.Root()->SetAttr("CodePage", "0");
     document.SaveToFile(name);
     EXPECT_EQ(ReadBinaryFile(name), Declaration + "<Resources CodePage=\"0\"/>");
-    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
-    auto* source = dynamic_cast<TtbxFileStream*>(document.SourceStream());
+    EXPECT_EQ(Names(Folder), std::set<std::string>{"a.xml"});
+    auto* source = dynamic_cast<TtbxMemoryStream*>(document.SourceStream());
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->FileName(), name);
+    EXPECT_EQ(source->Bytes(), ReadBinaryFile(name));
     EXPECT_EQ(Dump(*document.Root()), "Resources[CodePage=\"0\"]");
 }
 
@@ -145,7 +155,7 @@ TEST_F(DocumentFileTest, SaveToFileReplacesAnExistingFile) {
     document.Root()->Name = "n";
     document.SaveToFile(name);
     EXPECT_EQ(ReadBinaryFile(name), Declaration + "<n/>");
-    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+    EXPECT_EQ(Names(Folder), std::set<std::string>{"a.xml"});
 }
 
 TEST_F(DocumentFileTest, SavingOverTheLoadedFileKeepsItsDeferredElements) {
@@ -159,7 +169,7 @@ TEST_F(DocumentFileTest, SavingOverTheLoadedFileKeepsItsDeferredElements) {
     document.SaveToFile(name);
     EXPECT_EQ(ReadBinaryFile(name),
               Declaration + "<r><g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g><new/></r>");
-    // Deferred elements now refer to the new file.
+    // Deferred elements now refer to positions in the new content.
     EXPECT_EQ(Dump(*document.Root()), "r(g[a=\"1\"]~41,new)");
     document.SaveToFile(name);
     EXPECT_EQ(ReadBinaryFile(name),
@@ -182,13 +192,22 @@ TEST_F(DocumentFileTest, LoadFromFileOfAFolderRaisesAFileError) {
     EXPECT_THROW(document.LoadFromFile(Folder.string()), EFileError);
 }
 
-TEST_F(DocumentFileTest, ATemporaryFileThatCannotBeCreatedChangesNothing) {
-    TtbxXMLDocument document;
-    LoadText(document, WithDeclaration("<r a=\"1\" ld=\"0\"><x/></r>"), true);
-    TtbxStream* source = document.SourceStream();
-    EXPECT_THROW(document.SaveToFile(PathOf("no-such-folder/a.xml")), EFileError);
-    EXPECT_EQ(document.SourceStream(), source);
-    EXPECT_EQ(SaveText(document), Declaration + "<r a=\"1\" ld=\"0\"><x/></r>");
+// Where the file cannot be written, in a missing folder or with a folder in
+// its place, nothing is left beside it and the document holds what it was to
+// write: a deferred element stays readable and the document can be saved again.
+TEST_F(DocumentFileTest, AFileThatCannotBeWrittenRaisesAndTheDocumentKeepsItsContent) {
+    std::filesystem::create_directories(Folder / "taken" / "inside");
+    for (const std::string name : {"no-such-folder/a.xml", "taken"}) {
+        SCOPED_TRACE(name);
+        TtbxXMLDocument document;
+        LoadText(document, WithDeclaration("<r a=\"1\"><g ld=\"0\"><x/></g></r>"), true);
+        EXPECT_THROW(document.SaveToFile(PathOf(name)), EFileError);
+        EXPECT_EQ(Names(Folder), std::set<std::string>{"taken"});
+        EXPECT_EQ(SaveText(document), Declaration + "<r a=\"1\"><g ld=\"0\"><x/></g></r>");
+        document.SaveToFile(PathOf("b.xml"));
+        EXPECT_EQ(ReadBinaryFile(PathOf("b.xml")), SaveText(document));
+        std::filesystem::remove(PathOf("b.xml"));
+    }
 }
 
 TEST_F(DocumentFileTest, AFailedWriteLeavesTheNamedFileAndNoTemporaryFile) {
@@ -202,22 +221,7 @@ TEST_F(DocumentFileTest, AFailedWriteLeavesTheNamedFileAndNoTemporaryFile) {
     document.SourceStream()->Write("</q>", 4);
     EXPECT_THROW(document.SaveToFile(name), TtbxInvalidXMLException);
     EXPECT_EQ(ReadBinaryFile(name), "old");
-    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
-}
-
-TEST_F(DocumentFileTest, AFileThatCannotBeReplacedRaisesAndTheDocumentKeepsTheNewContent) {
-    // A folder stands where the file should go.
-    const std::string name = PathOf("taken");
-    std::filesystem::create_directory(name);
-    WriteBinaryFile(Folder / "taken" / "inside", "x");
-    TtbxXMLDocument document;
-    document.Root()->Name = "r";
-    EXPECT_THROW(document.SaveToFile(name), EFileError);
-    EXPECT_EQ(ReadBinaryFile(name + ".tmp"), Declaration + "<r/>");
-    EXPECT_EQ(Dump(*document.Root()), "r");
-    auto* source = dynamic_cast<TtbxFileStream*>(document.SourceStream());
-    ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->FileName(), name + ".tmp");
+    EXPECT_EQ(Names(Folder), std::set<std::string>{"a.xml"});
 }
 
 } // namespace

@@ -95,22 +95,4 @@ TEST_F(FileStreamTest, OpeningFailuresNameTheFile) {
     EXPECT_THROW(TtbxFileStream(PathOf("no/such/folder"), TtbxFileMode::Create), EFileError);
 }
 
-TEST_F(FileStreamTest, ReplaceFileWithPutsTheSourceInPlaceOfTheTarget) {
-    const std::string target = PathOf("target"), source = PathOf("source");
-    WriteBinaryFile(target, "old");
-    WriteBinaryFile(source, "new");
-    EXPECT_TRUE(ReplaceFileWith(target, source));
-    EXPECT_EQ(ReadBinaryFile(target), "new");
-    EXPECT_FALSE(std::filesystem::exists(source));
-    EXPECT_FALSE(ReplaceFileWith(target, source));
-    EXPECT_EQ(ReadBinaryFile(target), "new");
-}
-
-TEST_F(FileStreamTest, DeleteFileNamedReportsWhetherItDeleted) {
-    const std::string name = PathOf("f");
-    WriteBinaryFile(name, "x");
-    EXPECT_TRUE(DeleteFileNamed(name));
-    EXPECT_FALSE(DeleteFileNamed(name));
-}
-
 } // namespace
