@@ -142,9 +142,10 @@ bool OutputFoldersReady(const RecompileRequest& request) {
 // say which file and why.
 bool DeliverFile(const std::string& source, const std::string& target,
                  const RecompileRequest& request, RecompileHost& host) {
-    const std::string folder = FolderPart(target);
+    std::string folder = FolderPart(target);
     std::string reason;
     if (!IsDirectory(folder)) {
+        folder.pop_back(); // its delimiter
         reason = "the folder " + DisplayPath(folder) + " does not exist";
     } else {
         try {
