@@ -10,6 +10,9 @@ source=$(cd "$2" && pwd)
 work=$(mktemp -d "$build/tests/wizard/console-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export VR_REGISTRY_DIR=$work/registry
+# The folder that receives the runtime packages, as Windows' system folder does.
+export VR_SYSTEM_FOLDER=$work/system32
+mkdir -p "$VR_SYSTEM_FOLDER"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
