@@ -177,8 +177,8 @@ PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request,
         RunActionHandlers(request, [&request, &host, &tally](const TtbxXMLItem& action) {
             const TCompileResult result = CompileAction(action, request, host);
             tally.Compiled += result == TCompileResult::Compiled;
-            tally.Failed += result == TCompileResult::NotCompiled ||
-                            result == TCompileResult::NotDelivered;
+            tally.Failed +=
+                result == TCompileResult::NotCompiled || result == TCompileResult::NotDelivered;
         });
     for (const std::string& group : ChosenGroups(request)) {
         tally.GroupsChosen = true;

@@ -21,7 +21,7 @@ EFileError LockFailure(const std::string& path) {
 
 // Locks one byte exclusively, waiting or not; false when another has it.
 bool LockByte(int fd, off_t offset, bool wait) {
-    struct flock range{};
+    struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     range.l_start = offset;
@@ -35,7 +35,7 @@ bool LockByte(int fd, off_t offset, bool wait) {
 }
 
 void UnlockByte(int fd, off_t offset) {
-    struct flock range{};
+    struct flock range {};
     range.l_type = F_UNLCK;
     range.l_whence = SEEK_SET;
     range.l_start = offset;

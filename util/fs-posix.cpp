@@ -120,8 +120,8 @@ int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
     const std::string name = native.substr(folder.size());
     for (unsigned attempt = 0;; ++attempt) {
         temporary = folder + TemporaryFileName(name, static_cast<std::uint32_t>(getpid()), attempt);
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0666);
+        const int fd =
+            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

@@ -24,8 +24,8 @@ std::optional<std::uint32_t> TakeNumber(std::string_view& text, char separator) 
 } // namespace
 
 std::string TemporaryFileName(std::string_view name, std::uint32_t process, unsigned attempt) {
-    return "." + std::string(name) + "." + std::to_string(process) + "-" +
-           std::to_string(attempt) + std::string(TemporaryFileSuffix);
+    return "." + std::string(name) + "." + std::to_string(process) + "-" + std::to_string(attempt) +
+           std::string(TemporaryFileSuffix);
 }
 
 std::optional<std::uint32_t> TemporaryFileWriter(std::string_view name) {

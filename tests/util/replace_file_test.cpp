@@ -68,8 +68,8 @@ TEST(ReplaceFileTest, TheFirstReplacementInAFolderRemovesOnlyLeftoversOfEndedPro
     const std::string ended = TemporaryFileName("pvx.bpl", EndedProcess, 0);
     // This program is running: its own temporary files are being written.
     const std::string running = TemporaryFileName("pvx.dcp", OwnProcess(), 0);
-    for (const std::string& name : {ended, running, std::string(".pvx.bpl.tmp"),
-                                    std::string("pvx.bpl.4711-0.vrtmp")})
+    for (const std::string& name :
+         {ended, running, std::string(".pvx.bpl.tmp"), std::string("pvx.bpl.4711-0.vrtmp")})
         temp.Write(name, "left over");
 
     ReplaceFileBytes(temp / "pvx.bpl", "new");
