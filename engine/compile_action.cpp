@@ -228,6 +228,18 @@ PackageDelivery DeliverPackage(const TtbxXMLItem& action, const RecompileRequest
                                    action.GetAttr("description"))};
 }
 
+// The end of the package's line in the pane, after its source's name.
+const char* ResultLineEnd(TCompileResult result) {
+    switch (result) {
+    case TCompileResult::NotCompiled:
+        return " not compiled!";
+    case TCompileResult::NotDelivered:
+        return NotDeliveredMark;
+    default:
+        return " compiled";
+    }
+}
+
 } // namespace
 
 bool BuiltOnPlatform(const std::string& x3264, Platform platform) {
@@ -295,15 +307,10 @@ TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& 
     }
 
     const PackageDelivery delivery = DeliverPackage(action, request, outputs, compiled, host);
-    if (!compiled) {
-        host.AddMessage(NamePart(file) + " not compiled!");
-    } else if (delivery.Failed) {
-        host.AddMessage(NamePart(file) + NotDeliveredMark);
-    } else {
-        host.AddMessage(NamePart(file) + " compiled");
-    }
+    const TCompileResult result = !compiled         ? TCompileResult::NotCompiled
+                                  : delivery.Failed ? TCompileResult::NotDelivered
+                                                    : TCompileResult::Compiled;
+    host.AddMessage(NamePart(file) + ResultLineEnd(result));
     host.AddMessage(delivery.RegistrationLine);
-    if (!compiled)
-        return TCompileResult::NotCompiled;
-    return delivery.Failed ? TCompileResult::NotDelivered : TCompileResult::Compiled;
+    return result;
 }

@@ -2,9 +2,7 @@
 // process, so a second attempt within the process fails as well; closing
 // the file or ending the process releases them.
 
-#include "util/errors.h"
-#include "util/file_lock.h"
-#include "util/file_lock_ranges.h"
+#include "util/file_lock_system.h"
 #include "util/fs.h"
 #include "util/oserror.h"
 
@@ -15,72 +13,61 @@
 
 namespace {
 
-EFileError LockFailure(const std::string& path) {
-    return EFileError("Cannot lock file \"" + DisplayPath(path) + "\". " + LastOSErrorText());
-}
-
-// Locks one byte exclusively, waiting or not; false when another has it.
-bool LockByte(int fd, off_t offset, bool wait) {
+bool SetByteLock(TLockFileHandle file, long long offset, short type, bool wait) {
     struct flock range {};
-    range.l_type = F_WRLCK;
+    range.l_type = type;
     range.l_whence = SEEK_SET;
     range.l_start = offset;
     range.l_len = 1;
     for (;;) {
-        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0)
+        if (fcntl(static_cast<int>(file), wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0)
             return true;
         if (errno != EINTR)
             return false;
     }
 }
 
-void UnlockByte(int fd, off_t offset) {
-    struct flock range {};
-    range.l_type = F_UNLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = offset;
-    range.l_len = 1;
-    fcntl(fd, F_OFD_SETLK, &range);
+} // namespace
+
+TLockFileHandle OpenLockFile(const std::string& path) {
+    const int fd = open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw LockFailure(path);
+    return fd;
 }
 
-std::uint32_t ReadHolder(int fd) {
+void CloseLockFile(TLockFileHandle file) {
+    close(static_cast<int>(file));
+}
+
+bool LockByte(TLockFileHandle file, long long offset, bool wait) {
+    return SetByteLock(file, offset, F_WRLCK, wait);
+}
+
+bool LockedByAnother() {
+    return errno == EAGAIN || errno == EACCES;
+}
+
+void UnlockByte(TLockFileHandle file, long long offset) {
+    SetByteLock(file, offset, F_UNLCK, false);
+}
+
+std::uint32_t ReadHolder(TLockFileHandle file) {
     char text[32] = {};
-    const ssize_t count = pread(fd, text, sizeof text - 1, 0);
+    const ssize_t count = pread(static_cast<int>(file), text, sizeof text - 1, 0);
     std::uint32_t holder = 0;
     if (count > 0)
         std::from_chars(text, text + count, holder);
     return holder;
 }
 
-bool WriteHolder(int fd) {
+bool WriteHolder(TLockFileHandle file) {
+    const int fd = static_cast<int>(file);
     const std::string text = std::to_string(getpid()) + "\n";
     return ftruncate(fd, 0) == 0 &&
            pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
 }
 
-} // namespace
-
-TFileLock::~TFileLock() {
-    close(static_cast<int>(Handle));
-}
-
-TLockAttempt TryLockFile(const std::string& path) {
-    const int fd = open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw LockFailure(path);
-    TLockAttempt attempt;
-    auto lock = std::make_unique<TFileLock>(fd); // closes the file on every way out
-    if (!LockByte(fd, HolderGuardOffset, true))
-        throw LockFailure(path);
-    if (LockByte(fd, HeldOffset, false)) {
-        if (!WriteHolder(fd))
-            throw LockFailure(path);
-        attempt.Lock = std::move(lock);
-    } else if (errno == EAGAIN || errno == EACCES) {
-        attempt.Holder = ReadHolder(fd);
-    } else {
-        throw LockFailure(path);
-    }
-    UnlockByte(fd, HolderGuardOffset);
-    return attempt;
+EFileError LockFailure(const std::string& path) {
+    return EFileError("Cannot lock file \"" + DisplayPath(path) + "\". " + LastOSErrorText());
 }

@@ -50,7 +50,10 @@ TEST_P(RecompileRunFullFolderTest, KeepsTheOldPackageAndReportsItNotDelivered) {
 
     RunRecompile(request, Host);
 
-    ExpectNotDelivered(Host.Messages, target, "Cannot write file \"" + DisplayPath(target) + "\"");
+    // The reason is the system's: the temporary file could not be created or written.
+    ExpectNotDelivered(Host.Messages, target, "Cannot ");
+    EXPECT_TRUE(Contains(Host.Messages[0], "file \"" + DisplayPath(target) + "\". "))
+        << Host.Messages[0];
     EXPECT_EQ(ReadFileBytes(target), good);
     const std::vector<std::string> left = disk.Names(GetParam().BplFolder ? "Bpl" : "");
     EXPECT_TRUE(std::ranges::none_of(left, [](const std::string& name) {

@@ -30,14 +30,9 @@ run() { # STATUS-VARIABLE ARGS: runs the wizard unattended in English, keeps its
 }
 pane_has() { grep -qxF -- "$1" "$work/out.txt" || fail "no pane line '$1' in: $(cat "$work/out.txt" "$work/err.txt")"; }
 
-"$source/sample/lay-out.sh" "$work/sample" "$build" > "$work/layout.txt"
-lib=$work/sample/lib
-RootDir=$(sed -n 's/^RootDir=//p' "$work/layout.txt")
-IdeKey=$(sed -n 's/^IdeKey=//p' "$work/layout.txt")
-cp "$build/wizard/recompile" "$lib/recompile"
-mkdir -p "$VR_REGISTRY_DIR"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\%s]\r\n"RootDir"="%s"\r\n' \
-  "$IdeKey" "$RootDir" > "$VR_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
+# shellcheck source=console_sample.sh
+source "$source/tests/wizard/console_sample.sh"
+lay_out_console_sample "$build" "$source" "$work"
 good=$(printf 'g%.0s' $(seq 127)) # the good runtime package a run must not spoil
 
 # --- A missing system folder is said: status 2, nothing created ---
