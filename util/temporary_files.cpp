@@ -24,8 +24,11 @@ std::optional<std::uint32_t> TakeNumber(std::string_view& text, char separator) 
 } // namespace
 
 std::string TemporaryFileName(std::string_view name, std::uint32_t process, unsigned attempt) {
-    return "." + std::string(name) + "." + std::to_string(process) + "-" + std::to_string(attempt) +
-           std::string(TemporaryFileSuffix);
+    // Appended, not joined with +, which GCC 12 warns about.
+    std::string temporary(".");
+    temporary.append(name).append(".").append(std::to_string(process));
+    temporary.append("-").append(std::to_string(attempt)).append(TemporaryFileSuffix);
+    return temporary;
 }
 
 std::optional<std::uint32_t> TemporaryFileWriter(std::string_view name) {
