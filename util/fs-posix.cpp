@@ -251,13 +251,6 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
     }
 }
 
-void RemoveLeftoverTemporaryFiles(const std::string& folder) {
-    std::string native = NativePath(folder);
-    if (!native.empty() && !native.ends_with('/'))
-        native += '/';
-    RemoveLeftoversIn(native);
-}
-
 bool RemoveFile(const std::string& path) {
     const std::string native = NativePath(path);
     struct stat info;

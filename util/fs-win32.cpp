@@ -178,10 +178,6 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
     }
 }
 
-void RemoveLeftoverTemporaryFiles(const std::string& folder) {
-    RemoveLeftoversIn(folder.empty() ? folder : JoinPath(folder, ""));
-}
-
 bool RemoveFile(const std::string& path) {
     return DeleteFileA(path.c_str()) != 0;
 }

@@ -41,14 +41,9 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // file's permissions, and a link's target is replaced). On any failure the
 // temporary file is removed, the old file stays as it was, and EFileError names
 // the file and the reason; a read-only file is refused. The first replacement
-// of a process in a folder removes that folder's leftover temporary files
-// (RemoveLeftoverTemporaryFiles).
+// of a process in a folder removes the temporary files there that programs no
+// longer running left (killed while they wrote); those of running programs stay.
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
-
-// Removes the temporary files of ReplaceFileBytes that programs no longer
-// running left in the folder (a program killed while it wrote); those of
-// running programs stay. A folder that cannot be read is passed over.
-void RemoveLeftoverTemporaryFiles(const std::string& folder);
 
 // Appends the bytes, creating the file when missing. Raises EFileError.
 void AppendFileBytes(const std::string& path, std::string_view bytes);

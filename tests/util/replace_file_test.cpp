@@ -79,16 +79,6 @@ TEST(ReplaceFileTest, TheFirstReplacementInAFolderRemovesOnlyLeftoversOfEndedPro
     EXPECT_EQ(temp.Read("pvx.bpl"), "new");
 }
 
-TEST(ReplaceFileTest, RemovesLeftoversOnRequest) {
-    TempFolder temp;
-    temp.MakeFolder("sys");
-    temp.Write("sys\\" + TemporaryFileName("FMXpvxd18.bpl", EndedProcess, 3), "half");
-    temp.Write("sys\\FMXpvxd18.bpl", "old");
-    RemoveLeftoverTemporaryFiles(temp / "sys");
-    EXPECT_EQ(Names(temp.Path("sys").string()), std::vector<std::string>{"FMXpvxd18.bpl"});
-    EXPECT_NO_THROW(RemoveLeftoverTemporaryFiles(temp / "missing"));
-}
-
 // Each write that replaces a file, on a file system with no room left.
 struct FullDiskCase {
     const char* Name;
