@@ -21,3 +21,12 @@ function(vr_add_gtest name)
     LABELS "${T_LABELS}"
     ENVIRONMENT "VR_SOURCE_DIR=${PROJECT_SOURCE_DIR};VR_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# vr_path_as_used(OUT PATH): the path in the form this build's programs take
+# it; Wine shows the Linux file system as drive Z:.
+function(vr_path_as_used out path)
+  if(WIN32)
+    string(REPLACE "/" "\\" path "Z:${path}")
+  endif()
+  set(${out} ${path} PARENT_SCOPE)
+endfunction()

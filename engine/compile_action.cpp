@@ -32,9 +32,7 @@ std::string SearchPathOptions(const RecompileRequest& request) {
 TExecOutcome RunBatch(const std::string& workDir, const std::string& commandText) {
     WriteLog(workDir, " Execute: " + commandText);
     const std::string batchFile = workDir + "run.bat";
-    if (FileExists(batchFile))
-        RemoveFile(batchFile);
-    WriteFileBytes(batchFile, commandText);
+    ReplaceFileBytes(batchFile, commandText);
     // The runner redirects; the batch text holds no redirection of its own.
     const TExecOutcome outcome = ExecAndWait('"' + batchFile + '"', workDir + "log.txt");
     RemoveFile(batchFile);
@@ -125,28 +123,42 @@ void CreateMissingFolder(const std::string& folder) {
         CreateFolder(folder);
 }
 
-// Copies the package's BPL, and its DCP when this compile wrote one, to the
-// IDE's output folders and returns where the package now is for the IDE. Only
-// this package's files go: others in the folder may be left from older builds.
-// A failure leaves the package where the compiler put it.
-std::string DeliverToOutputFolders(const OutputsBefore& outputs, const RecompileRequest& request) {
+// Creates the IDE's missing output folders. False when one cannot be created
+// (its parent is missing, say): the package then stays where the compiler put
+// it, and the IDE is told that place.
+bool OutputFoldersReady(const RecompileRequest& request) {
     try {
         CreateMissingFolder(request.SysProps.BplDir);
-        const std::string packagePath = request.SysProps.BplDir + "\\" + NamePart(outputs.Bpl);
-        CopyOneFile(outputs.Bpl, packagePath);
         CreateMissingFolder(request.SysProps.DcpDir);
-        if (outputs.DcpIsNew())
-            CopyOneFile(outputs.Dcp, request.SysProps.DcpDir + "\\" + NamePart(outputs.Dcp));
-        return packagePath;
-    } catch (const Exception&) {
-        return outputs.Bpl;
+        return true;
+    } catch (const EFileError&) {
+        return false;
     }
 }
 
-void CopyToSystemFolder(const std::string& bpl, const RecompileRequest& request) {
-    const std::string target = SystemFolderTarget(NamePart(bpl), request);
-    CopyOneFile(bpl, target);
-    WriteLog(request.WorkDir, "CopyFile " + DisplayPath(bpl) + " to " + DisplayPath(target));
+// Replaces one file in the IDE's folders with a package output: the one place
+// where a run changes a file there. False when the target's folder is missing
+// or the copy failed; the old file then stays, and the pane and the run log
+// say which file and why.
+bool DeliverFile(const std::string& source, const std::string& target,
+                 const RecompileRequest& request, RecompileHost& host) {
+    std::string folder = FolderPart(target);
+    std::string reason;
+    if (!IsDirectory(folder)) {
+        folder.pop_back(); // its delimiter
+        reason = "the folder " + DisplayPath(folder) + " does not exist";
+    } else {
+        try {
+            CopyFileWhole(source, target);
+            return true;
+        } catch (const EFileError& error) {
+            reason = error.Message();
+        }
+    }
+    const std::string line = "Cannot deliver " + DisplayPath(target) + ": " + reason;
+    WriteLog(request.WorkDir, line);
+    host.AddMessage(line);
+    return false;
 }
 
 // Only x32 registers design-time packages with the IDE.
@@ -155,12 +167,46 @@ bool WantsRegistration(const TtbxXMLItem& action, const RecompileRequest& reques
            request.TargetPlatform == Platform::X32;
 }
 
+// What became of a compiled package's delivery.
+struct PackageDelivery {
+    bool Failed = false;          // a file could not be delivered
+    std::string RegistrationLine; // empty when no registration took place
+};
+
+// Copies the package's BPL, and its DCP when this compile wrote one, to the
+// IDE's output folders, the BPL also to the system folder (x64: "Bin64") when
+// the action asks for it. Only this package's files go: others in the folder
+// may be left from older builds. Stops at the first file that cannot be
+// delivered. `packagePath` becomes where the package is for the IDE.
+bool DeliverOutputs(const TtbxXMLItem& action, const RecompileRequest& request,
+                    const OutputsBefore& outputs, RecompileHost& host, std::string& packagePath) {
+    packagePath = outputs.Bpl;
+    if (OutputFoldersReady(request)) {
+        packagePath = request.SysProps.BplDir + "\\" + NamePart(outputs.Bpl);
+        if (!DeliverFile(outputs.Bpl, packagePath, request, host))
+            return false;
+        if (outputs.DcpIsNew() &&
+            !DeliverFile(outputs.Dcp, request.SysProps.DcpDir + "\\" + NamePart(outputs.Dcp),
+                         request, host))
+            return false;
+    }
+    WriteLog(request.WorkDir, "Created BPL file: " + DisplayPath(packagePath));
+    if (action.GetAttr("bpltosysdir") != "yes")
+        return true;
+    const std::string target = SystemFolderTarget(NamePart(outputs.Bpl), request);
+    if (!DeliverFile(outputs.Bpl, target, request, host))
+        return false;
+    WriteLog(request.WorkDir,
+             "CopyFile " + DisplayPath(outputs.Bpl) + " to " + DisplayPath(target));
+    return true;
+}
+
 // Delivers and registers the package's BPL when this compile wrote it and the
-// package compiled; returns the registration line for the pane, empty when
-// none took place. A package that did not compile goes nowhere: its BPL may
-// be half made, and the user's working copies must stay.
-std::string DeliverPackage(const TtbxXMLItem& action, const RecompileRequest& request,
-                           const OutputsBefore& outputs, bool compiled) {
+// package compiled. A package that did not compile goes nowhere: its BPL may
+// be half made, and the user's working copies must stay. A package that could
+// not be delivered whole is not registered either.
+PackageDelivery DeliverPackage(const TtbxXMLItem& action, const RecompileRequest& request,
+                               const OutputsBefore& outputs, bool compiled, RecompileHost& host) {
     const std::string& workDir = request.WorkDir;
     if (!compiled) {
         WriteLog(workDir, "Package not delivered, it did not compile: " + DisplayPath(outputs.Bpl));
@@ -173,15 +219,25 @@ std::string DeliverPackage(const TtbxXMLItem& action, const RecompileRequest& re
                               DisplayPath(outputs.Bpl));
         return {};
     }
-
-    const std::string packagePath = DeliverToOutputFolders(outputs, request);
-    WriteLog(workDir, "Created BPL file: " + DisplayPath(packagePath));
-    if (action.GetAttr("bpltosysdir") == "yes")
-        CopyToSystemFolder(outputs.Bpl, request);
+    std::string packagePath;
+    if (!DeliverOutputs(action, request, outputs, host, packagePath))
+        return {true, {}};
     if (!WantsRegistration(action, request))
         return {};
-    return RegisterPackage(workDir, request.SysProps.KnownPackagesKey, packagePath,
-                           action.GetAttr("description"));
+    return {false, RegisterPackage(workDir, request.SysProps.KnownPackagesKey, packagePath,
+                                   action.GetAttr("description"))};
+}
+
+// The end of the package's line in the pane, after its source's name.
+const char* ResultLineEnd(TCompileResult result) {
+    switch (result) {
+    case TCompileResult::NotCompiled:
+        return " not compiled!";
+    case TCompileResult::NotDelivered:
+        return NotDeliveredMark;
+    default:
+        return " compiled";
+    }
 }
 
 } // namespace
@@ -250,8 +306,11 @@ TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& 
         compiled = false;
     }
 
-    const std::string registrationLine = DeliverPackage(action, request, outputs, compiled);
-    host.AddMessage(NamePart(file) + (compiled ? " compiled" : " not compiled!"));
-    host.AddMessage(registrationLine);
-    return compiled ? TCompileResult::Compiled : TCompileResult::NotCompiled;
+    const PackageDelivery delivery = DeliverPackage(action, request, outputs, compiled, host);
+    const TCompileResult result = !compiled         ? TCompileResult::NotCompiled
+                                  : delivery.Failed ? TCompileResult::NotDelivered
+                                                    : TCompileResult::Compiled;
+    host.AddMessage(NamePart(file) + ResultLineEnd(result));
+    host.AddMessage(delivery.RegistrationLine);
+    return result;
 }

@@ -12,16 +12,27 @@
 // the package as compiled or not in the message pane, followed by its
 // registration line or an empty line.
 //
+// The end of a package's pane line, after its source's name, when it compiled
+// but a file of it could not be delivered to the IDE's folders (the line
+// before says which and why).
+inline constexpr const char* NotDeliveredMark = " not delivered!";
+
 // A package counts as compiled only when the captured output holds no error
 // line and the batch file ran and ended with exit status 0. Only a compiled
 // package is delivered and registered, and only when this compile wrote its
 // BPL: it was missing before the compile or has changed since (the DCP
 // likewise).
+// A delivery replaces each file whole; when one cannot be delivered (no space,
+// no access, a missing system folder or "Bin64") the old file stays, the pane
+// and the run log get "Cannot deliver <file>: <reason>", and the package is
+// reported "<source> not delivered!" and not registered. Only the IDE's output
+// folders that cannot be created leave the package in the library folder, as
+// delivered there.
 // A missing source or a platform mismatch is logged and ends the action.
 // Raises EConvertError for a "compilerver" that is no integer, and the file
 // and registry errors that end a run. Skipped: the source is missing or the
 // platform rules the package out, so no compiler ran.
-enum class TCompileResult { Skipped, Compiled, NotCompiled };
+enum class TCompileResult { Skipped, Compiled, NotCompiled, NotDelivered };
 TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
                              RecompileHost& host);
 

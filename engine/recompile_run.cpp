@@ -9,11 +9,13 @@
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/exec.h"
+#include "util/file_lock.h"
 #include "util/filesets.h"
 #include "util/fs.h"
 #include "util/text.h"
 
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -36,6 +38,20 @@ class SingleRun {
   private:
     static inline bool Running = false;
 };
+
+// One run at a time per installation, also from programs started apart: runs
+// on one folder would spoil each other's working files and the run log.
+std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir) {
+    TLockAttempt attempt = TryLockFile(workDir + RunLockFileName);
+    if (!attempt.Lock) {
+        std::string folder = DisplayPath(workDir);
+        if (folder.size() > 1 && (folder.ends_with('/') || folder.ends_with('\\')))
+            folder.pop_back();
+        throw Exception("Another recompile is running in " + folder + " (process " +
+                        std::to_string(attempt.Holder) + ")");
+    }
+    return std::move(attempt.Lock);
+}
 
 // Sets the current folder back to WorkDir and the cursor to the default on
 // every way out of the run's guarded section.
@@ -71,8 +87,6 @@ void PrepareLibrary(const RecompileRequest& request) {
          {workDir + "Source\\pvx.inc", workDir + "Source\\ChartPack\\pvxTee.inc",
           libFolder + "\\pvx.inc", libFolder + "\\pvxTee.inc"})
         SwitchDefines(includeFile, request);
-    if (FileExists(workDir + "recompile.log"))
-        RemoveFile(workDir + "recompile.log");
 }
 
 // The version file of the sources, else that of the library folder.
@@ -85,29 +99,32 @@ std::string LibraryVersionText(const RecompileRequest& request) {
 }
 
 // The run log's header: the moment of the run, the IDE and platform, the
-// program's and the library's version, the edition and the settings.
+// program's and the library's version, the edition and the settings. It
+// replaces the previous run's log.
 void WriteLogHeader(const RecompileRequest& request, std::time_t now) {
     const std::string& workDir = request.WorkDir;
-    WriteLog(workDir, LocalDateTimeText(now));
-    WriteLog(workDir,
-             "Compiler: " + request.CompilerTitle + RowOf(request.TargetPlatform).LogSuffix);
-    WriteLog(workDir, "Recompile version " + request.VersionText);
-    WriteLog(workDir, "Vantrel FMX version: " + LibraryVersionText(request));
-    WriteLog(workDir, "Vantrel FMX edition " + request.Edition);
-    WriteLog(workDir, "Settings:");
+    std::vector<std::string> lines{
+        LocalDateTimeText(now),
+        "Compiler: " + request.CompilerTitle + RowOf(request.TargetPlatform).LogSuffix,
+        "Recompile version " + request.VersionText,
+        "Vantrel FMX version: " + LibraryVersionText(request),
+        "Vantrel FMX edition " + request.Edition,
+        "Settings:",
+    };
     if (request.UseTee)
-        WriteLog(workDir, "  " + request.TeeName);
+        lines.push_back("  " + request.TeeName);
     if (request.TeeAddOn)
-        WriteLog(workDir, "  TeeChart library: " + DisplayPath(request.TeePath));
+        lines.push_back("  TeeChart library: " + DisplayPath(request.TeePath));
     if (request.UseMacrolet) {
-        WriteLog(workDir, "  Macrolet");
-        WriteLog(workDir, "  Macrolet library: " + DisplayPath(request.MacroletPath));
+        lines.emplace_back("  Macrolet");
+        lines.push_back("  Macrolet library: " + DisplayPath(request.MacroletPath));
     }
     if (request.UseTabrix) {
-        WriteLog(workDir, "  Tabrix 4");
-        WriteLog(workDir, "  Tabrix 4 library: " + DisplayPath(request.TabrixPath));
+        lines.emplace_back("  Tabrix 4");
+        lines.push_back("  Tabrix 4 library: " + DisplayPath(request.TabrixPath));
     }
-    WriteLog(workDir, "  WorkDir: " + DisplayPath(workDir));
+    lines.push_back("  WorkDir: " + DisplayPath(workDir));
+    StartLog(workDir, lines);
 }
 
 // False, after telling the user, when a folder box that the choices need is empty.
@@ -147,10 +164,10 @@ void CompileLanguageResources(const RecompileRequest& request) {
 struct PackageTally {
     bool GroupsChosen = false;
     int Compiled = 0;
-    int NotCompiled = 0;
+    int Failed = 0; // did not compile, or could not be delivered
 
-    bool NothingCompiled() const { return GroupsChosen && Compiled + NotCompiled == 0; }
-    bool AllCompiled() const { return Compiled > 0 && NotCompiled == 0; }
+    bool NothingCompiled() const { return GroupsChosen && Compiled + Failed == 0; }
+    bool AllCompiled() const { return Compiled > 0 && Failed == 0; }
 };
 
 PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request,
@@ -160,7 +177,8 @@ PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request,
         RunActionHandlers(request, [&request, &host, &tally](const TtbxXMLItem& action) {
             const TCompileResult result = CompileAction(action, request, host);
             tally.Compiled += result == TCompileResult::Compiled;
-            tally.NotCompiled += result == TCompileResult::NotCompiled;
+            tally.Failed +=
+                result == TCompileResult::NotCompiled || result == TCompileResult::NotDelivered;
         });
     for (const std::string& group : ChosenGroups(request)) {
         tally.GroupsChosen = true;
@@ -203,6 +221,7 @@ void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     const SingleRun singleRun;
     CheckBatchSettings(request);
     CheckBeforeRun(request);
+    const std::unique_ptr<TFileLock> installationLock = LockInstallation(request.WorkDir);
 
     TtbxXMLDocument script;
     LoadScript(script, ActionScript);
@@ -218,7 +237,8 @@ void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
         return;
     }
     // Installing is the user's consent to change the IDE's registry; a library
-    // path to packages that did not all build would point the IDE at old ones.
+    // path to packages that did not all build and arrive would point the IDE at
+    // old ones.
     if (request.InstallPackages && packages->AllCompiled())
         host.AddMessage(AddToLibraryPath(request.WorkDir, request.SysProps.LibraryKey,
                                          request.WorkDir + request.LibDir));

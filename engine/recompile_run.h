@@ -13,12 +13,18 @@
 inline constexpr const char* NoPackageCompiledLine =
     "No package compiled: none of the chosen packages' sources was found (see recompile.log)";
 
+// The lock file in the installation folder that a run holds (TryLockFile).
+inline constexpr const char* RunLockFileName = "recompile.lock";
+
 // A whole recompile: the checks before it (CheckBatchSettings, CheckBeforeRun),
 // include switches, run log header, folder-box checks, the resource compiler
 // runs, the chosen package groups and, when installing and every package
 // compiled, the IDE's library path. Raises the error that ends a run after its
 // clean-up. A second run while one is under way is refused with an error,
-// since runs share their working files and the current folder.
+// since runs share their working files and the current folder: within the
+// program at once, and after the checks, from another program that holds
+// the installation's lock file ("Another recompile is running in <folder>
+// (process <number>)").
 void RunRecompile(const RecompileRequest& request, RecompileHost& host);
 
 // The built-in action script: per package group ("pvxe", "pvxc", "pvxp",

@@ -11,6 +11,13 @@ std::string RunLogPath(const std::string& workDir) {
 
 } // namespace
 
+void StartLog(const std::string& workDir, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    ReplaceFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(text)));
+}
+
 void WriteLog(const std::string& workDir, std::string_view line) {
     std::string text(line);
     text += "\r\n";

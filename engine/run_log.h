@@ -2,10 +2,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The run log "recompile.log" in the library folder. Each call appends in
 // place and closes the file again, so every line is on disk when it returns
 // and a crash loses nothing already logged. Line ends are written as CR LF.
+
+// Starts the run log anew with the lines (the run's header), replacing the
+// previous run's log whole: until they are all stored it stays as it was.
+// Raises EFileError when the log cannot be written.
+void StartLog(const std::string& workDir, const std::vector<std::string>& lines);
 
 // Appends one line. Line breaks inside it (CR LF, CR or LF) make it several
 // lines. Raises EFileError when the log cannot be written.

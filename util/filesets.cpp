@@ -55,16 +55,14 @@ std::string AddPathDelimiter(const std::string& path) {
     return path + "\\";
 }
 
+void CopyFileWhole(const std::string& source, const std::string& target) {
+    ReplaceFileBytes(target, ReadFileBytes(source));
+}
+
 void CopyOneFile(const std::string& source, const std::string& target) {
     const std::string targetFolder = FolderPartAtAnyDelimiter(target);
-    if (!targetFolder.empty() && !IsDirectory(targetFolder))
-        return;
-    // Read before the target goes, so that a source that cannot be read, or
-    // one that is the target itself, costs no file.
-    const std::string bytes = ReadFileBytes(source);
-    if (FileExists(target))
-        RemoveFile(target); // when this fails, creating the target below raises the error
-    WriteFileBytes(target, bytes);
+    if (targetFolder.empty() || IsDirectory(targetFolder))
+        CopyFileWhole(source, target);
 }
 
 void CopyFileSet(const std::string& sourceFolder, const std::string& targetFolder,

@@ -18,9 +18,13 @@ std::string AddPathDelimiter(const std::string& path);
 
 bool IsDirectory(const std::string& path);
 
-// Copies by content. A target whose folder does not exist is skipped silently;
-// an existing target is deleted first. Raises EFileError naming the file when
-// the source cannot be read or the target cannot be created.
+// Copies by content, replacing the target whole (ReplaceFileBytes): when the
+// copy fails the target stays as it was. Raises EFileError naming the file
+// when the source cannot be read or the target cannot be written, also when
+// the target's folder does not exist.
+void CopyFileWhole(const std::string& source, const std::string& target);
+
+// CopyFileWhole, but a target whose folder does not exist is skipped silently.
 void CopyOneFile(const std::string& source, const std::string& target);
 
 // Copies each plain file of `sourceFolder` that matches an include mask, in

@@ -2,6 +2,7 @@
 #include "util/fs.h"
 #include "util/oserror.h"
 #include "util/posix/folder_spellings.h"
+#include "util/temporary_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,17 +108,39 @@ std::string QuickSpelling(const std::string& slashed) {
     return folder ? path + '/' : path;
 }
 
-// A file beside the native path, named after it with a leading dot (hidden) and
-// created with the permissions of any new file.
+// The folder part of a native path, ending in '/'; empty for a bare name.
+std::string NativeFolderOf(const std::string& native) {
+    return native.substr(0, native.rfind('/') + 1); // npos + 1 is 0
+}
+
+// A new file beside the native path under a name no other file has: created
+// exclusively and never through a link that happens to bear the name.
 int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
-    const size_t nameStart = native.rfind('/') + 1; // npos + 1 is 0
-    const std::string stem = native.substr(0, nameStart) + "." + native.substr(nameStart) + "." +
-                             std::to_string(getpid()) + "-";
-    for (int attempt = 0;; ++attempt) {
-        temporary = stem + std::to_string(attempt);
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const std::string folder = NativeFolderOf(native);
+    const std::string name = native.substr(folder.size());
+    for (unsigned attempt = 0;; ++attempt) {
+        temporary = folder + TemporaryFileName(name, static_cast<std::uint32_t>(getpid()), attempt);
+        const int fd =
+            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
+    }
+}
+
+bool ProcessRunning(std::uint32_t process) {
+    return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+}
+
+// Removes the temporary files that programs no longer running left in the
+// native folder ("" for the current one).
+void RemoveLeftoversIn(const std::string& folder) {
+    const FolderHandle handle(opendir(folder.empty() ? "." : folder.c_str()));
+    if (!handle)
+        return;
+    while (const dirent* entry = readdir(handle.get())) {
+        const std::optional<std::uint32_t> writer = TemporaryFileWriter(entry->d_name);
+        if (writer && !ProcessRunning(*writer))
+            unlinkat(dirfd(handle.get()), entry->d_name, 0);
     }
 }
 
@@ -208,6 +232,8 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
         real)
         native = real.get();
     CheckWritable(path, native);
+    if (FirstReplacementIn(NativeFolderOf(native)))
+        RemoveLeftoversIn(NativeFolderOf(native));
     std::string temporary;
     const int fd = CreateTemporaryBeside(native, temporary);
     if (fd < 0)

@@ -2,6 +2,7 @@
 #include "util/fs.h"
 #include "util/oserror.h"
 #include "util/path.h"
+#include "util/temporary_files.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -47,10 +48,8 @@ void CheckWritable(const std::string& path) {
         throw EFileError("Cannot create file \"" + path + "\". The file is read-only");
 }
 
-// Opens `file` for writing; errors name `path`, the file the caller writes.
-HANDLE OpenForWriting(const std::string& file, const std::string& path, DWORD access,
-                      DWORD disposition) {
-    const HANDLE handle = CreateFileA(file.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+HANDLE OpenForWriting(const std::string& path, DWORD access, DWORD disposition) {
+    const HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
@@ -60,15 +59,48 @@ HANDLE OpenForWriting(const std::string& file, const std::string& path, DWORD ac
 void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD access,
                           DWORD disposition) {
     CheckWritable(path);
-    const FileHandle file(OpenForWriting(path, path, access, disposition));
+    const FileHandle file(OpenForWriting(path, access, disposition));
     WriteAll(file, path, bytes);
 }
 
-// Where a file's replacement is written first: its own folder, the current one
-// for a bare name.
-std::string TemporaryFolderFor(const std::string& path) {
+// A new hidden file beside `path` under a name no other file has: created
+// exclusively, so never through a link that happens to bear the name.
+HANDLE CreateTemporaryBeside(const std::string& path, std::string& temporary) {
     const std::string folder = FolderPartAtAnyDelimiter(path);
-    return folder.empty() ? "." : folder;
+    const std::string name = path.substr(folder.size());
+    for (unsigned attempt = 0;; ++attempt) {
+        temporary = folder + TemporaryFileName(name, GetCurrentProcessId(), attempt);
+        const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return handle;
+    }
+}
+
+bool ProcessRunning(DWORD process) {
+    const HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (!handle)
+        return GetLastError() == ERROR_ACCESS_DENIED; // another user's
+    DWORD exitCode = 0;
+    const bool running = GetExitCodeProcess(handle, &exitCode) && exitCode == STILL_ACTIVE;
+    CloseHandle(handle);
+    return running;
+}
+
+// Removes the temporary files that programs no longer running left in the
+// folder (with its delimiter, or empty for the current one).
+void RemoveLeftoversIn(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    const std::string pattern = folder + "*" + std::string(TemporaryFileSuffix);
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::optional<std::uint32_t> writer = TemporaryFileWriter(found.cFileName);
+        if (writer && !ProcessRunning(*writer))
+            DeleteFileA((folder + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
 }
 
 std::string SearchPattern(const std::string& folder) {
@@ -120,21 +152,28 @@ void AppendFileBytes(const std::string& path, std::string_view bytes) {
 
 void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
     CheckWritable(path);
-    char temporary[MAX_PATH];
-    if (!GetTempFileNameA(TemporaryFolderFor(path).c_str(), "vr", 0, temporary))
-        throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+    if (FirstReplacementIn(FolderPartAtAnyDelimiter(path)))
+        RemoveLeftoversIn(FolderPartAtAnyDelimiter(path));
+    std::string temporary;
     try {
         {
-            const FileHandle file(OpenForWriting(temporary, path, GENERIC_WRITE, CREATE_ALWAYS));
+            const FileHandle file(CreateTemporaryBeside(path, temporary));
+            if (!file.Valid()) {
+                temporary.clear(); // none was made
+                throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+            }
             WriteAll(file, path, bytes);
             if (!FlushFileBuffers(file.Get()))
                 throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
         }
-        if (!MoveFileExA(temporary, path.c_str(),
+        // The replacement is an ordinary file, like any file written anew.
+        if (!SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL) ||
+            !MoveFileExA(temporary.c_str(), path.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
     } catch (...) {
-        DeleteFileA(temporary);
+        if (!temporary.empty())
+            DeleteFileA(temporary.c_str());
         throw;
     }
 }

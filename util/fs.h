@@ -33,9 +33,16 @@ std::string ReadFileBytes(const std::string& path);
 // a read-only file (on POSIX: one whose owner lacks the write permission).
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 
-// Like WriteFileBytes, but the file keeps its old bytes until the new ones are
-// all stored: they go to a new file beside it that then takes its place (on
-// POSIX with the old file's permissions, and a link's target is replaced).
+// Writes a file whole or not at all, the one way files that replace others
+// are written. The bytes go to a temporary file in the file's own folder,
+// created exclusively (never through an existing link) under a hidden name no
+// other file has, which names the file and this process and ends in ".vrtmp";
+// it is flushed to disk and then renamed over the file (on POSIX with the old
+// file's permissions, and a link's target is replaced). On any failure the
+// temporary file is removed, the old file stays as it was, and EFileError names
+// the file and the reason; a read-only file is refused. The first replacement
+// of a process in a folder removes the temporary files there that programs no
+// longer running left (killed while they wrote); those of running programs stay.
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
 
 // Appends the bytes, creating the file when missing. Raises EFileError.

@@ -67,17 +67,20 @@ void ShowHelp(const std::string& name) {
                  "                    ~/.config/vantrel-fmx/registry\n"
                  "  VR_SYSTEM_FOLDER  the folder that stands for the Windows system folder,\n"
                  "                    which receives the runtime packages (default\n"
-                 "                    /windows/system32)\n"
+                 "                    /windows/system32); when it is missing they are not\n"
+                 "                    delivered\n"
                  "\n"
                  "Files, in the library's installation folder:\n"
                  "  recompile.log     the run log, written anew by every run\n"
+                 "  recompile.lock    locked by the run under way: one run at a time\n"
                  "  Res/LANGUAGE/     the language's resources\n"
                  "  LibD18 to LibD26  the library folder of each IDE version, made by the run\n"
                  "\n"
                  "Exit status:\n"
                  "  0   the run ended and every chosen package compiled\n"
-                 "  1   an error ended the run\n"
-                 "  2   the run ended, but at least one package did not compile\n"
+                 "  1   an error ended the run, or another run was under way\n"
+                 "  2   the run ended, but at least one package did not compile or was\n"
+                 "      not delivered\n"
                  "  64  no LANGUAGE, or an unknown option\n";
 }
 

@@ -9,7 +9,8 @@
 enum TExitStatus {
     ExitAllCompiled = 0,
     ExitRunFailed = 1,      // an error ended the run
-    ExitSomeNotCompiled = 2 // the run ended; a package did not compile, or none was compiled
+    ExitSomeNotCompiled = 2 // the run ended; a package did not compile or was not
+                            // delivered, or none was compiled
 };
 
 // The unattended mode on a created window: restores the saved settings,

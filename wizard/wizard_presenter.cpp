@@ -1,5 +1,6 @@
 #include "wizard/wizard_presenter.h"
 
+#include "engine/compile_action.h"
 #include "engine/recompile_run.h"
 #include "util/errors.h"
 #include "wizard/ide_catalogue.h"
@@ -245,8 +246,7 @@ void TWizardPresenter::CompileBClick() {
 }
 
 void TWizardPresenter::TOutcomeWatch::AddMessage(const std::string& line) {
-    const std::string mark = " not compiled!";
-    NotCompiledReported =
-        NotCompiledReported || line.ends_with(mark) || line == NoPackageCompiledLine;
+    NotCompiledReported = NotCompiledReported || line.ends_with(" not compiled!") ||
+                          line.ends_with(NotDeliveredMark) || line == NoPackageCompiledLine;
     Host.AddMessage(line);
 }

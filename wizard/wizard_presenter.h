@@ -56,8 +56,8 @@ class TWizardPresenter {
     void CompileBClick();
     // A run is under way (it may be waiting for an external program).
     bool Running() const { return RunUnderWay; }
-    // The last run reported at least one package " not compiled!", or that it
-    // compiled none of the chosen packages.
+    // The last run reported at least one package " not compiled!" or " not
+    // delivered!", or that it compiled none of the chosen packages.
     bool NotCompiledReported() const { return Outcome.NotCompiledReported; }
     // The window may close: not in the middle of a run.
     bool CanClose() const { return !RunUnderWay; }

@@ -10,6 +10,9 @@ source=$(cd "$2" && pwd)
 work=$(mktemp -d "$build/tests/wizard/console-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export VR_REGISTRY_DIR=$work/registry
+# The folder that receives the runtime packages, as Windows' system folder does.
+export VR_SYSTEM_FOLDER=$work/system32
+mkdir -p "$VR_SYSTEM_FOLDER"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
@@ -19,14 +22,9 @@ run() { # STATUS-VARIABLE ARGS: runs the wizard, keeps its output
   printf -v "$1" '%s' "$code"
 }
 
-"$source/sample/lay-out.sh" "$work/sample" "$build" > "$work/layout.txt"
-lib=$work/sample/lib
-RootDir=$(sed -n 's/^RootDir=//p' "$work/layout.txt")
-IdeKey=$(sed -n 's/^IdeKey=//p' "$work/layout.txt")
-cp "$build/wizard/recompile" "$lib/recompile"
-mkdir -p "$VR_REGISTRY_DIR"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\%s]\r\n"RootDir"="%s"\r\n' \
-  "$IdeKey" "$RootDir" > "$VR_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
+# shellcheck source=console_sample.sh
+source "$source/tests/wizard/console_sample.sh"
+lay_out_console_sample "$build" "$source" "$work"
 
 run status
 expect_eq "$status" 64 "status without an argument"

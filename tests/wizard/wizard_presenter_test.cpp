@@ -352,6 +352,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "English",
                        {"pvx.dpk compiled", "pvxChart.dpk not compiled!", "Done"},
                        ExitSomeNotCompiled},
+        UnattendedCase{"English",
+                       "English",
+                       {"Cannot deliver C:\\Windows\\system32\\pvx.bpl: no space",
+                        "pvx.dpk not delivered!", "", "Done"},
+                       ExitSomeNotCompiled},
         UnattendedCase{"English", "English", {NoPackageCompiledLine}, ExitSomeNotCompiled}));
 
 // The window shows the box and goes on; unattended, a run on the first guess

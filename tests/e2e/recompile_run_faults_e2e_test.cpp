@@ -1,0 +1,152 @@
+// Runs that meet a full disk, a missing system folder or another run of the
+// same installation: no file is left half written, and nothing is reported
+// as a success that was not one.
+
+#include "tests/e2e/recompile_run_fixture.h"
+#include "tests/support/full_disk.h"
+#include "util/fs.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The lines that report the main runtime package not delivered to `target`.
+void ExpectNotDelivered(const Lines& messages, const std::string& target,
+                        const std::string& reason) {
+    ASSERT_GE(messages.size(), 3u);
+    const std::string line = "Cannot deliver " + DisplayPath(target) + ": ";
+    EXPECT_TRUE(messages[0].starts_with(line + reason)) << messages[0];
+    EXPECT_EQ(messages[1], "FMXpvxd18.dpk not delivered!");
+    EXPECT_EQ(messages[2], "");
+}
+
+struct FullFolderCase {
+    const char* Name;
+    bool BplFolder; // else the system folder is full
+};
+
+class RecompileRunFullFolderTest : public RecompileRunTest,
+                                   public testing::WithParamInterface<FullFolderCase> {};
+
+TEST_P(RecompileRunFullFolderTest, KeepsTheOldPackageAndReportsItNotDelivered) {
+    const FullDisk disk("e2e");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Missing();
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+    std::string folder = disk.Path();
+    if (GetParam().BplFolder) {
+        folder = disk / "Bpl";
+        CreateFolder(folder);
+        request.SysProps.BplDir = folder;
+    } else {
+        request.SystemDir = folder;
+    }
+    const std::string target = folder + "\\FMXpvxd18.bpl";
+    const std::string good(127, 'g');
+    WriteFileBytes(target, good);
+    disk.Fill();
+
+    RunRecompile(request, Host);
+
+    // The reason is the system's: the temporary file could not be created or written.
+    ExpectNotDelivered(Host.Messages, target, "Cannot ");
+    EXPECT_TRUE(Contains(Host.Messages[0], "file \"" + DisplayPath(target) + "\". "))
+        << Host.Messages[0];
+    EXPECT_EQ(ReadFileBytes(target), good);
+    const std::vector<std::string> left = disk.Names(GetParam().BplFolder ? "Bpl" : "");
+    EXPECT_TRUE(std::ranges::none_of(left, [](const std::string& name) {
+        return name.starts_with('.');
+    })) << "a temporary file is left";
+    EXPECT_TRUE(Contains(Log(), Host.Messages[0] + "\r\n"));
+    EXPECT_FALSE(Contains(Log(), "CopyFile "));
+    if (GetParam().BplFolder) {
+        EXPECT_EQ(Host.Messages[4], "dclFMXpvxd18.dpk not delivered!");
+        EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
+    } else {
+        EXPECT_EQ(Host.Messages[3], "dclFMXpvxd18.dpk compiled");
+        EXPECT_EQ(Sample.Read("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl").size(),
+                  Sample.Read("lib\\LibD18\\FMXpvxd18.bpl").size());
+    }
+    // A library path to packages that did not arrive would point the IDE at old ones.
+    EXPECT_EQ(Host.Messages.back(), "Done");
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "(none)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RecompileRunFullFolderTest,
+                         testing::Values(FullFolderCase{"SystemFolder", false},
+                                         FullFolderCase{"BplFolder", true}),
+                         [](const testing::TestParamInfo<FullFolderCase>& info) {
+                             return info.param.Name;
+                         });
+
+struct MissingFolderCase {
+    const char* Name;
+    int PlatformIndex;
+    const char* Folder; // below the sample copy, where the runtime package should go
+};
+
+class RecompileRunMissingFolderTest : public RecompileRunTest,
+                                      public testing::WithParamInterface<MissingFolderCase> {};
+
+TEST_P(RecompileRunMissingFolderTest, SaysSoAndCountsThePackageNotDelivered) {
+    RecompileRequest request = Sample.Request(GetParam().PlatformIndex);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+    const std::string folder = Sample / GetParam().Folder;
+    std::filesystem::remove_all(Sample.Path(GetParam().Folder));
+    request.SystemDir = Sample / "sys";
+    if (GetParam().PlatformIndex == 0)
+        request.SystemDir = folder;
+
+    RunRecompile(request, Host);
+
+    ExpectNotDelivered(Host.Messages, folder + "\\FMXpvxd18.bpl",
+                       "the folder " + DisplayPath(folder) + " does not exist");
+    EXPECT_FALSE(Sample.Exists(GetParam().Folder));
+    EXPECT_FALSE(Contains(Log(), "CopyFile "));
+    EXPECT_TRUE(Contains(Log(), Host.Messages[0] + "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, RecompileRunMissingFolderTest,
+                         testing::Values(MissingFolderCase{"X32SystemFolder", 0, "windows"},
+                                         MissingFolderCase{"X64Bin64", 1, "ide\\Bin64"}),
+                         [](const testing::TestParamInfo<MissingFolderCase>& info) {
+                             return info.param.Name;
+                         });
+
+// Another program that holds the installation's lock, as a second run does.
+std::unique_ptr<BackgroundProgram> HoldInstallation(const SampleCopy& sample) {
+    const char* program = std::getenv("VR_HOLD_RUN_LOCK");
+    const std::string ready = sample / "holding.txt";
+    auto holder = std::make_unique<BackgroundProgram>(
+        program ? program : "", std::vector<std::string>{sample / "lib\\recompile.lock", ready});
+    for (int tries = 0; tries < 200 && !FileExists(ready); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return holder;
+}
+
+TEST_F(RecompileRunTest, ARunOfTheSameInstallationElsewhereRefusesThisOneUntilItEnds) {
+    const RecompileRequest request = Sample.Request(0);
+    const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
+    std::unique_ptr<BackgroundProgram> other = HoldInstallation(Sample);
+    ASSERT_TRUE(Sample.Exists("holding.txt"));
+
+    try {
+        RunRecompile(request, Host);
+        FAIL() << "the run went on";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Another recompile is running in " +
+                                       DisplayPath(Sample / "lib") + " (process " +
+                                       std::to_string(other->Id()) + ")");
+    }
+    untouched.Expect();
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_TRUE(Host.BusyChanges.empty());
+
+    other.reset(); // killed: the system releases its lock
+    RunRecompile(request, Host);
+    EXPECT_EQ(Host.Messages.back(), "Done");
+}
+
+} // namespace

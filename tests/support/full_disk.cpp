@@ -1,0 +1,66 @@
+#include "tests/support/full_disk.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The fixture writes this file into a mount once it is mounted.
+constexpr const char* MountedMark = "mounted.mark";
+
+fs::path Generic(const std::string& windowsForm) {
+    std::string generic = windowsForm;
+    std::ranges::replace(generic, '\\', '/');
+    return generic;
+}
+
+} // namespace
+
+FullDisk::FullDisk(const std::string& name) {
+    const char* disks = std::getenv("VR_FULL_DISKS");
+    Folder = std::string(disks ? disks : "") + "\\" + name;
+    IsMounted = disks && *disks && fs::exists(Generic(Folder) / MountedMark);
+    if (IsMounted)
+        Empty();
+}
+
+FullDisk::~FullDisk() {
+    if (IsMounted)
+        Empty();
+}
+
+std::string FullDisk::Missing() const {
+    return "no small file system mounted at " + Folder +
+           " (the fixture full_disks mounts a tmpfs there, which needs root)";
+}
+
+void FullDisk::Fill() const {
+    std::ofstream filler(Generic(Folder) / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    // A tmpfs of the fixture's size is full long before this many blocks.
+    for (int count = 0; count < 65536 && filler.write(block.data(), block.size()).flush(); ++count)
+        ;
+    // What no whole block fits into any more, single bytes may.
+    filler.clear();
+    for (int count = 0; count < 4096 && filler.put('f').flush(); ++count)
+        ;
+}
+
+std::vector<std::string> FullDisk::Names(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Generic(*this / relative)))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+void FullDisk::Empty() const {
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Generic(Folder), ignored))
+        if (entry.path().filename() != MountedMark)
+            fs::remove_all(entry.path(), ignored);
+}
