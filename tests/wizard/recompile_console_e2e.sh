@@ -103,7 +103,7 @@ cp "$work/user-before.reg" "$user_store"
 # A bad line in the machine's store is named as such, not "not installed".
 machine_store=$VR_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg
 cp "$machine_store" "$work/machine-before.reg"
-printf 'RootDir=%s\r\n' "$RootDir" >> "$machine_store"
+printf 'RootDir=C:\\IDE\r\n' >> "$machine_store"
 bad_line=$(grep -c '' "$machine_store")
 state > "$work/state-before.txt"
 run status English
