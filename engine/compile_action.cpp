@@ -1,6 +1,7 @@
 #include "engine/compile_action.h"
 
 #include "engine/package_registration.h"
+#include "engine/run_journal.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/exec.h"
@@ -120,6 +121,13 @@ struct OutputsBefore {
     }
 };
 
+// Every file that the run puts into the IDE's folders goes here, so that the
+// run's journal holds the old one first.
+void DeliverFile(const std::string& source, const std::string& target) {
+    RecordFileBeforeChange(target);
+    CopyOneFile(source, target);
+}
+
 void CreateMissingFolder(const std::string& folder) {
     if (!IsDirectory(folder))
         CreateFolder(folder);
@@ -133,10 +141,10 @@ std::string DeliverToOutputFolders(const OutputsBefore& outputs, const Recompile
     try {
         CreateMissingFolder(request.SysProps.BplDir);
         const std::string packagePath = request.SysProps.BplDir + "\\" + NamePart(outputs.Bpl);
-        CopyOneFile(outputs.Bpl, packagePath);
+        DeliverFile(outputs.Bpl, packagePath);
         CreateMissingFolder(request.SysProps.DcpDir);
         if (outputs.DcpIsNew())
-            CopyOneFile(outputs.Dcp, request.SysProps.DcpDir + "\\" + NamePart(outputs.Dcp));
+            DeliverFile(outputs.Dcp, request.SysProps.DcpDir + "\\" + NamePart(outputs.Dcp));
         return packagePath;
     } catch (const Exception&) {
         return outputs.Bpl;
@@ -145,7 +153,7 @@ std::string DeliverToOutputFolders(const OutputsBefore& outputs, const Recompile
 
 void CopyToSystemFolder(const std::string& bpl, const RecompileRequest& request) {
     const std::string target = SystemFolderTarget(NamePart(bpl), request);
-    CopyOneFile(bpl, target);
+    DeliverFile(bpl, target);
     WriteLog(request.WorkDir, "CopyFile " + DisplayPath(bpl) + " to " + DisplayPath(target));
 }
 

@@ -233,6 +233,22 @@ bool RemoveFile(const std::string& path) {
     return unlink(native.c_str()) == 0;
 }
 
+bool LinkFile(const std::string& path, const std::string& link) {
+    return ::link(NativePath(path).c_str(), NativePath(link).c_str()) == 0;
+}
+
+void FlushFolder(const std::string& folder) {
+    const std::string native = NativePath(folder);
+    const int fd = open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileFailure("Cannot open folder", folder, LastOSErrorText());
+    const bool stored = fsync(fd) == 0;
+    const std::string reason = stored ? std::string() : LastOSErrorText();
+    close(fd);
+    if (!stored)
+        throw FileFailure("Cannot write folder", folder, reason);
+}
+
 void CreateFolder(const std::string& path) {
     const std::string native = NativePath(path);
     if (!AddName(native, [&native] { return mkdir(native.c_str(), 0777) == 0; }))

@@ -3,6 +3,7 @@
 // settings saved in the registry file store and prints what the window shows.
 
 #include "engine/recompile_run.h"
+#include "engine/run_journal.h"
 #include "util/errors.h"
 #include "util/program_options.h"
 #include "wizard/ide_catalogue.h"
@@ -11,6 +12,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -113,6 +115,9 @@ int main(int argc, char** argv) {
         return *status;
     TConsoleHost host;
     try {
+        // A journal left here means a run was stopped: its changes go first.
+        if (const std::optional<std::string> line = RecoverStoppedRun(WorkDir()))
+            host.AddMessage(*line);
         TRegistrySettingsStore settings;
         TWizardPresenter wizard(host, settings, RunRecompile);
         wizard.FormCreate(ReadMachineFacts(WorkDir()));
