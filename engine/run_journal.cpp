@@ -88,7 +88,7 @@ std::string BackupName(std::size_t number) {
 }
 
 bool IsBackupName(std::string_view name) {
-    const std::string_view prefix = std::string(JournalFileName) + ".";
+    const std::string prefix = std::string(JournalFileName) + ".";
     const std::string_view digits = name.substr(std::min(name.size(), prefix.size()));
     return name.starts_with(prefix) && !digits.empty() &&
            std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });

@@ -110,7 +110,9 @@ class TJournalScope {
 };
 
 // The run's one way to change a file of the IDE's folders: call it before
-// the file is replaced, created or deleted. Records nothing outside a run.
+// the file is replaced, created or deleted. The change must put a new file
+// in its place (a delete, a rename over it), never write into the old one,
+// whose backup may be a second name of it. Records nothing outside a run.
 void RecordFileBeforeChange(const std::string& path);
 
 // The run's one way to change a value of the IDE's registry under
