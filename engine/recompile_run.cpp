@@ -175,7 +175,6 @@ PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request,
 std::optional<PackageTally>
 RunGuardedSection(TtbxXMLDocument& script, const RecompileRequest& request, RecompileHost& host) {
     const GuardedSection section(request, host);
-    ExpandMacros(*script.Root(), request);
     if (!FolderBoxesFilled(request, host))
         return std::nullopt;
     CompileLanguageResources(request);
@@ -197,9 +196,8 @@ const ActionHandler* HandlerFor(const TtbxXMLItem& action, const ActionHandlers&
 // whether its changes stand and what the pane says last.
 enum class TRunEnd { StoppedAtFolderBox, NothingCompiled, SomeNotCompiled, Completed };
 
-TRunEnd RunChangingTheIde(const RecompileRequest& request, RecompileHost& host) {
-    TtbxXMLDocument script;
-    LoadScript(script, ActionScript);
+TRunEnd RunChangingTheIde(TtbxXMLDocument& script, const RecompileRequest& request,
+                          RecompileHost& host) {
     PrepareLibrary(request);
     WriteLogHeader(request, std::time(nullptr));
 
@@ -246,13 +244,17 @@ std::string LibraryFolderInformation(const RecompileRequest& request) {
 void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     const SingleRun singleRun;
     CheckBatchSettings(request);
-    CheckBeforeRun(request);
+    // One expanded script serves the checks and the run.
+    TtbxXMLDocument script;
+    LoadScript(script, ActionScript);
+    ExpandMacros(*script.Root(), request);
+    CheckBeforeRun(request, *script.Root());
 
     TRunJournal journal(request.WorkDir);
     const TJournalScope journalScope(journal);
     TRunEnd end = TRunEnd::StoppedAtFolderBox;
     try {
-        end = RunChangingTheIde(request, host);
+        end = RunChangingTheIde(script, request, host);
     } catch (const Exception& error) {
         RollBackAfterError(journal, error, request.WorkDir, host);
         throw;

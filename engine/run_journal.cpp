@@ -232,8 +232,11 @@ std::string Counted(int count, const char* singular, const char* plural) {
 }
 
 std::string CountText(const TRestoredCount& count) {
-    return "(" + Counted(count.Files, "file", "files") + ", " +
-           Counted(count.RegistryValues, "registry value", "registry values") + ")";
+    std::string text = "(";
+    text += Counted(count.Files, "file", "files");
+    text += ", ";
+    text += Counted(count.RegistryValues, "registry value", "registry values");
+    return text + ")";
 }
 
 thread_local TRunJournal* ActiveJournal = nullptr;

@@ -36,6 +36,14 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view m
     return names;
 }
 
+// A copy into a folder that exists. Read before the target goes, so that a
+// source that cannot be read, or one that is the target itself, costs no file.
+void CopyIntoFolder(const std::string& source, const std::string& target) {
+    const std::string bytes = ReadFileBytes(source);
+    RemoveFile(target); // when a target stays, creating it below raises the error
+    WriteFileBytes(target, bytes);
+}
+
 } // namespace
 
 void SplitString(std::string_view text, std::vector<std::string>& list, char separator) {
@@ -57,14 +65,8 @@ std::string AddPathDelimiter(const std::string& path) {
 
 void CopyOneFile(const std::string& source, const std::string& target) {
     const std::string targetFolder = FolderPartAtAnyDelimiter(target);
-    if (!targetFolder.empty() && !IsDirectory(targetFolder))
-        return;
-    // Read before the target goes, so that a source that cannot be read, or
-    // one that is the target itself, costs no file.
-    const std::string bytes = ReadFileBytes(source);
-    if (FileExists(target))
-        RemoveFile(target); // when this fails, creating the target below raises the error
-    WriteFileBytes(target, bytes);
+    if (targetFolder.empty() || IsDirectory(targetFolder))
+        CopyIntoFolder(source, target);
 }
 
 void CopyFileSet(const std::string& sourceFolder, const std::string& targetFolder,
@@ -72,10 +74,13 @@ void CopyFileSet(const std::string& sourceFolder, const std::string& targetFolde
     const std::vector<std::string> excludes = SplitMasks(excludeMasks);
     const std::string source = AddPathDelimiter(sourceFolder);
     const std::string target = AddPathDelimiter(targetFolder);
+    // Looked at once: the files go to one folder.
+    if (!target.empty() && !IsDirectory(target))
+        return;
     for (const std::string& mask : SplitMasks(includeMasks))
         for (const std::string& name : ListFiles(sourceFolder, mask))
             if (!MatchesAny(name, excludes))
-                CopyOneFile(source + name, target + name);
+                CopyIntoFolder(source + name, target + name);
 }
 
 void DeleteFileSet(const std::string& folder, std::string_view masks) {

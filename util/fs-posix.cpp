@@ -24,6 +24,21 @@ EFileError FileFailure(const char* what, const std::string& path, const std::str
     return EFileError(std::string(what) + " \"" + DisplayPath(path) + "\". " + reason);
 }
 
+// Whether a listed entry is a folder, nothing when it is neither a plain file
+// nor a folder: sockets, pipes and devices play the part of Windows' system
+// files, and a dangling link is nothing. The listing's own type saves a look
+// at each entry; links and file systems that give no type need one.
+std::optional<bool> IsFileOrFolder(int folder, const dirent& entry) {
+    if (entry.d_type == DT_REG || entry.d_type == DT_DIR)
+        return entry.d_type == DT_DIR;
+    struct stat info;
+    if ((entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) ||
+        fstatat(folder, entry.d_name, &info, 0) != 0 ||
+        !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+        return std::nullopt;
+    return S_ISDIR(info.st_mode);
+}
+
 bool NameExists(const std::string& nativePath) {
     struct stat info;
     return lstat(nativePath.c_str(), &info) == 0;
@@ -294,12 +309,9 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view 
         std::string_view name = entry->d_name;
         if (name.starts_with('.') || !MatchesMask(name, mask))
             continue;
-        struct stat info;
-        if (fstatat(dirfd(handle.get()), entry->d_name, &info, 0) != 0)
-            continue; // a dangling link
-        // Sockets, pipes and devices play the part of Windows' system files.
-        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
-            entries.push_back({std::string(name), S_ISDIR(info.st_mode)});
+        const std::optional<bool> isFolder = IsFileOrFolder(dirfd(handle.get()), *entry);
+        if (isFolder)
+            entries.push_back({std::string(name), *isFolder});
     }
     return entries;
 }

@@ -73,6 +73,8 @@ void ShowHelp(const std::string& name) {
                  "\n"
                  "Files, in the library's installation folder:\n"
                  "  recompile.log     the run log, written anew by every run\n"
+                 "  recompile.journal the IDE's state before a run under way or stopped,\n"
+                 "                    rolled back at the next start (backups beside it)\n"
                  "  Res/LANGUAGE/     the language's resources\n"
                  "  LibD18 to LibD26  the library folder of each IDE version, made by the run\n"
                  "\n"
