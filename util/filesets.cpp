@@ -39,9 +39,7 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view m
 // A copy into a folder that exists. Read before the target goes, so that a
 // source that cannot be read, or one that is the target itself, costs no file.
 void CopyIntoFolder(const std::string& source, const std::string& target) {
-    const std::string bytes = ReadFileBytes(source);
-    RemoveFile(target); // when a target stays, creating it below raises the error
-    WriteFileBytes(target, bytes);
+    WriteNewFileBytes(target, ReadFileBytes(source));
 }
 
 } // namespace

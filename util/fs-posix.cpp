@@ -135,6 +135,20 @@ int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
     }
 }
 
+// Creates the file, never through a name that exists; -1 with errno set
+// when that fails.
+int CreateNewFile(const std::string& native) {
+    int fd = -1;
+    int error = 0;
+    AddName(native, [&] {
+        fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        error = errno;
+        return fd >= 0;
+    });
+    errno = error;
+    return fd;
+}
+
 } // namespace
 
 std::string DisplayPath(std::string_view path) {
@@ -210,6 +224,22 @@ std::string ReadFileBytes(const std::string& path) {
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
     WriteAll(OpenForWriting(path, O_TRUNC), path, bytes);
+}
+
+// The path is looked up once, and an old file only when there is one.
+void WriteNewFileBytes(const std::string& path, std::string_view bytes) {
+    const std::string native = NativePath(path);
+    int fd = CreateNewFile(native);
+    if (fd < 0 && errno == EEXIST) {
+        struct stat info;
+        if (lstat(native.c_str(), &info) == 0 && IsReadOnly(info))
+            throw FileFailure("Cannot create file", path, "The file is read-only");
+        unlink(native.c_str()); // a name that stays makes creating the file below fail
+        fd = CreateNewFile(native);
+    }
+    if (fd < 0)
+        throw FileFailure("Cannot create file", path, LastOSErrorText());
+    WriteAll(fd, path, bytes);
 }
 
 void AppendFileBytes(const std::string& path, std::string_view bytes) {

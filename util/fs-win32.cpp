@@ -114,6 +114,11 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
     WriteWithDisposition(path, bytes, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
+void WriteNewFileBytes(const std::string& path, std::string_view bytes) {
+    RemoveFile(path); // when the file stays, creating it below raises the error
+    WriteFileBytes(path, bytes);
+}
+
 void AppendFileBytes(const std::string& path, std::string_view bytes) {
     WriteWithDisposition(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
 }

@@ -33,6 +33,10 @@ std::string ReadFileBytes(const std::string& path);
 // a read-only file (on POSIX: one whose owner lacks the write permission).
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 
+// Like WriteFileBytes, but the bytes go to a new file: an existing one is
+// deleted first, so that another name of it (a hard link) keeps its bytes.
+void WriteNewFileBytes(const std::string& path, std::string_view bytes);
+
 // Like WriteFileBytes, but the file keeps its old bytes until the new ones are
 // all stored: they go to a new file beside it that then takes its place (on
 // POSIX with the old file's permissions, and a link's target is replaced).
