@@ -281,7 +281,7 @@ TRunJournal::TRunJournal(std::string workDir) : WorkDir(std::move(workDir)) {
 }
 
 TRunJournal::TRunJournal(std::string workDir, std::vector<TJournalEntry> entries)
-    : WorkDir(std::move(workDir)), Entries(std::move(entries)) {}
+    : WorkDir(std::move(workDir)), Entries(std::move(entries)), OnDisk(true) {}
 
 std::string TRunJournal::JournalPath() const {
     return WorkDir + JournalFileName;
@@ -333,9 +333,10 @@ void TRunJournal::Add(TJournalEntry entry, const std::string& item) {
     Recorded.insert(LowerCaseAscii(item));
 }
 
-void TRunJournal::Save(const std::vector<TJournalEntry>& entries) const {
+void TRunJournal::Save(const std::vector<TJournalEntry>& entries) {
     ReplaceFileBytes(JournalPath(), JournalText(entries));
     FlushFolder(WorkDir);
+    OnDisk = true;
 }
 
 // Those that a run stopped between its commit and their removal left.
@@ -352,7 +353,7 @@ void TRunJournal::RemoveBackups(const std::vector<TJournalEntry>& entries) const
 }
 
 void TRunJournal::Commit() {
-    if (Entries.empty())
+    if (!OnDisk)
         return;
     if (!RemoveFile(JournalPath()))
         throw EFileError("Cannot delete file \"" + DisplayPath(JournalPath()) + "\"");
@@ -360,6 +361,7 @@ void TRunJournal::Commit() {
     RemoveBackups(Entries);
     Entries.clear();
     Recorded.clear();
+    OnDisk = false;
 }
 
 TRestoredCount TRunJournal::RollBack() {

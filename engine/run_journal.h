@@ -78,6 +78,7 @@ class TRunJournal {
     std::string WorkDir;
     std::vector<TJournalEntry> Entries;
     std::set<std::string> Recorded; // of the items, letter case ignored
+    bool OnDisk = false;
 
     TRunJournal(std::string workDir, std::vector<TJournalEntry> entries);
     friend std::optional<std::string> RecoverStoppedRun(const std::string& workDir);
@@ -85,7 +86,7 @@ class TRunJournal {
     std::string JournalPath() const;
     bool Knows(const std::string& item) const;
     void Add(TJournalEntry entry, const std::string& item);
-    void Save(const std::vector<TJournalEntry>& entries) const;
+    void Save(const std::vector<TJournalEntry>& entries);
     void RemoveBackups(const std::vector<TJournalEntry>& entries) const;
     void RemoveStaleBackups() const;
 };

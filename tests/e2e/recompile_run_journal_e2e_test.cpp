@@ -142,6 +142,18 @@ TEST_F(RecompileRunJournalTest, TheNextStartRollsBackAStoppedRun) {
     EXPECT_EQ(RecoverStoppedRun(request.WorkDir), std::nullopt);
 }
 
+TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) {
+    Sample.Write("lib\\recompile.journal", "Vantrel FMX recompile journal 1\r\n");
+    const RecompileRequest request = MainPackRequest();
+
+    EXPECT_EQ(RecoverStoppedRun(request.WorkDir),
+              "The previous run was stopped; restored the IDE's packages as they were before it "
+              "(0 files, 0 registry values)");
+    EXPECT_TRUE(JournalFiles(Sample).empty());
+    RunRecompile(request, Host);
+    EXPECT_EQ(Host.Messages.back(), "Done");
+}
+
 struct UnreadableJournalCase {
     const char* Name;
     const char* Text;

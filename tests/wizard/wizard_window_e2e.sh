@@ -2,7 +2,8 @@
 # The wizard's real windows under Wine, on a laid-out sample installation:
 # the warning window, "Continue", choices made in the wizard window, a
 # recompile, the pane's lines, the saved settings after Esc, and then an
-# unattended run that must leave the settings as they were. Screenshots of
+# unattended run that first rolls back a stopped run's journal and must leave
+# the settings as they were. Screenshots of
 # both windows go to the build folder. Run it inside a virtual display.
 # Usage: wizard_window_e2e.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -107,9 +108,20 @@ expect_eq "$(setting '\comp26OSX32' Compiler)" "Embarcadero RAD Studio 10.3 (Del
 # --- unattended: no window, the settings untouched ---
 as_windows() { printf 'Z:%s' "${1//\//\\}"; }
 wine_run reg export "$settings_key" "$(as_windows "$work/before.reg")" /y > /dev/null
+# A journal that a stopped run left: the start restores the file it names first.
+stopped=$work/sample/ide/Bin64/FMXpvxstopped.bpl
+printf 'a package of the stopped run' > "$stopped"
+printf 'the package before it' > "$work/sample/lib/recompile.journal.1"
+printf 'Vantrel FMX recompile journal 1\r\nfile\t%s\trecompile.journal.1\r\n' \
+  "$(as_windows "$stopped")" > "$work/sample/lib/recompile.journal"
 status=0
 wine_run "$work/sample/lib/recompile.exe" german x > "$work/unattended.txt" 2>&1 || status=$?
 expect_eq "$status" 0 "unattended exit status"
+expect_eq "$(cat "$stopped")" "the package before it" "the file the stopped run's journal names"
+[ -z "$(find "$work/sample/lib" -maxdepth 1 -name 'recompile.journal*')" ] ||
+  fail "the stopped run's journal stayed"
+grep -qF "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
+  "$work/unattended.txt" || fail "the start did not say it restored: $(cat "$work/unattended.txt")"
 wine_run reg export "$settings_key" "$(as_windows "$work/after.reg")" /y > /dev/null
 cmp -s "$work/before.reg" "$work/after.reg" || fail "the unattended run changed the settings"
 lib=$work/sample/lib
