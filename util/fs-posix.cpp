@@ -149,6 +149,15 @@ int CreateNewFile(const std::string& native) {
     return fd;
 }
 
+// The path as spelled first: it mostly exists so, and NativePath would look
+// at it once more before the open.
+int OpenForReading(const std::string& path) {
+    const int fd = open(DisplayPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    return open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
 std::string DisplayPath(std::string_view path) {
@@ -193,7 +202,7 @@ bool FileExists(const std::string& path) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(path);
     if (fd < 0)
         throw FileFailure("Cannot open file", path, LastOSErrorText());
     // Room for the whole file and one byte more, so that a file of the size
