@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The wizard's real windows under Wine, on a laid-out sample installation:
+# a stopped run's journal rolled back at the start and said in the pane,
 # the warning window, "Continue", choices made in the wizard window, a
 # recompile, the pane's lines, the saved settings after Esc, and then an
 # unattended run that first rolls back a stopped run's journal and must leave
@@ -54,6 +55,12 @@ wine_run reg add "HKLM\\$IdeKey" /v RootDir /t REG_SZ /d "$RootDir" /f /reg:32 >
 wine_run reg delete "$settings_key" /f > /dev/null 2>&1 || true
 
 # --- the window ---
+as_windows() { printf 'Z:%s' "${1//\//\\}"; }
+# A journal that a stopped run left: the window's pane says it was rolled back.
+added=$work/sample/ide/Bin64/FMXpvxadded.bpl
+printf 'a package of the stopped run' > "$added"
+printf 'Vantrel FMX recompile journal 1\r\nfile\t%s\tabsent\r\n' \
+  "$(as_windows "$added")" > "$work/sample/lib/recompile.journal"
 wine_run "$work/sample/lib/recompile.exe" &
 wizard_pid=$!
 drive wait splash 60 || fail "the warning window did not appear"
@@ -63,6 +70,10 @@ drive click splash $Button1
 drive wait main 30 || fail "the wizard window did not appear after Continue"
 drive wait splash 1 && fail "the warning window is still shown"
 expect_eq "$(drive text main 0)" "Vantrel FMX recompile wizard (2.1.6)" "title"
+expect_eq "$(drive text main $MessageM)" \
+  "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
+  "pane after a stopped run"
+[ ! -e "$added" ] || fail "the package that the stopped run added is still there"
 
 drive select main $CompilerCB 0
 drive select main $PlatformCB 0
@@ -106,7 +117,6 @@ expect_eq "$(setting '\comp18' TeeVer)" TeeChart9 "XE4 x32 slot"
 expect_eq "$(setting '\comp26OSX32' Compiler)" "Embarcadero RAD Studio 10.3 (Delphi, C++)" "10.3 OSX32 slot"
 
 # --- unattended: no window, the settings untouched ---
-as_windows() { printf 'Z:%s' "${1//\//\\}"; }
 wine_run reg export "$settings_key" "$(as_windows "$work/before.reg")" /y > /dev/null
 # A journal that a stopped run left: the start restores the file it names first.
 stopped=$work/sample/ide/Bin64/FMXpvxstopped.bpl
