@@ -23,6 +23,7 @@ struct PackageDirectives {
     std::optional<int> ExitStatus;                      // {standin: exit N}
     OutputsWritten Outputs = OutputsWritten::OnSuccess; // {standin: outputs never|always}
     int OutputsAge = 0; // {standin: outputs aged N}: seconds their times lag the clock
+    int PauseSeconds = 0; // {standin: pause N}: seconds the build waits before it starts
 };
 
 // Raises ESourceError for a directive it does not know, one

@@ -4,7 +4,8 @@
 # the warning window, "Continue", choices made in the wizard window, a
 # recompile, the pane's lines, the saved settings after Esc, and then an
 # unattended run that first rolls back a stopped run's journal and must leave
-# the settings as they were. Screenshots of
+# the settings as they were, a run terminated during a compile and rolled back
+# by the next start, and an error that ends an unattended run. Screenshots of
 # both windows go to the build folder. Run it inside a virtual display.
 # Usage: wizard_window_e2e.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -138,14 +139,39 @@ lib=$work/sample/lib
 used=$(find "$lib" -maxdepth 2 -ipath "$lib/LibD18/pvxStrs.pas" | head -n 1)
 [ -n "$used" ] && cmp -s "$used" "$lib/Res/German/pvxStrs.pas" || fail "the run did not use German"
 
+# --- a run terminated during a compile: the next start restores the IDE ---
+# The design-time package's compile waits, so that the run is terminated after
+# it delivered the runtime package to the system folder.
+sys32=$WINEPREFIX/drive_c/windows/system32
+[ -f "$sys32/FMXpvxd18.bpl" ] || fail "no runtime package in the system folder"
+printf 'an older build' > "$sys32/FMXpvxd18.bpl"
+dcl=$lib/Source/dclFMXpvxd18.dpk
+cp "$dcl" "$work/dcl.dpk"
+{ printf '{standin: pause 10}\r\n'; cat "$work/dcl.dpk"; } > "$dcl"
+wine_run "$lib/recompile.exe" English > /dev/null 2>&1 &
+wizard_pid=$!
+for _ in $(seq 600); do
+  [ "$(cat "$sys32/FMXpvxd18.bpl")" != 'an older build' ] && break
+  sleep 0.1
+done
+[ -f "$lib/recompile.journal" ] || fail "no journal while the run changes the IDE"
+kill -KILL "$wizard_pid"
+wait "$wizard_pid" 2>/dev/null || true
+wizard_pid=
+cp "$work/dcl.dpk" "$dcl"
 # --- an error ends an unattended run: the last-chance box, exit status 1 ---
+# This start also rolls back the terminated run first.
 wine_run reg add "$settings_key" /v Compiler /t REG_SZ /d "No such IDE" /f > /dev/null
 status=0
-wine_run "$lib/recompile.exe" English &
+wine_run "$lib/recompile.exe" English > "$work/after-stop.txt" 2>&1 &
 wizard_pid=$!
 box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 60) || fail "no error box"
 wait "$wizard_pid" || status=$?
 wizard_pid=
 expect_eq "$status" 1 "exit status after an error"
 case $box in *"Select the compiler"*) ;; *) fail "error box: $box" ;; esac
+grep -qF "The previous run was stopped; restored the IDE's packages as they were before it (" \
+  "$work/after-stop.txt" || fail "the start did not say it restored: $(cat "$work/after-stop.txt")"
+expect_eq "$(cat "$sys32/FMXpvxd18.bpl")" 'an older build' "the runtime package after the stopped run"
+[ -z "$(find "$lib" -maxdepth 1 -name 'recompile.journal*')" ] || fail "the journal stayed"
 echo "PASS"
