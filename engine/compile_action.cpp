@@ -1,6 +1,7 @@
 #include "engine/compile_action.h"
 
 #include "engine/package_registration.h"
+#include "engine/run_journal.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/exec.h"
@@ -149,6 +150,8 @@ bool DeliverFile(const std::string& source, const std::string& target,
         reason = "the folder " + DisplayPath(folder) + " does not exist";
     } else {
         try {
+            // The run's journal holds the old file first.
+            RecordFileBeforeChange(target);
             CopyFileWhole(source, target);
             return true;
         } catch (const EFileError& error) {

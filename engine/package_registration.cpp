@@ -1,5 +1,6 @@
 #include "engine/package_registration.h"
 
+#include "engine/run_journal.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/fs.h"
@@ -62,8 +63,8 @@ std::string WithFolderAdded(const std::string& searchPath, const std::string& fo
     return searchPath + ";" + folder;
 }
 
-std::string UpdatedSearchPath(TRegistry& registry, const std::string& keyName,
-                              const std::string& folder) {
+std::string UpdatedSearchPath(TRegistry& registry, const std::string& libraryKey,
+                              const std::string& keyName, const std::string& folder) {
     const TRegistryDataType type = registry.GetDataType(SearchPath);
     if (type != TRegistryDataType::Missing && type != TRegistryDataType::String)
         return "Library path: not changed, the value \"" + std::string(SearchPath) + "\" of " +
@@ -71,7 +72,7 @@ std::string UpdatedSearchPath(TRegistry& registry, const std::string& keyName,
     const std::string current = registry.ReadString(SearchPath);
     if (ListsFolder(current, folder))
         return "Library path: already holds " + DisplayPath(folder);
-    registry.WriteString(SearchPath, WithFolderAdded(current, folder));
+    WriteIdeString(libraryKey, SearchPath, WithFolderAdded(current, folder));
     return "Library path: added " + DisplayPath(folder);
 }
 
@@ -88,13 +89,10 @@ std::string RegisterPackage(const std::string& workDir, const std::string& known
         if (PackageName(entry.Name) != name)
             continue;
         logText += " deleted " + DisplayPath(entry.Name) + "\r\n";
-        registry.DeleteValue(entry.Name); // an entry that stays is only stale, not harmful
+        // An entry that stays is only stale, not harmful.
+        DeleteIdeValue(knownPackagesKey, entry.Name);
     }
-
-    if (!registry.OpenKey(knownPackagesKey, true))
-        throw ERegistryError(std::string("Cannot create the registry key ") +
-                             RootKeyName(TRootKey::CurrentUser) + "\\" + knownPackagesKey);
-    registry.WriteString(packagePath, description);
+    WriteIdeString(knownPackagesKey, packagePath, description);
     logText += " installed " + DisplayPath(packagePath) + "\r\n";
 
     WriteLog(workDir, logText);
@@ -107,7 +105,7 @@ std::string AddToLibraryPath(const std::string& workDir, const std::string& libr
     TRegistry registry(TRootKey::CurrentUser);
     if (!registry.OpenKey(libraryKey, true))
         throw ERegistryError("Cannot create the registry key " + keyName);
-    const std::string line = UpdatedSearchPath(registry, keyName, folder);
+    const std::string line = UpdatedSearchPath(registry, libraryKey, keyName, folder);
     WriteLog(workDir, line);
     return line;
 }

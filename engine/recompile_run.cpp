@@ -6,6 +6,7 @@
 #include "engine/local_date_time.h"
 #include "engine/package_registration.h"
 #include "engine/run_checks.h"
+#include "engine/run_journal.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/exec.h"
@@ -192,7 +193,6 @@ PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request,
 std::optional<PackageTally>
 RunGuardedSection(TtbxXMLDocument& script, const RecompileRequest& request, RecompileHost& host) {
     const GuardedSection section(request, host);
-    ExpandMacros(*script.Root(), request);
     if (!FolderBoxesFilled(request, host))
         return std::nullopt;
     CompileLanguageResources(request);
@@ -210,6 +210,48 @@ const ActionHandler* HandlerFor(const TtbxXMLItem& action, const ActionHandlers&
     return nullptr;
 }
 
+// How the part of a run that may change the IDE's state ended, which decides
+// whether its changes stand and what the pane says last.
+enum class TRunEnd { StoppedAtFolderBox, NothingCompiled, SomeNotCompiled, Completed };
+
+TRunEnd RunChangingTheIde(TtbxXMLDocument& script, const RecompileRequest& request,
+                          RecompileHost& host) {
+    PrepareLibrary(request);
+    WriteLogHeader(request, std::time(nullptr));
+
+    const std::optional<PackageTally> packages = RunGuardedSection(script, request, host);
+    if (!packages)
+        return TRunEnd::StoppedAtFolderBox;
+    if (packages->NothingCompiled())
+        return TRunEnd::NothingCompiled;
+    if (packages->Failed > 0)
+        return TRunEnd::SomeNotCompiled;
+    // Installing is the user's consent to change the IDE's registry.
+    if (request.InstallPackages && packages->AllCompiled())
+        host.AddMessage(AddToLibraryPath(request.WorkDir, request.SysProps.LibraryKey,
+                                         request.WorkDir + request.LibDir));
+    return TRunEnd::Completed;
+}
+
+void ReportRollBack(const TRestoredCount& count, const std::string& workDir, RecompileHost& host) {
+    if (count.Files + count.RegistryValues == 0)
+        return;
+    const std::string line = RestoredAfterRunLine(count);
+    host.AddMessage(line);
+    WriteLog(workDir, line);
+}
+
+// The error that ended the run passes on; should the roll-back fail too, the
+// error says both.
+void RollBackAfterError(TRunJournal& journal, const Exception& error, const std::string& workDir,
+                        RecompileHost& host) {
+    try {
+        ReportRollBack(journal.RollBack(), workDir, host);
+    } catch (const Exception& rollBackError) {
+        throw Exception(error.Message() + "\r\n" + rollBackError.Message());
+    }
+}
+
 std::string LibraryFolderInformation(const RecompileRequest& request) {
     return "Recompiled files are in the\r\n\"" + DisplayPath(request.WorkDir + request.LibDir) +
            "\" folder.\r\n\r\nBe sure that your Delphi/BCB Library path is set up correctly.";
@@ -220,28 +262,34 @@ std::string LibraryFolderInformation(const RecompileRequest& request) {
 void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     const SingleRun singleRun;
     CheckBatchSettings(request);
-    CheckBeforeRun(request);
-    const std::unique_ptr<TFileLock> installationLock = LockInstallation(request.WorkDir);
-
+    // One expanded script serves the checks and the run.
     TtbxXMLDocument script;
     LoadScript(script, ActionScript);
-    PrepareLibrary(request);
-    WriteLogHeader(request, std::time(nullptr));
+    ExpandMacros(*script.Root(), request);
+    CheckBeforeRun(request, *script.Root());
+    const std::unique_ptr<TFileLock> installationLock = LockInstallation(request.WorkDir);
 
-    const std::optional<PackageTally> packages = RunGuardedSection(script, request, host);
-    if (!packages)
+    TRunJournal journal(request.WorkDir);
+    const TJournalScope journalScope(journal);
+    TRunEnd end = TRunEnd::StoppedAtFolderBox;
+    try {
+        end = RunChangingTheIde(script, request, host);
+    } catch (const Exception& error) {
+        RollBackAfterError(journal, error, request.WorkDir, host);
+        throw;
+    }
+    if (end == TRunEnd::Completed || end == TRunEnd::StoppedAtFolderBox)
+        journal.Commit();
+    else
+        ReportRollBack(journal.RollBack(), request.WorkDir, host);
+
+    if (end == TRunEnd::StoppedAtFolderBox)
         return;
-    if (packages->NothingCompiled()) {
+    if (end == TRunEnd::NothingCompiled) {
         WriteLog(request.WorkDir, NoPackageCompiledLine);
         host.AddMessage(NoPackageCompiledLine);
         return;
     }
-    // Installing is the user's consent to change the IDE's registry; a library
-    // path to packages that did not all build and arrive would point the IDE at
-    // old ones.
-    if (request.InstallPackages && packages->AllCompiled())
-        host.AddMessage(AddToLibraryPath(request.WorkDir, request.SysProps.LibraryKey,
-                                         request.WorkDir + request.LibDir));
     host.AddMessage("Done");
     if (request.Visible)
         host.ShowInformation(LibraryFolderInformation(request));

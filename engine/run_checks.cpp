@@ -77,11 +77,8 @@ std::vector<std::string> SystemFolderTargets(TtbxXMLItem& expandedRoot,
     return targets;
 }
 
-void RequireRuntimePackagesFree(const RecompileRequest& request) {
-    TtbxXMLDocument script;
-    LoadScript(script, ActionScript);
-    ExpandMacros(*script.Root(), request);
-    for (const std::string& target : SystemFolderTargets(*script.Root(), request))
+void RequireRuntimePackagesFree(const RecompileRequest& request, TtbxXMLItem& expandedScript) {
+    for (const std::string& target : SystemFolderTargets(expandedScript, request))
         if (FileInUse(target))
             throw Exception(DisplayPath(target) +
                             " is in use by a running program; close the programs that "
@@ -106,9 +103,9 @@ std::string IdeName(const std::string& compilerTitle) {
     return name;
 }
 
-void CheckBeforeRun(const RecompileRequest& request) {
+void CheckBeforeRun(const RecompileRequest& request, TtbxXMLItem& expandedScript) {
     RequireInstalledIde(request);
     RequireLibraryInstallation(request);
     RequireIdeClosed(request);
-    RequireRuntimePackagesFree(request);
+    RequireRuntimePackagesFree(request, expandedScript);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/recompile_request.h"
+#include "xml/tbxXML.h"
 
 #include <string>
 
@@ -18,8 +19,9 @@ void CheckBatchSettings(const RecompileRequest& request);
 // compiler), WorkDir is the library's installation folder (it holds
 // "Source"), the IDE is not running, and no runtime package in the system
 // folder (x64: "Bin64") that the run would replace is held open by a running
-// program; each with an Exception that tells the user what to do.
-void CheckBeforeRun(const RecompileRequest& request);
+// program; each with an Exception that tells the user what to do. The run's
+// action script, its macros expanded, names the packages.
+void CheckBeforeRun(const RecompileRequest& request, TtbxXMLItem& expandedScript);
 
 // The IDE's name in messages: the IDE list's text without its "(Delphi, C++)".
 std::string IdeName(const std::string& compilerTitle);

@@ -70,10 +70,13 @@ void CopyFileSet(const std::string& sourceFolder, const std::string& targetFolde
     const std::vector<std::string> excludes = SplitMasks(excludeMasks);
     const std::string source = AddPathDelimiter(sourceFolder);
     const std::string target = AddPathDelimiter(targetFolder);
+    // Looked at once: the files go to one folder.
+    if (!target.empty() && !IsDirectory(target))
+        return;
     for (const std::string& mask : SplitMasks(includeMasks))
         for (const std::string& name : ListFiles(sourceFolder, mask))
             if (!MatchesAny(name, excludes))
-                CopyOneFile(source + name, target + name);
+                CopyFileWhole(source + name, target + name);
 }
 
 void DeleteFileSet(const std::string& folder, std::string_view masks) {

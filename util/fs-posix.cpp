@@ -26,6 +26,21 @@ EFileError FileFailure(const char* what, const std::string& path, const std::str
     return EFileError(std::string(what) + " \"" + DisplayPath(path) + "\". " + reason);
 }
 
+// Whether a listed entry is a folder, nothing when it is neither a plain file
+// nor a folder: sockets, pipes and devices play the part of Windows' system
+// files, and a dangling link is nothing. The listing's own type saves a look
+// at each entry; links and file systems that give no type need one.
+std::optional<bool> IsFileOrFolder(int folder, const dirent& entry) {
+    if (entry.d_type == DT_REG || entry.d_type == DT_DIR)
+        return entry.d_type == DT_DIR;
+    struct stat info;
+    if ((entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) ||
+        fstatat(folder, entry.d_name, &info, 0) != 0 ||
+        !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+        return std::nullopt;
+    return S_ISDIR(info.st_mode);
+}
+
 bool NameExists(const std::string& nativePath) {
     struct stat info;
     return lstat(nativePath.c_str(), &info) == 0;
@@ -144,6 +159,15 @@ void RemoveLeftoversIn(const std::string& folder) {
     }
 }
 
+// The path as spelled first: it mostly exists so, and NativePath would look
+// at it once more before the open.
+int OpenForReading(const std::string& path) {
+    const int fd = open(DisplayPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    return open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
 std::string DisplayPath(std::string_view path) {
@@ -188,7 +212,7 @@ bool FileExists(const std::string& path) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(path);
     if (fd < 0)
         throw FileFailure("Cannot open file", path, LastOSErrorText());
     // Room for the whole file and one byte more, so that a file of the size
@@ -259,6 +283,22 @@ bool RemoveFile(const std::string& path) {
     return unlink(native.c_str()) == 0;
 }
 
+bool LinkFile(const std::string& path, const std::string& link) {
+    return ::link(NativePath(path).c_str(), NativePath(link).c_str()) == 0;
+}
+
+void FlushFolder(const std::string& folder) {
+    const std::string native = NativePath(folder);
+    const int fd = open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileFailure("Cannot open folder", folder, LastOSErrorText());
+    const bool stored = fsync(fd) == 0;
+    const std::string reason = stored ? std::string() : LastOSErrorText();
+    close(fd);
+    if (!stored)
+        throw FileFailure("Cannot write folder", folder, reason);
+}
+
 void CreateFolder(const std::string& path) {
     const std::string native = NativePath(path);
     if (!AddName(native, [&native] { return mkdir(native.c_str(), 0777) == 0; }))
@@ -304,12 +344,9 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view 
         std::string_view name = entry->d_name;
         if (name.starts_with('.') || !MatchesMask(name, mask))
             continue;
-        struct stat info;
-        if (fstatat(dirfd(handle.get()), entry->d_name, &info, 0) != 0)
-            continue; // a dangling link
-        // Sockets, pipes and devices play the part of Windows' system files.
-        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
-            entries.push_back({std::string(name), S_ISDIR(info.st_mode)});
+        const std::optional<bool> isFolder = IsFileOrFolder(dirfd(handle.get()), *entry);
+        if (isFolder)
+            entries.push_back({std::string(name), *isFolder});
     }
     return entries;
 }

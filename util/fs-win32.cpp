@@ -182,6 +182,12 @@ bool RemoveFile(const std::string& path) {
     return DeleteFileA(path.c_str()) != 0;
 }
 
+bool LinkFile(const std::string& path, const std::string& link) {
+    return CreateHardLinkA(link.c_str(), path.c_str(), nullptr) != 0;
+}
+
+void FlushFolder(const std::string&) {}
+
 void CreateFolder(const std::string& path) {
     if (!CreateDirectoryA(path.c_str(), nullptr))
         throw EFileError("Cannot create folder \"" + path + "\". " + LastOSErrorText());

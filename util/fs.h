@@ -51,6 +51,16 @@ void AppendFileBytes(const std::string& path, std::string_view bytes);
 // Deletes a file; false when it could not be deleted (missing, read-only, in use).
 bool RemoveFile(const std::string& path);
 
+// Gives the existing file `path` the second name `link` (a hard link), which
+// keeps its bytes when `path` is later replaced or deleted. False when the file
+// system cannot (another volume, no hard links) or `link` exists already.
+bool LinkFile(const std::string& path, const std::string& link);
+
+// Waits until the names made, renamed or removed in the folder are stored on
+// disk, so that a replaced file survives a power failure under its name.
+// Windows' renames here are written through already. Raises EFileError.
+void FlushFolder(const std::string& folder);
+
 // Creates one folder level. Raises EFileError.
 void CreateFolder(const std::string& path);
 

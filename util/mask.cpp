@@ -27,11 +27,22 @@ bool Wildcard(std::string_view name, std::string_view mask) {
     return m == mask.size();
 }
 
+// "*.pas" and its kind, the common masks, need no search: the name must end
+// in what follows the star.
+bool IsSuffixMask(std::string_view mask) {
+    return mask.size() > 1 && mask[0] == '*' &&
+           mask.find_first_of("*?", 1) == std::string_view::npos;
+}
+
 } // namespace
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
     if (mask.empty())
         return false;
+    if (mask == "*" || mask == "*.*")
+        return true;
+    if (IsSuffixMask(mask))
+        return EndsWithTextAscii(name, mask.substr(1));
     if (Wildcard(name, mask))
         return true;
     // As on Windows, a mask ending in ".*" also takes names without that dot:

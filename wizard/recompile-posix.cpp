@@ -3,6 +3,7 @@
 // settings saved in the registry file store and prints what the window shows.
 
 #include "engine/recompile_run.h"
+#include "engine/run_journal.h"
 #include "util/errors.h"
 #include "util/program_options.h"
 #include "wizard/ide_catalogue.h"
@@ -11,6 +12,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -73,6 +75,8 @@ void ShowHelp(const std::string& name) {
                  "Files, in the library's installation folder:\n"
                  "  recompile.log     the run log, written anew by every run\n"
                  "  recompile.lock    locked by the run under way: one run at a time\n"
+                 "  recompile.journal the IDE's state before a run under way or stopped,\n"
+                 "                    rolled back at the next start (backups beside it)\n"
                  "  Res/LANGUAGE/     the language's resources\n"
                  "  LibD18 to LibD26  the library folder of each IDE version, made by the run\n"
                  "\n"
@@ -116,6 +120,9 @@ int main(int argc, char** argv) {
         return *status;
     TConsoleHost host;
     try {
+        // A journal left here means a run was stopped: its changes go first.
+        if (const std::optional<std::string> line = RecoverStoppedRun(WorkDir()))
+            host.AddMessage(*line);
         TRegistrySettingsStore settings;
         TWizardPresenter wizard(host, settings, RunRecompile);
         wizard.FormCreate(ReadMachineFacts(WorkDir()));

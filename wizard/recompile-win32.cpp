@@ -3,33 +3,57 @@
 // saved settings and no window.
 
 #include "engine/recompile_run.h"
+#include "engine/run_journal.h"
 #include "wizard/main_form.h"
 #include "wizard/message_loop.h"
 #include "wizard/splash_form.h"
 #include "wizard/unattended_run.h"
+#include "wizard/work_dir.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace {
 
-int RunInteractive(HINSTANCE instance) {
+// A journal left in the installation folder means that a run was stopped:
+// its changes are undone before anything else. False, after saying why, when
+// that fails; then nothing else may run, so that the next start tries again.
+bool RecoverStoppedRunAtStart(std::optional<std::string>& line) {
+    try {
+        line = RecoverStoppedRun(WorkDir());
+        return true;
+    } catch (const std::exception& error) {
+        ::MessageBoxA(nullptr, error.what(), "Vantrel FMX recompile wizard",
+                      MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        return false;
+    }
+}
+
+int RunInteractive(HINSTANCE instance, const std::optional<std::string>& recovered) {
     TMainForm* wizard = nullptr;
     TSplashForm splash(instance, [&wizard] { wizard->Show(); });
     TMainForm mainForm(instance, RunRecompile);
     wizard = &mainForm;
+    if (recovered)
+        mainForm.AddMessage(*recovered);
     mainForm.SetSplash(splash.Handle());
     ::ShowWindow(splash.Handle(), SW_SHOW);
     RunMessageLoop();
     return ExitAllCompiled;
 }
 
-int RunUnattendedMode(HINSTANCE instance, const char* language) {
+int RunUnattendedMode(HINSTANCE instance, const char* language,
+                      const std::optional<std::string>& recovered) {
+    if (recovered)
+        std::printf("%s\n", recovered->c_str());
     TMainForm mainForm(instance, RunRecompile);
     try {
         return RunUnattended(mainForm.Wizard(), language);
@@ -48,8 +72,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ::InitCommonControlsEx(&controls);
     // The folder dialog needs COM on this thread.
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const int status =
-        __argc < 2 ? RunInteractive(instance) : RunUnattendedMode(instance, __argv[1]);
+    std::optional<std::string> recovered;
+    int status = ExitRunFailed;
+    if (RecoverStoppedRunAtStart(recovered))
+        status = __argc < 2 ? RunInteractive(instance, recovered)
+                            : RunUnattendedMode(instance, __argv[1], recovered);
     ::CoUninitialize();
     return status;
 }

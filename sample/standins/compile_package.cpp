@@ -7,8 +7,10 @@
 #include "sample/standins/tool_paths.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -74,6 +76,9 @@ int CompilePackage(const DccOptions& options, const std::string& platformName, s
         out << sourceName << "(" << error.Line << ") Fatal: " << error.Message() << "\n";
         return 1;
     }
+
+    // Long enough for a test to stop the program that runs the compile.
+    std::this_thread::sleep_for(std::chrono::seconds(directives.PauseSeconds));
 
     fs::path packageFolder = source.parent_path();
     CaselessFinder finder;

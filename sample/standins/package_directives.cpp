@@ -58,6 +58,10 @@ void ReadDirective(std::string_view body, int line, PackageDirectives& directive
         ReadOutputsDirective(Trim(body.substr(8)), line, directives);
         return;
     }
+    if (body.starts_with("pause ")) {
+        directives.PauseSeconds = ParseNumber(Trim(body.substr(6)), line, "pause");
+        return;
+    }
     Reject(line, "unknown stand-in directive '" + std::string(body) + "'");
 }
 

@@ -22,7 +22,8 @@ struct PackageDirectives {
     std::vector<CompilerMessage> Messages;              // in source order
     std::optional<int> ExitStatus;                      // {standin: exit N}
     OutputsWritten Outputs = OutputsWritten::OnSuccess; // {standin: outputs never|always}
-    int OutputsAge = 0; // {standin: outputs aged N}: seconds their times lag the clock
+    int OutputsAge = 0;   // {standin: outputs aged N}: seconds their times lag the clock
+    int PauseSeconds = 0; // {standin: pause N}: seconds the build waits before it starts
 };
 
 // Raises ESourceError for a directive it does not know, one

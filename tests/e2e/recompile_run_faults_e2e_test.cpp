@@ -66,8 +66,8 @@ TEST_P(RecompileRunFullFolderTest, KeepsTheOldPackageAndReportsItNotDelivered) {
         EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
     } else {
         EXPECT_EQ(Host.Messages[3], "dclFMXpvxd18.dpk compiled");
-        EXPECT_EQ(Sample.Read("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl").size(),
-                  Sample.Read("lib\\LibD18\\FMXpvxd18.bpl").size());
+        // Not every package arrived: the one delivered to the BPL folder is taken back.
+        EXPECT_FALSE(FileExists(Sample / "docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl"));
     }
     // A library path to packages that did not arrive would point the IDE at old ones.
     EXPECT_EQ(Host.Messages.back(), "Done");

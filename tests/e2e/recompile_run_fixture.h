@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -94,6 +95,47 @@ class RecompileRunTest : public testing::Test {
                                                    std::vector<std::string>{});
     }
 };
+
+// The IDE's state as a run may change it: the files below the IDE's output
+// folders ("docs"), the system folder ("sys") and "Bin64", byte for byte, and
+// the registry values of the request's keys.
+struct IdeState {
+    std::map<std::string, std::string> Files; // by path below the sample copy
+    Values Packages;
+    std::string LibraryPath;
+    bool operator==(const IdeState&) const = default;
+    friend void PrintTo(const IdeState& state, std::ostream* out) {
+        for (const auto& [path, bytes] : state.Files)
+            *out << path << " (" << bytes.size() << " bytes)\n";
+        for (const auto& [name, data] : state.Packages)
+            *out << name << " = " << data << "\n";
+        *out << "Search Path = " << state.LibraryPath;
+    }
+};
+
+inline IdeState ReadIdeState(const SampleCopy& sample, const RecompileRequest& request) {
+    IdeState state;
+    for (const char* folder : {"docs", "sys", "ide/Bin64"}) {
+        if (!fs::exists(sample.Path(folder)))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(sample.Path(folder)))
+            if (entry.is_regular_file())
+                state.Files[fs::relative(entry.path(), sample.Path("")).generic_string()] =
+                    sample.Read(fs::relative(entry.path(), sample.Path("")).string());
+    }
+    state.Packages = KnownPackages(request.SysProps.KnownPackagesKey);
+    state.LibraryPath = SearchPath(request.SysProps.LibraryKey);
+    return state;
+}
+
+// The journal and its backups that a run left in the installation folder.
+inline Lines JournalFiles(const SampleCopy& sample) {
+    Lines names;
+    for (const auto& entry : fs::directory_iterator(sample.Path("lib")))
+        if (entry.path().filename().string().starts_with("recompile.journal"))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
 
 // What a refused run must leave as it was: the include files, the previous
 // run log, the missing library folder and the IDE's library path.

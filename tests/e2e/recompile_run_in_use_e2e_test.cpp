@@ -1,6 +1,8 @@
 // A runtime package that a running program holds open cannot be replaced:
-// the run must refuse before it changes anything. Only Windows locks files.
+// the run must refuse before it changes anything, and a roll-back that meets
+// one must keep what it could not restore. Only Windows locks files.
 
+#include "engine/run_journal.h"
 #include "tests/e2e/recompile_run_fixture.h"
 #include "util/running_programs.h"
 
@@ -15,19 +17,18 @@ struct HeldCase {
     const char* Target; // where the run would copy the main runtime package
 };
 
-class RecompileRunHeldPackageTest : public RecompileRunTest,
-                                    public testing::WithParamInterface<HeldCase> {
-  protected:
-    // Waits until the holding program has the file open.
-    static bool HeldSoon(const std::string& path) {
-        for (int tries = 0; tries < 200; ++tries) {
-            if (FileInUse(path))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+// Waits until the holding program has the file open.
+bool HeldSoon(const std::string& path) {
+    for (int tries = 0; tries < 200; ++tries) {
+        if (FileInUse(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-};
+    return false;
+}
+
+class RecompileRunHeldPackageTest : public RecompileRunTest,
+                                    public testing::WithParamInterface<HeldCase> {};
 
 TEST_P(RecompileRunHeldPackageTest, EndsTheRunBeforeAnythingChanges) {
     const RecompileRequest request = Sample.Request(GetParam().PlatformIndex);
@@ -58,5 +59,40 @@ INSTANTIATE_TEST_SUITE_P(Platforms, RecompileRunHeldPackageTest,
                          [](const testing::TestParamInfo<HeldCase>& info) {
                              return info.param.Name;
                          });
+
+TEST_F(RecompileRunTest, ARollBackThatCannotRestoreAHeldFileKeepsTheJournalForTheNextStart) {
+    const RecompileRequest request = Sample.Request(0);
+    const std::string held = (Sample / "sys") + "\\FMXpvxd18.bpl";
+    const std::string added = (Sample / "sys") + "\\FMXpvxcd18.bpl";
+    Sample.Write("sys\\FMXpvxd18.bpl", "the installed runtime package");
+    {
+        TRunJournal journal(request.WorkDir);
+        const TJournalScope scope(journal);
+        for (const std::string& target : {held, added}) {
+            RecordFileBeforeChange(target);
+            ReplaceFileBytes(target, "a package of the failed run");
+        }
+        const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
+        ASSERT_TRUE(HeldSoon(held));
+        try {
+            journal.RollBack();
+            FAIL() << "the roll-back passed over a held file";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(Contains(error.Message(), "\"" + held + "\"")) << error.Message();
+            EXPECT_TRUE(Contains(error.Message(), "The journal " + request.WorkDir +
+                                                      "recompile.journal keeps them; the next "
+                                                      "start tries again."))
+                << error.Message();
+        }
+        EXPECT_EQ(JournalFiles(Sample), (Lines{"recompile.journal", "recompile.journal.1"}));
+        EXPECT_FALSE(Sample.Exists("sys\\FMXpvxcd18.bpl")); // what could be restored was
+    }                                                       // the holder ends
+
+    EXPECT_EQ(RecoverStoppedRun(request.WorkDir),
+              "The previous run was stopped; restored the IDE's packages as they were before it "
+              "(1 file, 0 registry values)");
+    EXPECT_EQ(Sample.Read("sys\\FMXpvxd18.bpl"), "the installed runtime package");
+    EXPECT_TRUE(JournalFiles(Sample).empty());
+}
 
 } // namespace

@@ -118,6 +118,7 @@ ExitOnly|{standin: exit 3}\r\n|3|no||Error:
 ExitWithOutputs|{standin: outputs always}\r\n{standin: exit 3}\r\n|3|yes||Error:
 NoOutputs|{standin: outputs never}\r\n|0|kept| lines, 0.1 seconds|Error:
 AgedOutputs|{standin: outputs aged 3600}\r\n|0|yes| lines, 0.1 seconds|Error:
+Paused|{standin: pause 1}\r\n|0|yes| lines, 0.1 seconds|Error:
 UnknownOutputs|{standin: outputs sometimes}\r\n|1|no|UnknownOutputs.dpk(5) Fatal: unknown outputs directive 'sometimes'|
 MissingUnit|{ the contains clause below names a unit that is not there }\r\ncontains Gone;\r\n|1|no|MissingUnit.dpk(6) Fatal: F2613 Unit 'Gone' not found.|
 UnknownDirective|{standin: Eror: typo}\r\n|1|no|UnknownDirective.dpk(5) Fatal: unknown stand-in directive 'Eror: typo'|

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MaskCase{"readme.txt", "README.*", true}, MaskCase{"abc", "a?c", true},
                     MaskCase{"ac", "a?c", false}, MaskCase{"pvxTee.dcp", "pvx*.dcp", true},
                     MaskCase{"aXbXc", "a*b*c", true}, MaskCase{"aXbX", "a*b*c", false},
-                    MaskCase{"anything", "", false}));
+                    MaskCase{"anything", "", false}, MaskCase{"noext", "*", true},
+                    MaskCase{"UNIT.PAS", "*.pas", true}, MaskCase{"pas", "*.pas", false}));
 
 TEST(FileBytesTest, WriteEmptiesAndAppendAdds) {
     TempFolder temp;
@@ -87,6 +88,26 @@ TEST(FileBytesTest, ReadOnlyFileIsNeitherWrittenNorRemoved) {
     SetReadOnly(file, false);
     EXPECT_TRUE(RemoveFile(file));
     EXPECT_FALSE(FileExists(file));
+}
+
+TEST(FileBytesTest, ReplaceLeavesAnotherNameOfTheOldFileItsBytes) {
+    TempFolder temp;
+    const std::string file = temp / "FMXpvxd18.bpl";
+    const std::string secondName = temp / "backup";
+    WriteFileBytes(file, "old");
+    ASSERT_TRUE(LinkFile(file, secondName));
+    EXPECT_FALSE(LinkFile(file, secondName)); // the name is taken
+
+    ReplaceFileBytes(file, "new");
+    ReplaceFileBytes(temp / "fresh.bpl", "created");
+
+    EXPECT_EQ(ReadFileBytes(file), "new");
+    EXPECT_EQ(ReadFileBytes(secondName), "old");
+    EXPECT_EQ(ReadFileBytes(temp / "fresh.bpl"), "created");
+    SetReadOnly(file, true);
+    EXPECT_THROW(ReplaceFileBytes(file, "lost"), EFileError);
+    EXPECT_EQ(ReadFileBytes(file), "new");
+    SetReadOnly(file, false);
 }
 
 TEST(FileBytesTest, ReplaceSwapsTheWholeFileAndLeavesNoTemporary) {

@@ -2,7 +2,8 @@
 # The native build's console front end on a laid-out sample installation:
 # usage, options, an unattended run on a first start, registry files that cannot be
 # read, a package that does not compile (exit status 2), an error that ends the run
-# (exit status 1), and the saved settings left as they were.
+# (exit status 1), a run killed and rolled back at the next start, and the saved
+# settings left as they were.
 # Usage: recompile_console_e2e.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -117,6 +118,58 @@ cp -r "$lib/Res/English" "$lib/Res/-Odd"
 run status -- -odd
 expect_eq "$status" 0 "status of a run in the language -Odd: $(cat "$work/err.txt")"
 grep -qF " Copy files from $lib/Res/-Odd/ to " "$lib/recompile.log" || fail "the run did not take -Odd"
+
+# A run killed during a compile after a package was delivered (a wrapper
+# compiler kills the program while it builds the design-time package): the
+# next start, even one with a language that does not exist, restores the
+# IDE's packages from the journal and says so. The IDE's output folders lie
+# below the shared documents folder from here on.
+CommonDocuments=$(sed -n 's/^CommonDocuments=//p' "$work/layout.txt")
+printf '\r\n[HKEY_LOCAL_MACHINE\\%s]\r\n"Common Documents"="%s"\r\n' \
+  'SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' "$CommonDocuments" \
+  >> "$VR_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
+run status English
+expect_eq "$status" 0 "status of a run into the IDE's output folders"
+bpl=$(find "$work" -ipath '*/Bpl/FMXpvxd18.bpl')
+dcp=$(find "$work" -ipath '*/Dcp/FMXpvxd18.dcp')
+[ -n "$bpl" ] && [ -n "$dcp" ] || fail "no delivered package to start from"
+printf 'an older build' > "$bpl"
+rm "$dcp"
+ide_state() { # the IDE's folders byte for byte and its registry values, sorted
+  (cd "$(dirname "$(dirname "$bpl")")" && find . -type f -exec md5sum {} + | sort)
+  grep -E '^"' "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" | sort
+}
+ide_state > "$work/state-before.txt"
+mv "$RootDir/Bin/dcc32.exe" "$RootDir/Bin/dcc32-real.exe"
+printf '#!/bin/sh\ncase "$1" in dcl*) kill -KILL "$PPID"; sleep 5 ;; esac\nexec "%s" "$@"\n' \
+  "$RootDir/Bin/dcc32-real.exe" > "$RootDir/Bin/dcc32.exe"
+chmod +x "$RootDir/Bin/dcc32.exe"
+run status English
+expect_eq "$status" 137 "status of the killed run"
+mv "$RootDir/Bin/dcc32-real.exe" "$RootDir/Bin/dcc32.exe"
+[ -f "$lib/recompile.journal" ] || fail "the killed run left no journal"
+expect_eq "$(cat "$bpl")" "$(cat "$lib/LibD18/FMXpvxd18.bpl")" "the package the killed run delivered"
+# The IDE started meanwhile: this start ends with an error, but only after
+# the roll-back, so the state can be compared.
+cp "$build/sample/standins/bds.exe" "$work/sample/ide/Bin/bds.exe"
+"$work/sample/ide/Bin/bds.exe" &
+ide=$!
+run status NoSuchLanguage
+kill "$ide"
+wait "$ide" 2>/dev/null || true
+expect_eq "$status" 1 "status with the IDE running"
+expect_eq "$(cat "$work/out.txt")" \
+  "The previous run was stopped; restored the IDE's packages as they were before it (2 files, 0 registry values)" \
+  "standard output after a stopped run"
+ide_state > "$work/state-after.txt"
+cmp -s "$work/state-before.txt" "$work/state-after.txt" ||
+  fail "the IDE's state after the stopped run: $(diff "$work/state-before.txt" "$work/state-after.txt")"
+grep -qxF "Restored $bpl"$'\r' "$lib/recompile.log" || fail "the run log does not list $bpl"
+grep -qxF "Removed $dcp, which was not there before"$'\r' "$lib/recompile.log" ||
+  fail "the run log does not list $dcp"
+[ -z "$(find "$lib" -maxdepth 1 -name 'recompile.journal*')" ] || fail "a journal or backup stayed"
+run status English
+expect_eq "$status" 0 "status of the run after the recovery"
 
 # An error that names a path shows it with "/" on standard error.
 mv "$lib/recompile.log" "$work/recompile.log" && mkdir "$lib/recompile.log"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The wizard's real windows under Wine, on a laid-out sample installation:
+# a stopped run's journal rolled back at the start and said in the pane,
 # the warning window, "Continue", choices made in the wizard window, a
 # recompile, the pane's lines, the saved settings after Esc, and then an
-# unattended run that must leave the settings as they were. Screenshots of
+# unattended run that first rolls back a stopped run's journal and must leave
+# the settings as they were, a run terminated during a compile and rolled back
+# by the next start, and an error that ends an unattended run. Screenshots of
 # both windows go to the build folder. Run it inside a virtual display.
 # Usage: wizard_window_e2e.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -40,6 +43,12 @@ wine_run reg add "HKLM\\$IdeKey" /v RootDir /t REG_SZ /d "$RootDir" /f /reg:32 >
 wine_run reg delete "$settings_key" /f > /dev/null 2>&1 || true
 
 # --- the window ---
+as_windows() { printf 'Z:%s' "${1//\//\\}"; }
+# A journal that a stopped run left: the window's pane says it was rolled back.
+added=$work/sample/ide/Bin64/FMXpvxadded.bpl
+printf 'a package of the stopped run' > "$added"
+printf 'Vantrel FMX recompile journal 1\r\nfile\t%s\tabsent\r\n' \
+  "$(as_windows "$added")" > "$work/sample/lib/recompile.journal"
 wine_run "$work/sample/lib/recompile.exe" &
 wizard_pid=$!
 drive wait splash 60 || fail "the warning window did not appear"
@@ -49,6 +58,10 @@ drive click splash $Button1
 drive wait main 30 || fail "the wizard window did not appear after Continue"
 drive wait splash 1 && fail "the warning window is still shown"
 expect_eq "$(drive text main 0)" "Vantrel FMX recompile wizard (2.1.6)" "title"
+expect_eq "$(drive text main $MessageM)" \
+  "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
+  "pane after a stopped run"
+[ ! -e "$added" ] || fail "the package that the stopped run added is still there"
 
 drive select main $CompilerCB 0
 drive select main $PlatformCB 0
@@ -92,25 +105,60 @@ expect_eq "$(setting '\comp18' TeeVer)" TeeChart9 "XE4 x32 slot"
 expect_eq "$(setting '\comp26OSX32' Compiler)" "Embarcadero RAD Studio 10.3 (Delphi, C++)" "10.3 OSX32 slot"
 
 # --- unattended: no window, the settings untouched ---
-as_windows() { printf 'Z:%s' "${1//\//\\}"; }
 wine_run reg export "$settings_key" "$(as_windows "$work/before.reg")" /y > /dev/null
+# A journal that a stopped run left: the start restores the file it names first.
+stopped=$work/sample/ide/Bin64/FMXpvxstopped.bpl
+printf 'a package of the stopped run' > "$stopped"
+printf 'the package before it' > "$work/sample/lib/recompile.journal.1"
+printf 'Vantrel FMX recompile journal 1\r\nfile\t%s\trecompile.journal.1\r\n' \
+  "$(as_windows "$stopped")" > "$work/sample/lib/recompile.journal"
 status=0
 wine_run "$work/sample/lib/recompile.exe" german x > "$work/unattended.txt" 2>&1 || status=$?
 expect_eq "$status" 0 "unattended exit status"
+expect_eq "$(cat "$stopped")" "the package before it" "the file the stopped run's journal names"
+[ -z "$(find "$work/sample/lib" -maxdepth 1 -name 'recompile.journal*')" ] ||
+  fail "the stopped run's journal stayed"
+grep -qF "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
+  "$work/unattended.txt" || fail "the start did not say it restored: $(cat "$work/unattended.txt")"
 wine_run reg export "$settings_key" "$(as_windows "$work/after.reg")" /y > /dev/null
 cmp -s "$work/before.reg" "$work/after.reg" || fail "the unattended run changed the settings"
 lib=$work/sample/lib
 used=$(find "$lib" -maxdepth 2 -ipath "$lib/LibD18/pvxStrs.pas" | head -n 1)
 [ -n "$used" ] && cmp -s "$used" "$lib/Res/German/pvxStrs.pas" || fail "the run did not use German"
 
+# --- a run terminated during a compile: the next start restores the IDE ---
+# The design-time package's compile waits, so that the run is terminated after
+# it delivered the runtime package to the system folder.
+sys32=$WINEPREFIX/drive_c/windows/system32
+[ -f "$sys32/FMXpvxd18.bpl" ] || fail "no runtime package in the system folder"
+printf 'an older build' > "$sys32/FMXpvxd18.bpl"
+dcl=$lib/Source/dclFMXpvxd18.dpk
+cp "$dcl" "$work/dcl.dpk"
+{ printf '{standin: pause 10}\r\n'; cat "$work/dcl.dpk"; } > "$dcl"
+wine_run "$lib/recompile.exe" English > /dev/null 2>&1 &
+wizard_pid=$!
+for _ in $(seq 600); do
+  [ "$(cat "$sys32/FMXpvxd18.bpl")" != 'an older build' ] && break
+  sleep 0.1
+done
+[ -f "$lib/recompile.journal" ] || fail "no journal while the run changes the IDE"
+kill -KILL "$wizard_pid"
+wait "$wizard_pid" 2>/dev/null || true
+wizard_pid=
+cp "$work/dcl.dpk" "$dcl"
 # --- an error ends an unattended run: the last-chance box, exit status 1 ---
+# This start also rolls back the terminated run first.
 wine_run reg add "$settings_key" /v Compiler /t REG_SZ /d "No such IDE" /f > /dev/null
 status=0
-wine_run "$lib/recompile.exe" English &
+wine_run "$lib/recompile.exe" English > "$work/after-stop.txt" 2>&1 &
 wizard_pid=$!
 box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 60) || fail "no error box"
 wait "$wizard_pid" || status=$?
 wizard_pid=
 expect_eq "$status" 1 "exit status after an error"
 case $box in *"Select the compiler"*) ;; *) fail "error box: $box" ;; esac
+grep -qF "The previous run was stopped; restored the IDE's packages as they were before it (" \
+  "$work/after-stop.txt" || fail "the start did not say it restored: $(cat "$work/after-stop.txt")"
+expect_eq "$(cat "$sys32/FMXpvxd18.bpl")" 'an older build' "the runtime package after the stopped run"
+[ -z "$(find "$lib" -maxdepth 1 -name 'recompile.journal*')" ] || fail "the journal stayed"
 echo "PASS"
