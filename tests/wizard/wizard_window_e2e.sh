@@ -135,7 +135,10 @@ printf 'an older build' > "$sys32/FMXpvxd18.bpl"
 dcl=$lib/Source/dclFMXpvxd18.dpk
 cp "$dcl" "$work/dcl.dpk"
 { printf '{standin: pause 10}\r\n'; cat "$work/dcl.dpk"; } > "$dcl"
-wine_run "$lib/recompile.exe" English > /dev/null 2>&1 &
+# Started as a simple command, so that $! is the Wine process itself (a shell
+# function in the background would be a subshell, and killing that would
+# leave the run going on).
+"$source/scripts/wine-run" "$lib/recompile.exe" English > /dev/null 2>&1 &
 wizard_pid=$!
 for _ in $(seq 600); do
   [ "$(cat "$sys32/FMXpvxd18.bpl")" != 'an older build' ] && break
