@@ -2,8 +2,10 @@
 
 #include "engine/compile_action.h"
 #include "engine/copy_delete_actions.h"
+#include "engine/ide_programs.h"
 #include "engine/library_switches.h"
 #include "engine/local_date_time.h"
+#include "engine/package_folders.h"
 #include "engine/package_registration.h"
 #include "engine/run_checks.h"
 #include "engine/run_log.h"
@@ -11,6 +13,7 @@
 #include "util/exec.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/registry.h"
 #include "util/text.h"
 
 #include <ctime>
@@ -110,6 +113,27 @@ void WriteLogHeader(const RecompileRequest& request, std::time_t now) {
     WriteLog(workDir, "  WorkDir: " + DisplayPath(workDir));
 }
 
+// The IDE's own package folders replace the defaults; the log says which the
+// run delivers into and why a setting was passed over.
+void TakeIdePackageFolders(RecompileRequest& request) {
+    const TResolvedPackageFolders resolved =
+        ResolvePackageFolders(request.SysProps, request.TargetPlatform);
+    for (const std::string& line : resolved.LogLines)
+        WriteLog(request.WorkDir, line);
+    request.SysProps.BplDir = resolved.Folders.BplDir;
+    request.SysProps.DcpDir = resolved.Folders.DcpDir;
+}
+
+// Why an x64 run builds design-time packages, which it otherwise leaves out.
+void LogX64Ide(const RecompileRequest& request) {
+    if (request.TargetPlatform != Platform::X64 || !request.X64Ide)
+        return;
+    WriteLog(request.WorkDir,
+             "64-bit IDE: " + DisplayPath(X64IdeProgram(request.SysProps.RootDir)) +
+                 "; design-time packages are built for it and registered under " +
+                 RootKeyName(TRootKey::CurrentUser) + "\\" + request.SysProps.KnownPackagesKey);
+}
+
 // False, after telling the user, when a folder box that the choices need is empty.
 bool FolderBoxesFilled(const RecompileRequest& request, RecompileHost& host) {
     const struct {
@@ -199,8 +223,10 @@ std::string LibraryFolderInformation(const RecompileRequest& request) {
 
 } // namespace
 
-void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
+void RunRecompile(const RecompileRequest& chosen, RecompileHost& host) {
     const SingleRun singleRun;
+    RecompileRequest request = chosen;
+    request.X64Ide = HasX64Ide(request.SysProps.RootDir);
     CheckBatchSettings(request);
     CheckBeforeRun(request);
 
@@ -208,6 +234,8 @@ void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     LoadScript(script, ActionScript);
     PrepareLibrary(request);
     WriteLogHeader(request, std::time(nullptr));
+    TakeIdePackageFolders(request);
+    LogX64Ide(request);
 
     const std::optional<PackageTally> packages = RunGuardedSection(script, request, host);
     if (!packages)
