@@ -113,15 +113,17 @@ void WriteLogHeader(const RecompileRequest& request, std::time_t now) {
     WriteLog(workDir, "  WorkDir: " + DisplayPath(workDir));
 }
 
-// The IDE's own package folders replace the defaults; the log says which the
-// run delivers into and why a setting was passed over.
-void TakeIdePackageFolders(RecompileRequest& request) {
+// The request with the IDE's own package folders in place of the defaults;
+// the log says which folders the packages go to and why a setting was passed over.
+RecompileRequest WithIdePackageFolders(const RecompileRequest& request) {
     const TResolvedPackageFolders resolved =
         ResolvePackageFolders(request.SysProps, request.TargetPlatform);
     for (const std::string& line : resolved.LogLines)
         WriteLog(request.WorkDir, line);
-    request.SysProps.BplDir = resolved.Folders.BplDir;
-    request.SysProps.DcpDir = resolved.Folders.DcpDir;
+    RecompileRequest delivering = request;
+    delivering.SysProps.BplDir = resolved.Folders.BplDir;
+    delivering.SysProps.DcpDir = resolved.Folders.DcpDir;
+    return delivering;
 }
 
 // Why an x64 run builds design-time packages, which it otherwise leaves out.
@@ -177,19 +179,23 @@ struct PackageTally {
     bool AllCompiled() const { return Compiled > 0 && NotCompiled == 0; }
 };
 
-PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request,
+PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& chosen,
                              RecompileHost& host) {
     PackageTally tally;
+    const std::vector<std::string> groups = ChosenGroups(chosen);
+    if (groups.empty())
+        return tally;
+    tally.GroupsChosen = true;
+    const RecompileRequest request = WithIdePackageFolders(chosen);
+    LogX64Ide(request);
     const ActionHandlers handlers =
         RunActionHandlers(request, [&request, &host, &tally](const TtbxXMLItem& action) {
             const TCompileResult result = CompileAction(action, request, host);
             tally.Compiled += result == TCompileResult::Compiled;
             tally.NotCompiled += result == TCompileResult::NotCompiled;
         });
-    for (const std::string& group : ChosenGroups(request)) {
-        tally.GroupsChosen = true;
+    for (const std::string& group : groups)
         RunGroup(*root.FindOrAdd(group), handlers);
-    }
     return tally;
 }
 
@@ -234,8 +240,6 @@ void RunRecompile(const RecompileRequest& chosen, RecompileHost& host) {
     LoadScript(script, ActionScript);
     PrepareLibrary(request);
     WriteLogHeader(request, std::time(nullptr));
-    TakeIdePackageFolders(request);
-    LogX64Ide(request);
 
     const std::optional<PackageTally> packages = RunGuardedSection(script, request, host);
     if (!packages)
