@@ -12,6 +12,7 @@
 //   text WINDOW ID                 prints a control's text (ID 0: the title)
 //   waittext WINDOW ID TEXT SECONDS  until the control's text holds TEXT
 //   state WINDOW ID                prints "enabled checked index" of a control
+//   items WINDOW ID                prints a list's items, one a line
 //   escape WINDOW                  presses the Esc key in the window
 //   dismiss TITLE SECONDS          waits for a message box of that title, prints
 //                                  its text and presses its OK button
@@ -45,6 +46,19 @@ std::string Text(HWND window) {
                                        reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied));
     return text;
+}
+
+// The list's items in their order.
+void PrintItems(HWND list) {
+    const auto count = ::SendMessageA(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT index = 0; index < count; ++index) {
+        const auto length = ::SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+        std::string item(static_cast<std::size_t>(length) + 1, '\0');
+        ::SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<std::size_t>(length));
+        std::printf("%s\n", item.c_str());
+    }
 }
 
 // Polls the condition until it holds or the seconds have passed.
@@ -151,6 +165,10 @@ int main(int argc, char** argv) {
         return WaitFor(argv[5], [&] { return Text(control).find(argv[4]) != std::string::npos; })
                    ? 0
                    : 1;
+    if (action == "items" && argc == 4) {
+        PrintItems(control);
+        return 0;
+    }
     if (action == "state" && argc == 4) {
         std::printf("%d %d %d\n", ::IsWindowEnabled(control) ? 1 : 0,
                     ::SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The wizard's real windows under Wine, on a laid-out sample installation:
-# the warning window, "Continue", choices made in the wizard window, a
+# the warning window, "Continue", the IDE list, choices made in the wizard window, a
 # recompile, the pane's lines, the saved settings after Esc, and then an
 # unattended run that must leave the settings as they were. Screenshots of
 # both windows go to the build folder. Run it inside a virtual display.
@@ -62,6 +62,12 @@ drive click splash $Button1
 drive wait main 30 || fail "the wizard window did not appear after Continue"
 drive wait splash 1 && fail "the warning window is still shown"
 expect_eq "$(drive text main 0)" "Vantrel FMX recompile wizard (2.1.6)" "title"
+# The IDE list offers every IDE of the table, oldest first.
+ides=$(drive items main $CompilerCB)
+expect_eq "$(wc -l <<<"$ides")" 13 "IDE list items"
+expect_eq "$(head -n 1 <<<"$ides")" "Embarcadero RAD Studio XE4  (Delphi, C++)" "first IDE"
+expect_eq "$(sed -n 10p <<<"$ides")" "Embarcadero RAD Studio 10.4 Sydney (Delphi, C++)" "tenth IDE"
+expect_eq "$(tail -n 1 <<<"$ides")" "Embarcadero RAD Studio 13 Florence (Delphi, C++)" "last IDE"
 
 drive select main $CompilerCB 0
 drive select main $PlatformCB 0
