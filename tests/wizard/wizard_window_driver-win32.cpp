@@ -48,17 +48,17 @@ std::string Text(HWND window) {
     return text;
 }
 
-// The list's items in their order.
+// The list's items in their order. Each is read as the list's shown text,
+// since WM_GETTEXT crosses processes everywhere (CB_GETLBTEXT does not under
+// Wine); the selection is put back, and none of this notifies the window.
 void PrintItems(HWND list) {
+    const auto selected = ::SendMessageA(list, CB_GETCURSEL, 0, 0);
     const auto count = ::SendMessageA(list, CB_GETCOUNT, 0, 0);
     for (LRESULT index = 0; index < count; ++index) {
-        const auto length = ::SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-        std::string item(static_cast<std::size_t>(length) + 1, '\0');
-        ::SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                       reinterpret_cast<LPARAM>(item.data()));
-        item.resize(static_cast<std::size_t>(length));
-        std::printf("%s\n", item.c_str());
+        ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        std::printf("%s\n", Text(list).c_str());
     }
+    ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 // Polls the condition until it holds or the seconds have passed.
