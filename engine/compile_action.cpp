@@ -63,7 +63,7 @@ bool ReportMessages(const std::string& output, const std::string& prefix, Recomp
 
 // Logs and returns false when the action's "x3264" rules the platform out.
 bool SuitsPlatform(const std::string& x3264, const RecompileRequest& request) {
-    if (BuiltOnPlatform(x3264, request.TargetPlatform))
+    if (BuiltOnPlatform(x3264, request))
         return true;
     WriteLog(request.WorkDir, request.TargetPlatform == Platform::X64
                                   ? " x32 package in x64 compiler"
@@ -164,10 +164,12 @@ bool DeliverFile(const std::string& source, const std::string& target,
     return false;
 }
 
-// Only x32 registers design-time packages with the IDE.
+// The 32-bit IDE takes the x32 design-time packages; the 64-bit IDE, where
+// there is one, the x64 ones. No IDE loads OSX32 packages.
 bool WantsRegistration(const TtbxXMLItem& action, const RecompileRequest& request) {
-    return request.InstallPackages && action.GetAttr("install") == "yes" &&
-           request.TargetPlatform == Platform::X32;
+    const bool ideLoadsThem = request.TargetPlatform == Platform::X32 ||
+                              (request.TargetPlatform == Platform::X64 && request.X64Ide);
+    return request.InstallPackages && action.GetAttr("install") == "yes" && ideLoadsThem;
 }
 
 // What became of a compiled package's delivery.
@@ -245,11 +247,12 @@ const char* ResultLineEnd(TCompileResult result) {
 
 } // namespace
 
-bool BuiltOnPlatform(const std::string& x3264, Platform platform) {
+bool BuiltOnPlatform(const std::string& x3264, const RecompileRequest& request) {
+    const bool onX64 = request.TargetPlatform == Platform::X64;
     if (x3264 == "x32")
-        return platform != Platform::X64;
+        return !onX64 || request.X64Ide;
     if (x3264 == "x64")
-        return platform == Platform::X64;
+        return onX64;
     return true;
 }
 

@@ -8,7 +8,8 @@
 // Builds the package source named by the action's "file" (relative to WorkDir)
 // with the IDE's command-line compiler through "run.bat", delivers its BPL
 // and DCP files to the IDE's output folders (and the BPL to the system folder
-// or the IDE's "Bin64"), registers design-time packages on x32, and reports
+// or the IDE's "Bin64"), registers design-time packages on x32 (and on x64
+// for an IDE with a 64-bit edition, in its own list), and reports
 // the package as compiled or not in the message pane, followed by its
 // registration line or an empty line.
 //
@@ -36,9 +37,11 @@ enum class TCompileResult { Skipped, Compiled, NotCompiled, NotDelivered };
 TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
                              RecompileHost& host);
 
-// Whether a compile action with this "x3264" value builds on the platform:
-// "x32" not on x64, "x64" only on x64, anything else everywhere.
-bool BuiltOnPlatform(const std::string& x3264, Platform platform);
+// Whether a compile action with this "x3264" value builds on the request's
+// platform: "x64" only on x64, anything else everywhere but "x32" (the
+// design-time packages), which builds on x64 only for an IDE with a 64-bit
+// edition (X64Ide).
+bool BuiltOnPlatform(const std::string& x3264, const RecompileRequest& request);
 
 // Where a runtime package's BPL is copied outside the IDE's output folders:
 // the system folder, or on x64 the IDE's "Bin64".

@@ -37,11 +37,15 @@ const PlatformRow& RowOf(Platform platform);
 // One IDE version on one platform: where it keeps its known packages and its
 // root, BPL and DCP folders. Filled by the IDE catalogue, copied into a run's request.
 struct Trw_SysCompilerProps {
+    // Where design-time packages of this platform are registered: "Known
+    // Packages" on x32, "Known Packages x64" (the 64-bit IDE's list) on x64.
     std::string KnownPackagesKey;
     std::string RootDir;
     // Why "RootDir" could not be read (the registry's error); empty when it was
     // read, or is missing.
     std::string RootDirError;
+    // The default BPL and DCP folders; the IDE's own settings may name others
+    // (see ResolvePackageFolders).
     std::string BplDir;
     std::string DcpDir;
     // The IDE's key under HKEY_LOCAL_MACHINE that holds "RootDir".
@@ -49,6 +53,12 @@ struct Trw_SysCompilerProps {
     // The IDE's library settings of this platform under HKEY_CURRENT_USER,
     // whose value "Search Path" is the Delphi library path.
     std::string LibraryKey;
+    // The IDE's user-defined variables under HKEY_CURRENT_USER, which its
+    // folder settings may name as macros.
+    std::string EnvironmentKey;
+    // The IDE's shared folder below the shared documents folder, the value of
+    // $(BDSCOMMONDIR) unless the user's variables override it.
+    std::string SharedDir;
 };
 
 // The choices of one recompile run, taken from the wizard window when the run
@@ -61,6 +71,10 @@ struct RecompileRequest {
     std::string LibDir;      // "LibD" + CompilerVersion, no trailing backslash
     Platform TargetPlatform = Platform::X32;
     Trw_SysCompilerProps SysProps;
+    // The IDE has a 64-bit edition ("bin64\bds.exe"), which loads only 64-bit
+    // design-time packages: an x64 run builds and registers those too. The
+    // run finds this out for itself at its start.
+    bool X64Ide = false;
     std::string Edition;
     std::string Language; // value of %LANG%; empty when no language is selected
     bool UseTee = false;

@@ -2,8 +2,10 @@
 
 #include "engine/compile_action.h"
 #include "engine/copy_delete_actions.h"
+#include "engine/ide_programs.h"
 #include "engine/library_switches.h"
 #include "engine/local_date_time.h"
+#include "engine/package_folders.h"
 #include "engine/package_registration.h"
 #include "engine/run_checks.h"
 #include "engine/run_journal.h"
@@ -13,6 +15,7 @@
 #include "util/file_lock.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/registry.h"
 #include "util/text.h"
 
 #include <ctime>
@@ -128,6 +131,29 @@ void WriteLogHeader(const RecompileRequest& request, std::time_t now) {
     StartLog(workDir, lines);
 }
 
+// The request with the IDE's own package folders in place of the defaults;
+// the log says which folders the packages go to and why a setting was passed over.
+RecompileRequest WithIdePackageFolders(const RecompileRequest& request) {
+    const TResolvedPackageFolders resolved =
+        ResolvePackageFolders(request.SysProps, request.TargetPlatform);
+    for (const std::string& line : resolved.LogLines)
+        WriteLog(request.WorkDir, line);
+    RecompileRequest delivering = request;
+    delivering.SysProps.BplDir = resolved.Folders.BplDir;
+    delivering.SysProps.DcpDir = resolved.Folders.DcpDir;
+    return delivering;
+}
+
+// Why an x64 run builds design-time packages, which it otherwise leaves out.
+void LogX64Ide(const RecompileRequest& request) {
+    if (request.TargetPlatform != Platform::X64 || !request.X64Ide)
+        return;
+    WriteLog(request.WorkDir,
+             "64-bit IDE: " + DisplayPath(X64IdeProgram(request.SysProps.RootDir)) +
+                 "; design-time packages are built for it and registered under " +
+                 RootKeyName(TRootKey::CurrentUser) + "\\" + request.SysProps.KnownPackagesKey);
+}
+
 // False, after telling the user, when a folder box that the choices need is empty.
 bool FolderBoxesFilled(const RecompileRequest& request, RecompileHost& host) {
     const struct {
@@ -171,9 +197,15 @@ struct PackageTally {
     bool AllCompiled() const { return Compiled > 0 && Failed == 0; }
 };
 
-PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request,
+PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& chosen,
                              RecompileHost& host) {
     PackageTally tally;
+    const std::vector<std::string> groups = ChosenGroups(chosen);
+    if (groups.empty())
+        return tally;
+    tally.GroupsChosen = true;
+    const RecompileRequest request = WithIdePackageFolders(chosen);
+    LogX64Ide(request);
     const ActionHandlers handlers =
         RunActionHandlers(request, [&request, &host, &tally](const TtbxXMLItem& action) {
             const TCompileResult result = CompileAction(action, request, host);
@@ -181,10 +213,8 @@ PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& request,
             tally.Failed +=
                 result == TCompileResult::NotCompiled || result == TCompileResult::NotDelivered;
         });
-    for (const std::string& group : ChosenGroups(request)) {
-        tally.GroupsChosen = true;
+    for (const std::string& group : groups)
         RunGroup(*root.FindOrAdd(group), handlers);
-    }
     return tally;
 }
 
@@ -259,8 +289,10 @@ std::string LibraryFolderInformation(const RecompileRequest& request) {
 
 } // namespace
 
-void RunRecompile(const RecompileRequest& request, RecompileHost& host) {
+void RunRecompile(const RecompileRequest& chosen, RecompileHost& host) {
     const SingleRun singleRun;
+    RecompileRequest request = chosen;
+    request.X64Ide = HasX64Ide(request.SysProps.RootDir);
     CheckBatchSettings(request);
     // One expanded script serves the checks and the run.
     TtbxXMLDocument script;

@@ -1,6 +1,7 @@
 #include "engine/run_checks.h"
 
 #include "engine/compile_action.h"
+#include "engine/ide_programs.h"
 #include "engine/library_switches.h"
 #include "engine/recompile_run.h"
 #include "util/errors.h"
@@ -50,13 +51,13 @@ void RequireLibraryInstallation(const RecompileRequest& request) {
                         " is not the library's installation folder: recompile.exe must lie there");
 }
 
+// Either edition of the IDE, 32-bit or 64-bit, keeps the packages loaded.
 void RequireIdeClosed(const RecompileRequest& request) {
-    const std::optional<std::uint32_t> ide =
-        FindRunningProgram(request.SysProps.RootDir + "\\bin\\bds.exe");
-    if (ide)
-        throw Exception("Close " + IdeName(request.CompilerTitle) + " (bds.exe, process " +
-                        std::to_string(*ide) +
-                        ") before recompiling: the IDE keeps the library's packages loaded.");
+    for (const std::string& program : IdeProgramPaths(request.SysProps.RootDir))
+        if (const std::optional<std::uint32_t> ide = FindRunningProgram(program))
+            throw Exception("Close " + IdeName(request.CompilerTitle) + " (bds.exe, process " +
+                            std::to_string(*ide) +
+                            ") before recompiling: the IDE keeps the library's packages loaded.");
 }
 
 // The files in the system folder (x64: "Bin64") that the chosen groups'
@@ -66,7 +67,7 @@ std::vector<std::string> SystemFolderTargets(TtbxXMLItem& expandedRoot,
     std::vector<std::string> targets;
     const auto noteTarget = [&](const TtbxXMLItem& action) {
         if (action.GetAttr("bpltosysdir") == "yes" &&
-            BuiltOnPlatform(action.GetAttr("x3264"), request.TargetPlatform))
+            BuiltOnPlatform(action.GetAttr("x3264"), request))
             targets.push_back(SystemFolderTarget(
                 NamePart(ChangeExtension(action.GetAttr("file"), ".bpl")), request));
     };

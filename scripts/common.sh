@@ -2,7 +2,7 @@
 
 # The product's programs and the stand-in compilers its runs on the sample use:
 # what a Windows build makes where its tests cannot run.
-vr_product_targets=(recompile resconv standin_dcc32 standin_dcc64 standin_tbcc)
+vr_product_targets=(recompile resconv standin_dcc32 standin_dcc64 standin_tbcc standin_bds)
 
 # True where 32-bit Windows programs run: 32-bit Wine starts only where the
 # kernel can execute 32-bit code.

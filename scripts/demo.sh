@@ -33,34 +33,42 @@ else
   echo "(This machine cannot run 32-bit programs; scripts/test.sh compares both builds' output in the 64-bit Windows build.)"
 fi
 
-# recompile: a whole unattended recompile of the sample installation with the
-# stand-in IDE, laid out in a fresh folder and registered in a registry of its own.
+# recompile: a whole unattended recompile of the sample installation for
+# RAD Studio 13 Florence with its 64-bit IDE, on x64, laid out in a fresh folder
+# and registered in a registry of its own, with the settings the wizard window
+# saves. The design-time packages are built for the 64-bit IDE and registered
+# in its list, "Known Packages x64".
 echo
-echo "recompile on the sample installation (laid out in build/recompile-demo):"
+echo "recompile on the sample installation (13 Florence x64 with its 64-bit IDE, laid out in build/recompile-demo):"
 demo=$PWD/build/recompile-demo
 rm -rf "$demo"
 mkdir -p "$demo/registry" "$demo/system32"
-sample/lay-out.sh "$demo/native" build/native-debug >/dev/null
+sample/lay-out.sh --compiler 37 --x64-ide "$demo/native" build/native-debug >/dev/null
 cp build/native-debug/wizard/recompile "$demo/native/lib/"
+# What the wizard window saves: 13 Florence on x64; the package boxes keep their defaults.
+settings='[%s\\Software\\Vantrel FMX\\recompile]\r\n"TeeVer"="NotUse"\r\n"TeePath"=""\r\n"Compiler"="Embarcadero RAD Studio 13 Florence (Delphi, C++)"\r\n"PVVer"="Professional"\r\n"Language"="English"\r\n"tbUSE"=dword:00000000\r\n"mlUSE"=dword:00000000\r\n"tbPath"=""\r\n"mlPath"=""\r\n"x64OS"=dword:00000001\r\n'
 # The native registry is a file store in regedit's format, in the folder VR_REGISTRY_DIR names.
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\11.0]\r\n"RootDir"="%s"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n"Common Documents"="%s"\r\n' \
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\37.0]\r\n"RootDir"="%s"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n"Common Documents"="%s"\r\n' \
   "$demo/native/ide" "$demo/native/docs" >"$demo/registry/HKEY_LOCAL_MACHINE.reg"
+printf "Windows Registry Editor Version 5.00\r\n\r\n$settings" HKEY_CURRENT_USER >"$demo/registry/HKEY_CURRENT_USER.reg"
 echo "--- the pane's lines (recompile English)"
 status=0
 VR_REGISTRY_DIR=$demo/registry VR_SYSTEM_FOLDER=$demo/system32 "$demo/native/lib/recompile" English || status=$?
 echo "--- exit status $status; the run log $demo/native/lib/recompile.log:"
 cat "$demo/native/lib/recompile.log"
-echo "--- delivered: $(cd "$demo/native/docs" && find . -type f | sort | tr '\n' ' ')"
+echo "--- delivered: $(cd "$demo/native" && find docs ide/Bin64 -type f ! -name bds.exe | sort | tr '\n' ' ')"
 echo "--- registered (HKEY_CURRENT_USER file store):"
 cat "$demo/registry/HKEY_CURRENT_USER.reg"
 if vr_wine32_runs; then
   # The Windows build in a Wine prefix of its own; the window stays hidden in the unattended mode.
   export WINEPREFIX=$demo/wineprefix WINEDEBUG=-all
-  sample/lay-out.sh "$demo/windows" build/windows >/dev/null
+  sample/lay-out.sh --compiler 37 --x64-ide "$demo/windows" build/windows >/dev/null
   cp build/windows/wizard/recompile.exe "$demo/windows/lib/"
-  wine reg add 'HKLM\SOFTWARE\Embarcadero\BDS\11.0' /v RootDir /d "Z:${demo//\//\\}\\windows\\ide" /f /reg:32 >/dev/null
+  wine reg add 'HKLM\SOFTWARE\Embarcadero\BDS\37.0' /v RootDir /d "Z:${demo//\//\\}\\windows\\ide" /f /reg:32 >/dev/null
   wine reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
     /v 'Common Documents' /d "Z:${demo//\//\\}\\windows\\docs" /f /reg:32 >/dev/null
+  printf "Windows Registry Editor Version 5.00\r\n\r\n$settings" HKEY_CURRENT_USER >"$demo/settings.reg"
+  wine regedit /s "Z:${demo//\//\\}\\settings.reg"
   status=0
   wine "$demo/windows/lib/recompile.exe" English || status=$?
   echo "--- Windows build: exit status $status; its run log:"

@@ -34,11 +34,13 @@ std::string GetCommonDocsDir(const TLocalMachineReader& read = ReadLocalMachineS
 // The text without one trailing backslash.
 std::string StripTrailingBackslash(const std::string& text);
 
-// Fills every entry of the IDE table: the known-packages key (x32 only), the
-// IDE's "RootDir" from the registry, and the BPL and DCP folders below
-// commonDocsDir. The OSX32 entries of the IDEs without OSX32 stay empty. When
-// the registry cannot be read, the IDE's entries keep the error in
-// RootDirError, for a run to report instead of "not installed".
+// Fills every entry of the IDE table: the known-packages key (x32: "Known
+// Packages", x64: the 64-bit IDE's "Known Packages x64"), the IDE's "RootDir"
+// from the registry, the default BPL and DCP folders and the IDE's shared
+// folder below commonDocsDir, and the IDE's keys under HKEY_CURRENT_USER. The
+// OSX32 entries of the IDEs without OSX32 stay empty. When the registry cannot
+// be read, the IDE's entries keep the error in RootDirError, for a run to
+// report instead of "not installed".
 void FillSysCompilers(const std::string& commonDocsDir, TSysCompilerTable& sysCompilers,
                       const TLocalMachineReader& read = ReadLocalMachineString);
 

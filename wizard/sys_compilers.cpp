@@ -21,20 +21,39 @@ Trw_SysCompilerProps RootOf(const IdeVersion& ide, const TLocalMachineReader& re
     return root;
 }
 
-// The IDE's entry on one platform, on the IDE's root and studioDir.
+// The IDE's key under HKEY_CURRENT_USER.
+std::string UserKeyOf(const IdeVersion& ide) {
+    return std::string("Software\\Embarcadero\\BDS\\") + ide.BdsNumber;
+}
+
+// The list of the IDE's edition that loads the platform's design-time
+// packages: the 32-bit IDE's on x32, the 64-bit IDE's on x64.
+std::string KnownPackagesKeyOf(const IdeVersion& ide, Platform platform) {
+    switch (platform) {
+    case Platform::X32:
+        return ide.KnownPackagesKey;
+    case Platform::X64:
+        return UserKeyOf(ide) + "\\Known Packages x64";
+    case Platform::OSX32:
+        break;
+    }
+    return {};
+}
+
+// The IDE's entry on one platform, on the IDE's root.
 Trw_SysCompilerProps SysCompilerEntry(const IdeVersion& ide, Platform platform,
                                       const Trw_SysCompilerProps& root,
-                                      const std::string& studioDir) {
-    const PlatformRow& row = RowOf(platform);
+                                      const std::string& commonDocsDir) {
+    const TPackageFolders folders =
+        DefaultPackageFolders(commonDocsDir, ide.BdsNumber, ide.PackageFolders, platform);
     Trw_SysCompilerProps entry = root;
-    // Only x32 registers design-time packages with the IDE.
-    if (platform == Platform::X32)
-        entry.KnownPackagesKey = ide.KnownPackagesKey;
-    entry.BplDir = studioDir + "\\BPL" + row.OutputSubFolder;
-    entry.DcpDir = studioDir + "\\DCP" + row.OutputSubFolder;
+    entry.KnownPackagesKey = KnownPackagesKeyOf(ide, platform);
+    entry.BplDir = folders.BplDir;
+    entry.DcpDir = folders.DcpDir;
     entry.IdeKey = IdeKeyOf(ide);
-    entry.LibraryKey = std::string("Software\\Embarcadero\\BDS\\") + ide.BdsNumber + "\\Library\\" +
-                       row.LibraryKey;
+    entry.LibraryKey = UserKeyOf(ide) + "\\Library\\" + RowOf(platform).LibraryKey;
+    entry.EnvironmentKey = UserKeyOf(ide) + "\\Environment Variables";
+    entry.SharedDir = IdeSharedFolder(commonDocsDir, ide.BdsNumber);
     return entry;
 }
 
@@ -49,11 +68,10 @@ void FillSysCompilers(const std::string& commonDocsDir, TSysCompilerTable& sysCo
     for (int index = 0; index < IdeCount; ++index) {
         const IdeVersion& ide = IdeVersions[index];
         const Trw_SysCompilerProps root = RootOf(ide, read);
-        const std::string studioDir = commonDocsDir + "\\RAD Studio\\" + ide.BdsNumber;
         for (int platformIndex = 0; platformIndex < PlatformCount; ++platformIndex) {
             const auto platform = static_cast<Platform>(platformIndex);
             sysCompilers[index][platformIndex] =
-                ide.Has(platform) ? SysCompilerEntry(ide, platform, root, studioDir)
+                ide.Has(platform) ? SysCompilerEntry(ide, platform, root, commonDocsDir)
                                   : Trw_SysCompilerProps{};
         }
     }

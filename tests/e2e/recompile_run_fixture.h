@@ -34,11 +34,16 @@ inline Values KnownPackages(const std::string& key) {
     return values;
 }
 
-inline void PutKnownPackage(const std::string& key, const std::string& name,
-                            const std::string& data) {
+// Writes a string value under HKEY_CURRENT_USER.
+inline void PutValue(const std::string& key, const std::string& name, const std::string& data) {
     TRegistry registry(TRootKey::CurrentUser);
     ASSERT_TRUE(registry.OpenKey(key, true));
     registry.WriteString(name, data);
+}
+
+inline void PutKnownPackage(const std::string& key, const std::string& name,
+                            const std::string& data) {
+    PutValue(key, name, data);
 }
 
 // The IDE's library path under the key, or "(none)" when there is no value.
@@ -50,9 +55,7 @@ inline std::string SearchPath(const std::string& key) {
 }
 
 inline void PutSearchPath(const std::string& key, const std::string& searchPath) {
-    TRegistry registry(TRootKey::CurrentUser);
-    ASSERT_TRUE(registry.OpenKey(key, true));
-    registry.WriteString("Search Path", searchPath);
+    PutValue(key, "Search Path", searchPath);
 }
 
 // The beginnings of the run log's lines that name paths of the run.

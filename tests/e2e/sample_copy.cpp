@@ -1,5 +1,7 @@
 #include "tests/e2e/sample_copy.h"
 
+#include "engine/package_folders.h"
+
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -8,17 +10,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path LaidOutSample() {
-    const char* folder = std::getenv("VR_E2E_SAMPLE");
+fs::path LaidOutSample(const char* variable) {
+    const char* folder = std::getenv(variable);
     if (!folder || !*folder)
-        throw std::runtime_error("VR_E2E_SAMPLE names no laid-out sample");
+        throw std::runtime_error(std::string(variable) + " names no laid-out sample");
     return fs::path(folder);
 }
 
 } // namespace
 
-SampleCopy::SampleCopy() : KeySuffix(std::to_string(std::random_device{}())) {
-    fs::copy(LaidOutSample(), Path(), fs::copy_options::recursive);
+SampleCopy::SampleCopy(const char* variable) : KeySuffix(std::to_string(std::random_device{}())) {
+    fs::copy(LaidOutSample(variable), Path(), fs::copy_options::recursive);
     MakeFolder("sys");
 }
 
@@ -29,15 +31,10 @@ SampleCopy::~SampleCopy() {
 }
 
 RecompileRequest SampleCopy::Request(int platformIndex) const {
-    RecompileRequest request;
-    request.WorkDir = WorkDir() + "lib\\";
-    request.CompilerIndex = 0;
-    request.CompilerTitle = "RAD Studio XE4";
-    request.CompilerVersion = 18;
-    request.LibDir = "LibD18";
-    request.TargetPlatform = static_cast<Platform>(platformIndex);
+    RecompileRequest request =
+        EverydayRun("RAD Studio XE4", 18, static_cast<Platform>(platformIndex));
     const std::string outputs = *this / "docs\\RAD Studio\\11.0";
-    const std::string testKey = "Software\\Vantrel FMX tests\\" + KeySuffix;
+    const std::string testKey = IdeUserKey();
     const std::string ideKey = "SOFTWARE\\Embarcadero\\BDS\\11.0";
     const bool onX64 = platformIndex == 1;
     // Only x32 registers design-time packages with the IDE.
@@ -47,6 +44,41 @@ RecompileRequest SampleCopy::Request(int platformIndex) const {
     request.SysProps.DcpDir = outputs + (onX64 ? "\\Dcp64" : "\\Dcp");
     request.SysProps.IdeKey = ideKey;
     request.SysProps.LibraryKey = testKey + (onX64 ? "\\Library\\Win64" : "\\Library\\Win32");
+    return request;
+}
+
+std::string SampleCopy::IdeUserKey() const {
+    return "Software\\Vantrel FMX tests\\" + KeySuffix;
+}
+
+RecompileRequest SampleCopy::Request(const SampleIde& ide, Platform platform) const {
+    RecompileRequest request = EverydayRun(ide.Title, ide.CompilerNumber, platform);
+    const std::string docs = *this / "docs";
+    const TPackageFolders folders =
+        DefaultPackageFolders(docs, ide.BdsNumber, TPackageFolderLayout::Studio, platform);
+    const std::string userKey = IdeUserKey();
+    Trw_SysCompilerProps& props = request.SysProps;
+    props.KnownPackagesKey =
+        userKey + (platform == Platform::X64 ? "\\Known Packages x64" : "\\Known Packages");
+    props.RootDir = *this / "ide";
+    props.BplDir = folders.BplDir;
+    props.DcpDir = folders.DcpDir;
+    props.IdeKey = std::string("SOFTWARE\\Embarcadero\\BDS\\") + ide.BdsNumber;
+    props.LibraryKey = userKey + "\\Library\\" + RowOf(platform).LibraryKey;
+    props.EnvironmentKey = userKey + "\\Environment Variables";
+    props.SharedDir = IdeSharedFolder(docs, ide.BdsNumber);
+    return request;
+}
+
+RecompileRequest SampleCopy::EverydayRun(const std::string& title, int compilerNumber,
+                                         Platform platform) const {
+    RecompileRequest request;
+    request.WorkDir = WorkDir() + "lib\\";
+    request.CompilerIndex = 0;
+    request.CompilerTitle = title;
+    request.CompilerVersion = compilerNumber;
+    request.LibDir = "LibD" + std::to_string(compilerNumber);
+    request.TargetPlatform = platform;
     request.Edition = "Professional";
     request.Language = "English";
     request.UseTee = true;

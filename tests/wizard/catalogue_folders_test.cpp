@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GuessCompilerTest,
                                            GuessCase{{"LibD26x64"}, {}, 8, 1},
                                            GuessCase{{"libd23"}, {}, 5, 0},
                                            GuessCase{{"LibD24"}, {"LibD18", "LibD18x64"}, 6, 0},
-                                           GuessCase{{"LibD17", "LibD27", "LibD"}, {}, 0, 0}));
+                                           GuessCase{{"LibD17", "LibD30", "LibD"}, {}, 0, 0},
+                                           GuessCase{{"LibD37x64"}, {}, 12, 1},
+                                           GuessCase{{"LibD37", "LibD27x64"}, {}, 9, 1}));
 
 } // namespace

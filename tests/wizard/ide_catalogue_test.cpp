@@ -97,19 +97,23 @@ TEST_F(FillSysCompilersTest, ReadsEachIdesKeyByItsBdsNumber) {
         "SOFTWARE\\Embarcadero\\BDS\\14.0|RootDir", "SOFTWARE\\Embarcadero\\BDS\\15.0|RootDir",
         "SOFTWARE\\Embarcadero\\BDS\\16.0|RootDir", "SOFTWARE\\Embarcadero\\BDS\\17.0|RootDir",
         "SOFTWARE\\Embarcadero\\BDS\\18.0|RootDir", "SOFTWARE\\Embarcadero\\BDS\\19.0|RootDir",
-        "SOFTWARE\\Embarcadero\\BDS\\20.0|RootDir"};
+        "SOFTWARE\\Embarcadero\\BDS\\20.0|RootDir", "SOFTWARE\\Embarcadero\\BDS\\21.0|RootDir",
+        "SOFTWARE\\Embarcadero\\BDS\\22.0|RootDir", "SOFTWARE\\Embarcadero\\BDS\\23.0|RootDir",
+        "SOFTWARE\\Embarcadero\\BDS\\37.0|RootDir"};
     EXPECT_EQ(keys, expected);
 }
 
 TEST_F(FillSysCompilersTest, OtherPlatformsShareTheRootAndAddTheirSubFolder) {
-    for (const char* bds : {"11.0", "12.0", "14.0", "15.0", "16.0", "17.0", "18.0", "19.0", "20.0"})
-        Registry.Values[std::string("SOFTWARE\\Embarcadero\\BDS\\") + bds + "|RootDir"] =
-            std::string("C:\\IDE ") + bds;
+    for (const IdeVersion& ide : IdeVersions)
+        Registry.Values[std::string("SOFTWARE\\Embarcadero\\BDS\\") + ide.BdsNumber + "|RootDir"] =
+            std::string("C:\\IDE ") + ide.BdsNumber;
     Fill("C:\\Docs");
     for (int ide = 0; ide < IdeCount; ++ide) {
         const Trw_SysCompilerProps& x32 = Table[ide][0];
         const Trw_SysCompilerProps& x64 = Table[ide][1];
-        EXPECT_EQ(x64.KnownPackagesKey, "");
+        // The 64-bit IDE's own list, used when the IDE has that edition.
+        EXPECT_EQ(x64.KnownPackagesKey, std::string("Software\\Embarcadero\\BDS\\") +
+                                            IdeVersions[ide].BdsNumber + "\\Known Packages x64");
         EXPECT_EQ(x64.RootDir, x32.RootDir);
         EXPECT_EQ(x64.BplDir, x32.BplDir + "\\Win64");
         EXPECT_EQ(x64.DcpDir, x32.DcpDir + "\\Win64");
@@ -128,6 +132,65 @@ TEST_F(FillSysCompilersTest, OtherPlatformsShareTheRootAndAddTheirSubFolder) {
     EXPECT_EQ(Table[8][1].LibraryKey, "Software\\Embarcadero\\BDS\\20.0\\Library\\Win64");
     EXPECT_EQ(Table[2][2].LibraryKey, "Software\\Embarcadero\\BDS\\14.0\\Library\\OSX32");
     EXPECT_EQ(Table[8][1].IdeKey, "SOFTWARE\\Embarcadero\\BDS\\20.0");
+}
+
+// The IDEs of today: their list texts, numbers, keys and package folders.
+struct TodayCase {
+    int Ide;
+    const char* ListText;
+    int CompilerNumber;
+    const char* Bds;
+};
+
+class TodayIdesTest : public FillSysCompilersTest,
+                      public ::testing::WithParamInterface<TodayCase> {};
+
+TEST_P(TodayIdesTest, FollowTheNineWithStudioFoldersAnd64BitLists) {
+    const TodayCase& c = GetParam();
+    const std::string bds = c.Bds;
+    Registry.Values["SOFTWARE\\Embarcadero\\BDS\\" + bds + "|RootDir"] =
+        "C:\\Studio\\" + bds + "\\";
+    Fill("C:\\Docs");
+
+    const IdeVersion& ide = IdeVersions[c.Ide];
+    EXPECT_STREQ(ide.ListText, c.ListText);
+    EXPECT_EQ(ide.CompilerNumber, c.CompilerNumber);
+    EXPECT_TRUE(ide.HasX64);
+    EXPECT_FALSE(ide.HasOSX32);
+    const std::string user = "Software\\Embarcadero\\BDS\\" + bds;
+    const std::string studio = "C:\\Docs\\Embarcadero\\Studio\\" + bds;
+    const Trw_SysCompilerProps& x32 = Table[c.Ide][0];
+    EXPECT_EQ(x32.KnownPackagesKey, user + "\\Known Packages");
+    EXPECT_EQ(x32.RootDir, "C:\\Studio\\" + bds);
+    EXPECT_EQ(x32.BplDir, studio + "\\Bpl");
+    EXPECT_EQ(x32.DcpDir, studio + "\\Dcp");
+    EXPECT_EQ(x32.LibraryKey, user + "\\Library\\Win32");
+    EXPECT_EQ(x32.EnvironmentKey, user + "\\Environment Variables");
+    EXPECT_EQ(x32.SharedDir, studio);
+    const Trw_SysCompilerProps& x64 = Table[c.Ide][1];
+    EXPECT_EQ(x64.KnownPackagesKey, user + "\\Known Packages x64");
+    EXPECT_EQ(x64.BplDir, studio + "\\Bpl\\Win64");
+    EXPECT_EQ(x64.DcpDir, studio + "\\Dcp\\Win64");
+    EXPECT_EQ(x64.LibraryKey, user + "\\Library\\Win64");
+    const Trw_SysCompilerProps& osx = Table[c.Ide][2];
+    EXPECT_EQ(osx.RootDir + osx.BplDir + osx.KnownPackagesKey, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TodayIdesTest,
+    ::testing::Values(
+        TodayCase{9, "Embarcadero RAD Studio 10.4 Sydney (Delphi, C++)", 27, "21.0"},
+        TodayCase{10, "Embarcadero RAD Studio 11 Alexandria (Delphi, C++)", 28, "22.0"},
+        TodayCase{11, "Embarcadero RAD Studio 12 Athens (Delphi, C++)", 29, "23.0"},
+        TodayCase{12, "Embarcadero RAD Studio 13 Florence (Delphi, C++)", 37, "37.0"}));
+
+TEST_F(FillSysCompilersTest, TheNineKeepTheirRadStudioFoldersAndGetTheSharedFolderOfTheirTime) {
+    Fill("C:\\Docs");
+    EXPECT_EQ(Table[8][0].BplDir, "C:\\Docs\\RAD Studio\\20.0\\BPL");
+    EXPECT_EQ(Table[8][0].SharedDir, "C:\\Docs\\Embarcadero\\Studio\\20.0");
+    EXPECT_EQ(Table[1][1].SharedDir, "C:\\Docs\\RAD Studio\\12.0");
+    EXPECT_EQ(Table[0][0].EnvironmentKey,
+              "Software\\Embarcadero\\BDS\\11.0\\Environment Variables");
 }
 
 TEST_F(FillSysCompilersTest, WithoutSharedDocumentsTheFoldersStartAtRadStudio) {

@@ -3,7 +3,8 @@
 # usage, options, an unattended run on a first start, registry files that cannot be
 # read, a package that does not compile (exit status 2), an error that ends the run
 # (exit status 1), a run killed and rolled back at the next start, and the saved
-# settings left as they were.
+# settings left as they were; a first start that guesses 13 Florence on x64
+# with its 64-bit IDE.
 # Usage: recompile_console_e2e.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -213,4 +214,26 @@ run status English
 expect_eq "$status" 1 "status after an error"
 grep -q '^recompile: ' "$work/err.txt" || fail "no error on standard error"
 cmp -s "$work/before.reg" "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" || fail "settings changed"
+
+# 13 Florence with its 64-bit IDE, guessed from "LibD37x64" on a first start:
+# the design-time package is built for Win64 and registered in the 64-bit
+# IDE's list from the IDE's Win64 BPL folder, nothing in the 32-bit IDE's.
+export VR_REGISTRY_DIR=$work/registry-florence
+"$source/sample/lay-out.sh" --compiler 37 --x64-ide "$work/florence" "$build" > /dev/null
+lib=$work/florence/lib
+docs=$work/florence/docs
+cp "$build/wizard/recompile" "$lib/recompile"
+mkdir -p "$VR_REGISTRY_DIR" "$lib/LibD37x64"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\37.0]\r\n"RootDir"="%s"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n"Common Documents"="%s"\r\n' \
+  "$work/florence/ide" "$docs" > "$VR_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg"
+run status English
+expect_eq "$status" 0 "status of the 13 Florence x64 run: $(cat "$work/out.txt" "$work/err.txt")"
+grep -qxF "Installed package $docs/Embarcadero/Studio/37.0/Bpl/Win64/dclFMXpvxd37.bpl (Vantrel FMX)" "$work/out.txt" ||
+  fail "no 64-bit design-time package installed: $(cat "$work/out.txt")"
+grep -qF 'Compiler: Embarcadero RAD Studio 13 Florence (Delphi, C++) x64' "$lib/recompile.log" ||
+  fail "not the guessed IDE and platform: $(head -n 3 "$lib/recompile.log")"
+grep -qF '[HKEY_CURRENT_USER\Software\Embarcadero\BDS\37.0\Known Packages x64]' "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" ||
+  fail "nothing in Known Packages x64: $(cat "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg")"
+! grep -qF '37.0\Known Packages]' "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" || fail "registered in the 32-bit IDE's list"
+[ -f "$work/florence/ide/Bin64/FMXpvxd37.bpl" ] || fail "no runtime package in Bin64"
 echo PASS

@@ -55,7 +55,8 @@ TEST_F(RegistrySettingsStoreTest, FirstStartClosedWithoutASwitchKeepsNoChoices) 
     EXPECT_EQ(ReadNumber(MainKey, "x64OS"), 0u);
     int subKeys = 0;
     for (int ide = 0; ide < IdeCount; ++ide) {
-        const std::string comp = MainKey + "\\comp" + std::to_string(18 + ide);
+        const std::string comp =
+            MainKey + "\\comp" + std::to_string(IdeVersions[ide].CompilerNumber);
         const std::string name = w.CompilerCB.Items[ide];
         EXPECT_EQ(ReadText(comp, "Compiler"), name);
         EXPECT_EQ(ReadNumber(comp, "x64OS"), 0u);
@@ -70,7 +71,7 @@ TEST_F(RegistrySettingsStoreTest, FirstStartClosedWithoutASwitchKeepsNoChoices) 
             ++subKeys;
         }
     }
-    EXPECT_EQ(subKeys, 25);
+    EXPECT_EQ(subKeys, 33); // x32 and x64 for all 13, OSX32 for XE6 to 10.3
 
     TWizardPresenter& again = Start();
     EXPECT_EQ(again.TeeCB.Text(), "NotUse");
@@ -109,20 +110,44 @@ TEST_F(RegistrySettingsStoreTest, ValuesOfAnotherTypeReadAsMissing) {
     EXPECT_EQ(ReadNumber(MainKey, "tbUSE"), 0u);
 }
 
-TEST_F(RegistrySettingsStoreTest, EachPairsChoicesComeBackFromItsSubKey) {
+// A pair whose choices are stored and restored, and its sub-key.
+struct SubKeyCase {
+    const char* Name;
+    int Ide;
+    int Platform;
+    const char* SubKey;
+};
+
+class SubKeyRoundTripTest : public RegistrySettingsStoreTest,
+                            public testing::WithParamInterface<SubKeyCase> {};
+
+TEST_P(SubKeyRoundTripTest, EachPairsChoicesComeBackFromItsSubKey) {
+    const SubKeyCase& c = GetParam();
     TWizardPresenter& w = Start();
-    Choose(XE7, x64);
+    Choose(c.Ide, c.Platform);
     SelectTee(2);
     w.TeePathE.Text = "C:\\tee9";
     Choose(XE8, x32);
 
     Restart();
-    Choose(XE7, x64);
+    Choose(c.Ide, c.Platform);
+    EXPECT_EQ(Wizard->CompilerCB.Text(), IdeVersions[c.Ide].ListText);
     EXPECT_EQ(Wizard->TeeCB.Text(), "TeeChart9 add-on");
     EXPECT_EQ(Wizard->TeePathE.Text, "C:\\tee9");
-    EXPECT_EQ(ReadText(MainKey + "\\comp21x64", "TeeVer"), "TeeChart9");
-    EXPECT_EQ(ReadText(MainKey + "\\comp21x64", "TeePath"), "C:\\tee9");
+    const std::string subKey = MainKey + "\\" + c.SubKey;
+    EXPECT_EQ(ReadText(subKey, "Compiler"), IdeVersions[c.Ide].ListText);
+    EXPECT_EQ(ReadText(subKey, "TeeVer"), "TeeChart9");
+    EXPECT_EQ(ReadText(subKey, "TeePath"), "C:\\tee9");
+    EXPECT_EQ(ReadNumber(subKey, "x64OS"), static_cast<std::uint32_t>(c.Platform));
     EXPECT_TRUE(Host.Boxes.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SubKeyRoundTripTest,
+                         testing::Values(SubKeyCase{"XE7OnX64", XE7, x64, "comp21x64"},
+                                         SubKeyCase{"SydneyOnX32", 9, x32, "comp27"},
+                                         SubKeyCase{"FlorenceOnX64", 12, x64, "comp37x64"}),
+                         [](const testing::TestParamInfo<SubKeyCase>& info) {
+                             return info.param.Name;
+                         });
 
 } // namespace

@@ -56,10 +56,12 @@ TEST_F(WizardPresenterTest, CreationShowsTheGuessAndTheDefaultsWithEveryPathDisa
 
 TEST_F(WizardPresenterTest, ListsOfferTheIdesOldestFirstAndOnlyX32AndX64) {
     TWizardPresenter& w = Start();
-    ASSERT_EQ(w.CompilerCB.Items.size(), 9u);
+    ASSERT_EQ(w.CompilerCB.Items.size(), 13u);
     EXPECT_EQ(w.CompilerCB.Items[XE4], "Embarcadero RAD Studio XE4  (Delphi, C++)");
     EXPECT_EQ(w.CompilerCB.Items[XE8], "Embarcadero RAD Studio XE8  (Delphi, C++)");
     EXPECT_EQ(w.CompilerCB.Items[8], "Embarcadero RAD Studio 10.3 (Delphi, C++)");
+    EXPECT_EQ(w.CompilerCB.Items[9], "Embarcadero RAD Studio 10.4 Sydney (Delphi, C++)");
+    EXPECT_EQ(w.CompilerCB.Items[12], "Embarcadero RAD Studio 13 Florence (Delphi, C++)");
     EXPECT_EQ(w.PlatformCB.Items, (std::vector<std::string>{"x32", "x64"}));
 }
 

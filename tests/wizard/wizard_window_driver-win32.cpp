@@ -12,6 +12,7 @@
 //   text WINDOW ID                 prints a control's text (ID 0: the title)
 //   waittext WINDOW ID TEXT SECONDS  until the control's text holds TEXT
 //   state WINDOW ID                prints "enabled checked index" of a control
+//   items WINDOW ID                prints a list's items, one a line
 //   escape WINDOW                  presses the Esc key in the window
 //   paint WINDOW                   draws the window and its controls anew and
 //                                  returns when they are drawn (for a screenshot)
@@ -47,6 +48,19 @@ std::string Text(HWND window) {
                                        reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied));
     return text;
+}
+
+// The list's items in their order. Each is read as the list's shown text,
+// since WM_GETTEXT crosses processes everywhere (CB_GETLBTEXT does not under
+// Wine); the selection is put back, and none of this notifies the window.
+void PrintItems(HWND list) {
+    const auto selected = ::SendMessageA(list, CB_GETCURSEL, 0, 0);
+    const auto count = ::SendMessageA(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT index = 0; index < count; ++index) {
+        ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        std::printf("%s\n", Text(list).c_str());
+    }
+    ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 // Polls the condition until it holds or the seconds have passed.
@@ -159,6 +173,10 @@ int main(int argc, char** argv) {
         return WaitFor(argv[5], [&] { return Text(control).find(argv[4]) != std::string::npos; })
                    ? 0
                    : 1;
+    if (action == "items" && argc == 4) {
+        PrintItems(control);
+        return 0;
+    }
     if (action == "state" && argc == 4) {
         std::printf("%d %d %d\n", ::IsWindowEnabled(control) ? 1 : 0,
                     ::SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,

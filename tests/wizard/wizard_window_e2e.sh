@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The wizard's real windows under Wine, on a laid-out sample installation:
 # a stopped run's journal rolled back at the start and said in the pane,
-# the warning window, "Continue", choices made in the wizard window, a
+# the warning window, "Continue", the IDE list, choices made in the wizard window, a
 # recompile, the pane's lines, the saved settings after Esc, and then an
 # unattended run that first rolls back a stopped run's journal and must leave
 # the settings as they were, a run terminated during a compile and rolled back
@@ -62,6 +62,12 @@ expect_eq "$(drive text main $MessageM)" \
   "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
   "pane after a stopped run"
 [ ! -e "$added" ] || fail "the package that the stopped run added is still there"
+# The IDE list offers every IDE of the table, oldest first.
+ides=$(drive items main $CompilerCB)
+expect_eq "$(wc -l <<<"$ides")" 13 "IDE list items"
+expect_eq "$(head -n 1 <<<"$ides")" "Embarcadero RAD Studio XE4  (Delphi, C++)" "first IDE"
+expect_eq "$(sed -n 10p <<<"$ides")" "Embarcadero RAD Studio 10.4 Sydney (Delphi, C++)" "tenth IDE"
+expect_eq "$(tail -n 1 <<<"$ides")" "Embarcadero RAD Studio 13 Florence (Delphi, C++)" "last IDE"
 
 drive select main $CompilerCB 0
 drive select main $PlatformCB 0

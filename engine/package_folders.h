@@ -1,0 +1,80 @@
+#pragma once
+
+// Where a run delivers its packages: the IDE's default BPL and DCP folders,
+// or the folders the IDE's own settings name ("Package DPL Output" and
+// "Package DCP Output" of its library key), whose macros are expanded as the
+// IDE expands them.
+
+#include "engine/recompile_request.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How an IDE lays out its package folders below the shared documents folder.
+enum class TPackageFolderLayout {
+    RadStudio, // "RAD Studio\<n>\BPL" and "\DCP", the folders the library has always used
+    Studio,    // "Embarcadero\Studio\<n>\Bpl" and "\Dcp", as the IDEs from 10.4 on lay them out
+};
+
+struct TPackageFolders {
+    std::string BplDir;
+    std::string DcpDir;
+};
+
+// The IDE's shared folder, the value of $(BDSCOMMONDIR) by default:
+// commonDocsDir + "\RAD Studio\<n>" for BDS 11.0 and 12.0,
+// commonDocsDir + "\Embarcadero\Studio\<n>" from 14.0 on.
+std::string IdeSharedFolder(const std::string& commonDocsDir, const std::string& bdsNumber);
+
+// The IDE's BPL and DCP folders of the platform when its settings name none;
+// x64 and OSX32 have theirs below the x32 ones ("\Win64", "\OSX32").
+TPackageFolders DefaultPackageFolders(const std::string& commonDocsDir,
+                                      const std::string& bdsNumber, TPackageFolderLayout layout,
+                                      Platform platform);
+
+// A value of the IDE's settings under HKEY_CURRENT_USER.
+struct TSettingValue {
+    bool Present = false;
+    bool IsText = false; // a plain or expandable string
+    std::string Text;
+};
+
+// Where the IDE's settings are read from: the values under HKEY_CURRENT_USER
+// and the process environment (nothing for a variable that is not set).
+struct TIdeSettingsReader {
+    std::function<TSettingValue(const std::string& key, const std::string& name)> UserValue;
+    std::function<std::optional<std::string>(const std::string& name)> Environment;
+};
+
+// The registry of the build and the process environment.
+TIdeSettingsReader SystemIdeSettings();
+
+// A folder setting with its macros expanded, or why it could not be.
+struct TExpansion {
+    std::optional<std::string> Text;
+    std::string Failure; // when there is no text, e.g. "$(NAME) has no value"
+};
+
+// Expands the macros in a folder setting of the IDE on the platform, letter
+// case of their names ignored: $(BDSCOMMONDIR) is the user's variable of that
+// name when set, else the IDE's SharedDir; $(Platform) is "Win32" or "Win64";
+// $(BDS) is RootDir; any other $(NAME) is the user's variable NAME under
+// EnvironmentKey, else the process environment's. A variable set to an empty
+// text counts as not set. Values that come in are not expanded again.
+TExpansion ExpandIdeMacros(const std::string& value, const Trw_SysCompilerProps& ide,
+                           Platform platform, const TIdeSettingsReader& read);
+
+// The run's BPL and DCP folders, with the lines that tell the run log where
+// each came from (and which setting was passed over, and why).
+struct TResolvedPackageFolders {
+    TPackageFolders Folders;
+    std::vector<std::string> LogLines;
+};
+
+// Takes each of "Package DPL Output" and "Package DCP Output" under the IDE's
+// LibraryKey when it is set to a text that expands to a full path that is no
+// file; otherwise the default folder of the entry.
+TResolvedPackageFolders ResolvePackageFolders(const Trw_SysCompilerProps& ide, Platform platform,
+                                              const TIdeSettingsReader& read = SystemIdeSettings());
