@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -249,30 +250,58 @@ void AppendFileBytes(const std::string& path, std::string_view bytes) {
     WriteAll(OpenForWriting(path, O_APPEND), path, bytes);
 }
 
-void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
-    std::string native = NativePath(path);
-    // The file a link points to is replaced, not the link.
-    if (const std::unique_ptr<char, decltype(&free)> real(realpath(native.c_str(), nullptr), &free);
-        real)
-        native = real.get();
-    CheckWritable(path, native);
-    if (FirstReplacementIn(NativeFolderOf(native)))
-        RemoveLeftoversIn(NativeFolderOf(native));
+namespace {
+
+// The bytes into a new temporary file beside the native path, stored, and
+// renamed over it, with `mode` when the old file had one; on any failure the
+// temporary file goes and the old file stays.
+void WriteBesideAndRename(const std::string& path, const std::string& native,
+                          std::string_view bytes, std::optional<mode_t> mode) {
     std::string temporary;
     const int fd = CreateTemporaryBeside(native, temporary);
     if (fd < 0)
         throw FileFailure("Cannot create file", path, LastOSErrorText());
     try {
+        if (mode && fchmod(fd, *mode) != 0) {
+            const std::string reason = LastOSErrorText();
+            close(fd);
+            throw FileFailure("Cannot write file", path, reason);
+        }
         WriteAll(fd, path, bytes, true);
-        struct stat target;
-        if (stat(native.c_str(), &target) == 0 && chmod(temporary.c_str(), target.st_mode & 07777))
-            throw FileFailure("Cannot write file", path, LastOSErrorText());
         if (rename(temporary.c_str(), native.c_str()) != 0)
             throw FileFailure("Cannot write file", path, LastOSErrorText());
     } catch (...) {
         unlink(temporary.c_str());
         throw;
     }
+}
+
+} // namespace
+
+void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
+    std::string native = NativePath(path);
+    // One look at the old file: a link's target is replaced, not the link.
+    struct stat info;
+    bool exists = lstat(native.c_str(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode)) {
+        if (const std::unique_ptr<char, decltype(&free)> real(realpath(native.c_str(), nullptr),
+                                                              &free);
+            real)
+            native = real.get();
+        exists = stat(native.c_str(), &info) == 0;
+    }
+    if (exists && IsReadOnly(info))
+        throw FileFailure("Cannot create file", path, "The file is read-only");
+    const std::optional<mode_t> mode =
+        exists ? std::optional<mode_t>(info.st_mode & 07777) : std::nullopt;
+    if (FirstReplacementIn(NativeFolderOf(native)))
+        RemoveLeftoversIn(NativeFolderOf(native));
+    // The folder's kept listing learns the name, so that replacing many files
+    // in one folder does not list it anew for each.
+    AddName(native, [&] {
+        WriteBesideAndRename(path, native, bytes, mode);
+        return true;
+    });
 }
 
 bool RemoveFile(const std::string& path) {

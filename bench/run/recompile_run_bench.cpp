@@ -93,8 +93,11 @@ template <typename Work> void Measure(const char* label, Work work) {
 int main(int argc, char** argv) {
     if (argc > 1)
         SourceFiles = std::stoi(argv[1]);
-    const fs::path root =
-        fs::temp_directory_path() / ("vr-run-bench-" + std::to_string(std::time(nullptr)));
+    // In memory where there is such a folder, so that the disk's write-back
+    // does not swamp what the run itself costs.
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path root = base / ("vr-run-bench-" + std::to_string(std::time(nullptr)));
     const fs::path registry = root / "registry";
     fs::create_directories(registry);
     setenv("VR_REGISTRY_DIR", registry.c_str(), 1);
