@@ -11,7 +11,7 @@ BackgroundProgram::BackgroundProgram(const std::string& program,
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                         nullptr, nullptr, &startup, &process))
         throw std::runtime_error("cannot start " + program);
     CloseHandle(process.hThread);
