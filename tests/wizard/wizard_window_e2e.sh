@@ -135,7 +135,10 @@ used=$(find "$lib" -maxdepth 2 -ipath "$lib/LibD18/pvxStrs.pas" | head -n 1)
 # --- a run terminated during a compile: the next start restores the IDE ---
 # The design-time package's compile waits, so that the run is terminated after
 # it delivered the runtime package to the system folder.
-sys32=$WINEPREFIX/drive_c/windows/system32
+# The system folder: a 32-bit program on 64-bit Windows writes to "system32"
+# and reaches syswow64 (each build folder's prefix sees programs of one kind).
+sys32=$WINEPREFIX/drive_c/windows/syswow64
+[ -f "$sys32/FMXpvxd18.bpl" ] || sys32=$WINEPREFIX/drive_c/windows/system32
 [ -f "$sys32/FMXpvxd18.bpl" ] || fail "no runtime package in the system folder"
 printf 'an older build' > "$sys32/FMXpvxd18.bpl"
 dcl=$lib/Source/dclFMXpvxd18.dpk
