@@ -237,7 +237,7 @@ PackageDelivery DeliverPackage(const TtbxXMLItem& action, const RecompileRequest
 const char* ResultLineEnd(TCompileResult result) {
     switch (result) {
     case TCompileResult::NotCompiled:
-        return " not compiled!";
+        return NotCompiledMark;
     case TCompileResult::NotDelivered:
         return NotDeliveredMark;
     default:

@@ -13,9 +13,10 @@
 // the package as compiled or not in the message pane, followed by its
 // registration line or an empty line.
 //
-// The end of a package's pane line, after its source's name, when it compiled
-// but a file of it could not be delivered to the IDE's folders (the line
-// before says which and why).
+// The end of a package's pane line, after its source's name, when it did not
+// compile, and when it compiled but a file of it could not be delivered to the
+// IDE's folders (the line before says which and why).
+inline constexpr const char* NotCompiledMark = " not compiled!";
 inline constexpr const char* NotDeliveredMark = " not delivered!";
 
 // A package counts as compiled only when the captured output holds no error

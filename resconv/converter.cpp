@@ -142,5 +142,5 @@ void TResourceConverter::ConvertFile(const std::string& path, const std::string&
         return;
     }
     Out << NamePartAtAnyDelimiter(path) << " -> " << DisplayPath(xmlPath) << '\n';
-    document.SaveToFile(NativePath(xmlPath));
+    document.SaveToFile(xmlPath);
 }

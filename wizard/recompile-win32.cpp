@@ -31,8 +31,7 @@ bool RecoverStoppedRunAtStart(std::optional<std::string>& line) {
         line = RecoverStoppedRun(WorkDir());
         return true;
     } catch (const std::exception& error) {
-        ::MessageBoxA(nullptr, error.what(), "Vantrel FMX recompile wizard",
-                      MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        ::MessageBoxA(nullptr, error.what(), WizardTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return false;
     }
 }

@@ -246,7 +246,7 @@ void TWizardPresenter::CompileBClick() {
 }
 
 void TWizardPresenter::TOutcomeWatch::AddMessage(const std::string& line) {
-    NotCompiledReported = NotCompiledReported || line.ends_with(" not compiled!") ||
+    NotCompiledReported = NotCompiledReported || line.ends_with(NotCompiledMark) ||
                           line.ends_with(NotDeliveredMark) || line == NoPackageCompiledLine;
     Host.AddMessage(line);
 }

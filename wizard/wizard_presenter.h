@@ -26,6 +26,9 @@ class TWizardHost : public RecompileHost {
 // The recompile run; the programs pass RunRecompile.
 using TRecompileRunner = std::function<void(const RecompileRequest&, RecompileHost&)>;
 
+// The program's name in its window caption and message boxes.
+inline constexpr const char* WizardTitle = "Vantrel FMX recompile wizard";
+
 class TWizardPresenter {
   public:
     // The settings are kept in store, which must outlive the presenter.
@@ -91,7 +94,7 @@ class TWizardPresenter {
     TCheckControl InstallCB{true};
 
     // The window's caption, with the version text once the window is created.
-    std::string Caption = "Vantrel FMX recompile wizard";
+    std::string Caption = WizardTitle;
 
     // Facts gathered at creation.
     TMachineFacts Machine;
