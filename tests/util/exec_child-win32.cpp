@@ -28,6 +28,9 @@ std::string ConsoleTitle() {
 } // namespace
 
 // Without a display Wine's consoles have no windows, so the program makes its own.
+// With one, Wine's console window comes too, a moment later, with the same
+// title; closing it does not end the program as on Windows. The program's own
+// window stays on top, so that a lookup by title finds it first.
 void OpenCloseableConsoleWindow() {
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread([ready] {
@@ -36,8 +39,9 @@ void OpenCloseableConsoleWindow() {
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = "VrExecChildConsole";
         RegisterClassA(&windowClass);
-        CreateWindowExA(0, windowClass.lpszClassName, ConsoleTitle().c_str(), WS_OVERLAPPED, 0, 0,
-                        100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+        CreateWindowExA(WS_EX_TOPMOST, windowClass.lpszClassName, ConsoleTitle().c_str(),
+                        WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, windowClass.hInstance,
+                        nullptr);
         SetEvent(ready);
         MSG message;
         while (GetMessageA(&message, nullptr, 0, 0) > 0)

@@ -5,6 +5,7 @@
 //   write F T    file F holds T                 sleep MS    waits MS milliseconds
 //   window       can be closed like a console   exit CODE   ends with that status
 //   args         prints each remaining argument in brackets and ends
+//   waitfor F    waits until file F exists (a minute at most)
 
 #include "tests/util/exec_child.h"
 
@@ -35,6 +36,11 @@ int main(int argc, char** argv) {
             i += 2;
         } else if (command == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(operand)));
+            ++i;
+        } else if (command == "waitfor") {
+            // Lets a test decide when the child goes on, however slow the machine.
+            for (int tick = 0; tick < 6000 && !std::filesystem::exists(operand); ++tick)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ++i;
         } else if (command == "window") {
             OpenCloseableConsoleWindow();

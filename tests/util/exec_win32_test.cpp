@@ -18,8 +18,10 @@ TEST_F(ExecTest, QuitMessageDuringTheWaitIsDropped) {
 TEST_F(ExecTest, StopThatCannotFindTheConsoleWindowLeavesTheProcessRunning) {
     bool quit = false;
     TtbExec exec;
-    exec.Path = Child(
-        Line({"write ", Native("up.txt"), " yes sleep 2000 write ", Native("done.txt"), " yes"}));
+    // The child stays until the test lets it go: a slow first window lookup
+    // must not look like a stop that ended it.
+    exec.Path = Child(Line({"write ", Native("up.txt"), " yes waitfor ", Native("go.txt"),
+                            " write ", Native("done.txt"), " yes"}));
     exec.StillWait = false;
     exec.OnQuitProcess = [&](TtbExecThread&) { quit = true; };
     exec.Start();
@@ -29,6 +31,7 @@ TEST_F(ExecTest, StopThatCannotFindTheConsoleWindowLeavesTheProcessRunning) {
     EXPECT_TRUE(exec.Outcome().Started);
     EXPECT_FALSE(exec.Outcome().Ended);
     // Left running, the child finishes on its own.
+    WriteFileBytes(Temp / "go.txt", "go");
     EXPECT_TRUE(Eventually([&] { return FileExists(Temp / "done.txt"); }));
 }
 

@@ -2,7 +2,8 @@
 # The wizard's windows at one screen scale under Wine: the prefix's
 # "LogPixels" set before the Wine server starts, the layout test at that DPI,
 # then screenshots of both windows to the build folder. Run it inside a
-# virtual display, with WINEPREFIX naming a prefix for these tests alone.
+# virtual display, through scripts/wine-session, with WINEPREFIX naming a
+# prefix for these tests alone.
 # Usage: wizard_window_dpi.sh BUILD_DIR SOURCE_DIR DPI
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -23,7 +24,7 @@ shot() {
 wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null
 wine_run reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null
 wineserver -w
-VR_WINE_FRESH_SERVER=1 wine_run cmd /c ver > /dev/null
+wine_run cmd /c ver > /dev/null 2>&1
 
 VR_TEST_DPI=$dpi wine_run "$build/tests/wizard/wizard_window_layout_test.exe" --gtest_color=no |
   tr -d '\r'

@@ -6,7 +6,8 @@
 # unattended run that first rolls back a stopped run's journal and must leave
 # the settings as they were, a run terminated during a compile and rolled back
 # by the next start, and an error that ends an unattended run. Screenshots of
-# both windows go to the build folder. Run it inside a virtual display.
+# both windows go to the build folder. Run it inside a virtual display, through
+# scripts/wine-session.
 # Usage: wizard_window_e2e.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -14,8 +15,6 @@ source=$(cd "$2" && pwd)
 export VR_BUILD_DIR=$build
 
 source "$source/tests/wizard/window_test.sh"
-# The first start brings up a Wine server on this display.
-VR_WINE_FRESH_SERVER=1 wine_run cmd /c ver >/dev/null
 
 fail() {
   echo "FAIL: $*" >&2
