@@ -73,6 +73,7 @@ void CopyFileSet(const std::string& sourceFolder, const std::string& targetFolde
     // Looked at once: the files go to one folder.
     if (!target.empty() && !IsDirectory(target))
         return;
+    const TFolderKeptOpen targetFolderOpen(target);
     for (const std::string& mask : SplitMasks(includeMasks))
         for (const std::string& name : ListFiles(sourceFolder, mask))
             if (!MatchesAny(name, excludes))

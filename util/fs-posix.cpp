@@ -129,15 +129,16 @@ std::string NativeFolderOf(const std::string& native) {
     return native.substr(0, native.rfind('/') + 1); // npos + 1 is 0
 }
 
-// A new file beside the native path under a name no other file has: created
-// exclusively and never through a link that happens to bear the name.
-int CreateTemporaryBeside(const std::string& native, std::string& temporary) {
+// A new file beside the native path (relative to the folder `at`) under a name
+// no other file has: created exclusively and never through a link that
+// happens to bear the name.
+int CreateTemporaryBeside(int at, const std::string& native, std::string& temporary) {
     const std::string folder = NativeFolderOf(native);
     const std::string name = native.substr(folder.size());
     for (unsigned attempt = 0;; ++attempt) {
         temporary = folder + TemporaryFileName(name, static_cast<std::uint32_t>(getpid()), attempt);
-        const int fd =
-            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = openat(at, temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -252,26 +253,29 @@ void AppendFileBytes(const std::string& path, std::string_view bytes) {
 
 namespace {
 
-// The bytes into a new temporary file beside the native path, stored, and
-// renamed over it, with `mode` when the old file had one; on any failure the
-// temporary file goes and the old file stays.
-void WriteBesideAndRename(const std::string& path, const std::string& native,
-                          std::string_view bytes, std::optional<mode_t> mode) {
+// No old file whose permissions a replacement keeps.
+constexpr mode_t NoMode = static_cast<mode_t>(-1);
+
+// The bytes into a new temporary file beside the native path (relative to the
+// folder `at`), stored, and renamed over it, with `mode` unless it is NoMode;
+// on any failure the temporary file goes and the old file stays.
+void WriteBesideAndRename(const std::string& path, int at, const std::string& native,
+                          std::string_view bytes, mode_t mode) {
     std::string temporary;
-    const int fd = CreateTemporaryBeside(native, temporary);
+    const int fd = CreateTemporaryBeside(at, native, temporary);
     if (fd < 0)
         throw FileFailure("Cannot create file", path, LastOSErrorText());
     try {
-        if (mode && fchmod(fd, *mode) != 0) {
+        if (mode != NoMode && fchmod(fd, mode) != 0) {
             const std::string reason = LastOSErrorText();
             close(fd);
             throw FileFailure("Cannot write file", path, reason);
         }
         WriteAll(fd, path, bytes, true);
-        if (rename(temporary.c_str(), native.c_str()) != 0)
+        if (renameat(at, temporary.c_str(), at, native.c_str()) != 0)
             throw FileFailure("Cannot write file", path, LastOSErrorText());
     } catch (...) {
-        unlink(temporary.c_str());
+        unlinkat(at, temporary.c_str(), 0);
         throw;
     }
 }
@@ -279,29 +283,52 @@ void WriteBesideAndRename(const std::string& path, const std::string& native,
 } // namespace
 
 void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
-    std::string native = NativePath(path);
-    // One look at the old file: a link's target is replaced, not the link.
-    struct stat info;
-    bool exists = lstat(native.c_str(), &info) == 0;
-    if (exists && S_ISLNK(info.st_mode)) {
-        if (const std::unique_ptr<char, decltype(&free)> real(realpath(native.c_str(), nullptr),
+    const std::string slashed = DisplayPath(path);
+    std::string folder = NativeFolderOf(slashed);
+    const std::string name = slashed.substr(folder.size());
+    const auto replace = [&](int at, const std::string& spelled, bool listed) {
+        // One look at the old file, when there is one.
+        struct stat info;
+        bool exists = listed && fstatat(at, spelled.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        int where = at;
+        std::string target = spelled;
+        if (exists && S_ISLNK(info.st_mode)) { // a link's target is replaced, not the link
+            const std::string link = folder + spelled;
+            const std::unique_ptr<char, decltype(&free)> real(realpath(link.c_str(), nullptr),
                                                               &free);
-            real)
-            native = real.get();
-        exists = stat(native.c_str(), &info) == 0;
+            where = AT_FDCWD;
+            target = real ? real.get() : link;
+            exists = stat(target.c_str(), &info) == 0;
+        }
+        if (exists && IsReadOnly(info))
+            throw FileFailure("Cannot create file", path, "The file is read-only");
+        WriteBesideAndRename(path, where, target, bytes, exists ? info.st_mode & 07777 : NoMode);
+    };
+    // The folder as spelled first: it mostly exists so.
+    for (bool spelledAsGiven : {true, false}) {
+        if (!spelledAsGiven)
+            folder = NativePath(folder);
+        if (FirstReplacementIn(folder))
+            RemoveLeftoversIn(folder);
+        if (WriteInFolder(folder, name, replace))
+            return;
     }
-    if (exists && IsReadOnly(info))
-        throw FileFailure("Cannot create file", path, "The file is read-only");
-    const std::optional<mode_t> mode =
-        exists ? std::optional<mode_t>(info.st_mode & 07777) : std::nullopt;
-    if (FirstReplacementIn(NativeFolderOf(native)))
-        RemoveLeftoversIn(NativeFolderOf(native));
-    // The folder's kept listing learns the name, so that replacing many files
-    // in one folder does not list it anew for each.
-    AddName(native, [&] {
-        WriteBesideAndRename(path, native, bytes, mode);
-        return true;
-    });
+    throw FileFailure("Cannot create file", path, LastOSErrorText());
+}
+
+// Kept as ReplaceFileBytes names the folder: as spelled when it exists so.
+TFolderKeptOpen::TFolderKeptOpen(const std::string& folder) {
+    const std::string slashed = DisplayPath(folder);
+    const std::string named = slashed.empty() || slashed.ends_with('/') ? slashed : slashed + '/';
+    if (KeepFolderOpen(named))
+        Folder = named;
+    else if (const std::string native = NativePath(named); KeepFolderOpen(native))
+        Folder = native;
+}
+
+TFolderKeptOpen::~TFolderKeptOpen() {
+    if (!Folder.empty())
+        CloseKeptFolder(Folder);
 }
 
 bool RemoveFile(const std::string& path) {

@@ -150,6 +150,10 @@ void AppendFileBytes(const std::string& path, std::string_view bytes) {
     WriteWithDisposition(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
 }
 
+// Windows opens no folder handle for a path here: nothing to keep.
+TFolderKeptOpen::TFolderKeptOpen(const std::string&) {}
+TFolderKeptOpen::~TFolderKeptOpen() = default;
+
 void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
     CheckWritable(path);
     if (FirstReplacementIn(FolderPartAtAnyDelimiter(path)))

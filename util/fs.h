@@ -45,6 +45,20 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // longer running left (killed while they wrote); those of running programs stay.
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
 
+// Keeps a folder open while it lives, so that replacing many files in it
+// costs no new look-up of the folder's path for each (on POSIX; on Windows it
+// does nothing). Nothing when the folder cannot be opened.
+class TFolderKeptOpen {
+  public:
+    explicit TFolderKeptOpen(const std::string& folder);
+    ~TFolderKeptOpen();
+    TFolderKeptOpen(const TFolderKeptOpen&) = delete;
+    TFolderKeptOpen& operator=(const TFolderKeptOpen&) = delete;
+
+  private:
+    std::string Folder; // as the file layer names it; empty when not kept
+};
+
 // Appends the bytes, creating the file when missing. Raises EFileError.
 void AppendFileBytes(const std::string& path, std::string_view bytes);
 

@@ -4,12 +4,14 @@
 
 #include "engine/recompile_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -79,13 +81,36 @@ double CpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
-template <typename Work> void Measure(const char* label, Work work) {
+struct Figures {
+    double Cpu;
+    double Wall;
+};
+
+template <typename Work> Figures Measure(Work work) {
     const double cpuStart = CpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
     work();
-    const double cpu = CpuSeconds() - cpuStart;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
-    std::printf("%-34s CPU %7.3f s   wall %7.3f s\n", label, cpu, wall.count());
+    return {CpuSeconds() - cpuStart, wall.count()};
+}
+
+void Print(const char* label, const Figures& figures) {
+    std::printf("%-34s CPU %7.3f s   wall %7.3f s\n", label, figures.Cpu, figures.Wall);
+}
+
+// One recompile and one plain copy on a library laid out anew below root.
+std::pair<Figures, Figures> Round(const fs::path& root) {
+    LayOutScaledLibrary(root);
+    SilentHost host;
+    const Figures run = Measure([&] { RunRecompile(MainPackRun(root), host); });
+    const Figures copy = Measure([&] {
+        fs::create_directories(root / "plain");
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / "lib" / "Source"))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), root / "plain" / entry.path().filename());
+    });
+    fs::remove_all(root);
+    return {run, copy};
 }
 
 } // namespace
@@ -98,20 +123,26 @@ int main(int argc, char** argv) {
     const fs::path base =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path root = base / ("vr-run-bench-" + std::to_string(std::time(nullptr)));
-    const fs::path registry = root / "registry";
+    const fs::path registry =
+        base / ("vr-run-bench-registry-" + std::to_string(std::time(nullptr)));
     fs::create_directories(registry);
     setenv("VR_REGISTRY_DIR", registry.c_str(), 1);
-    LayOutScaledLibrary(root);
     std::printf("%d source files\n", SourceFiles);
 
-    SilentHost host;
-    Measure("whole recompile (main package)", [&] { RunRecompile(MainPackRun(root), host); });
-    Measure("plain copy of the source files", [&] {
-        fs::create_directories(root / "plain");
-        for (const fs::directory_entry& entry : fs::directory_iterator(root / "lib" / "Source"))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), root / "plain" / entry.path().filename());
-    });
-    fs::remove_all(root);
+    // Rounds in turn, and the least of each: a shared machine's noise only
+    // ever adds time.
+    constexpr int Rounds = 3;
+    Figures run{1e9, 1e9};
+    Figures copy{1e9, 1e9};
+    for (int round = 0; round < Rounds; ++round) {
+        const auto [roundRun, roundCopy] = Round(root);
+        Print("whole recompile (main package)", roundRun);
+        Print("plain copy of the source files", roundCopy);
+        run = {std::min(run.Cpu, roundRun.Cpu), std::min(run.Wall, roundRun.Wall)};
+        copy = {std::min(copy.Cpu, roundCopy.Cpu), std::min(copy.Wall, roundCopy.Wall)};
+    }
+    std::printf("least of %d rounds: recompile CPU %.3f s, plain copy CPU %.3f s, ratio %.2f\n",
+                Rounds, run.Cpu, copy.Cpu, run.Cpu / copy.Cpu);
+    fs::remove_all(registry);
     return 0;
 }

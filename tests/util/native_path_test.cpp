@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -61,6 +62,36 @@ TEST_F(NativePathTest, ChangesAfterAnEarlierLookAreSeen) {
     std::ofstream(res / "Other.txt").put('x');
     EXPECT_EQ(NativePath(Temp / "res\\own.txt"), Temp.Path() + "/Res/own.txt");
     EXPECT_EQ(NativePath(Temp / "res\\OTHER.txt"), Temp.Path() + "/Res/Other.txt");
+}
+
+// Replacements take the folder's own spelling of a name, with the folder kept
+// open or not, and see what other programs change meanwhile.
+TEST_F(NativePathTest, ReplacementsFollowTheFolderSpelling) {
+    namespace fs = std::filesystem;
+    const fs::path res = fs::path(Temp.Path()) / "Res";
+    const auto names = [&res] {
+        std::set<std::string> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(res))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    ReplaceFileBytes(Temp / "res\\Strings.xml", "as spelled");
+    {
+        const TFolderKeptOpen kept(Temp / "RES\\");
+        ReplaceFileBytes(Temp / "RES\\strings.XML", "other case");
+        ReplaceFileBytes(Temp / "res\\New.txt", "new");
+        std::ofstream(res / "Late.TXT").put('x'); // as another program would
+        ReplaceFileBytes(Temp / "res\\late.txt", "late");
+        EXPECT_EQ(names(), (std::set<std::string>{"Late.TXT", "New.txt", "Strings.xml"}));
+        EXPECT_EQ(ReadFileBytes(Temp / "Res\\Strings.xml"), "other case");
+        EXPECT_EQ(ReadFileBytes(Temp / "Res\\Late.TXT"), "late");
+    }
+    fs::remove_all(res);
+    fs::create_directory(res);
+    std::ofstream(res / "NEW.txt").put('x');
+    ReplaceFileBytes(Temp / "res\\new.TXT", "in the new folder");
+    EXPECT_EQ(names(), std::set<std::string>{"NEW.txt"});
+    EXPECT_EQ(ReadFileBytes(Temp / "Res\\NEW.txt"), "in the new folder");
 }
 
 TEST_F(NativePathTest, RelativeLookupsFollowTheCurrentFolder) {

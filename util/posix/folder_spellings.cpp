@@ -3,10 +3,12 @@
 #include "util/text.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -38,11 +40,22 @@ const char* FolderArgument(const std::string& folder) {
     return folder.empty() ? "." : folder.c_str();
 }
 
+FolderStamp StampOf(const struct stat& info) {
+    return FolderStamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+}
+
 std::optional<FolderStamp> StampOf(const std::string& folder) {
     struct stat info;
     if (stat(FolderArgument(folder), &info) != 0 || !S_ISDIR(info.st_mode))
         return std::nullopt;
-    return FolderStamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+    return StampOf(info);
+}
+
+std::optional<FolderStamp> StampOfOpen(int folder) {
+    struct stat info;
+    if (fstat(folder, &info) != 0)
+        return std::nullopt;
+    return StampOf(info);
 }
 
 // Lower-cased name -> the smallest of its spellings in byte order.
@@ -76,11 +89,35 @@ constexpr std::size_t MostFolders = 32;
 struct Listings {
     std::mutex Lock; // the process runner's worker threads resolve paths too
     std::unordered_map<std::string, Listing> ByFolder;
+    std::unordered_map<std::string, int> KeptOpen; // folder -> handle
 };
 
 Listings& KeptListings() {
     static Listings listings;
     return listings;
+}
+
+} // namespace
+
+namespace {
+
+// The folder's kept listing, read anew unless it is still current with the stamp.
+// Nothing when the folder cannot be read. Called with the listings locked.
+Listing* CurrentListing(Listings& kept, const std::string& folder, const FolderStamp& stamp) {
+    auto listing = kept.ByFolder.find(folder);
+    if (listing != kept.ByFolder.end() && SameStamp(listing->second.Stamp, stamp))
+        return &listing->second;
+    std::optional<Spellings> names = ReadSpellings(folder);
+    if (!names)
+        return nullptr; // not kept: the reason, such as too many open files, may pass
+    if (listing == kept.ByFolder.end() && kept.ByFolder.size() >= MostFolders)
+        kept.ByFolder.clear();
+    return &kept.ByFolder.insert_or_assign(folder, Listing{stamp, std::move(*names)}).first->second;
+}
+
+std::optional<std::string> Spelling(const Listing& listing, std::string_view name) {
+    const auto found = listing.Names.find(LowerCaseAscii(name));
+    return found == listing.Names.end() ? std::nullopt : std::optional(found->second);
 }
 
 } // namespace
@@ -92,17 +129,77 @@ std::optional<std::string> FindSpelling(const std::string& folder, std::string_v
     const std::optional<FolderStamp> stamp = StampOf(folder);
     if (!stamp)
         return std::nullopt;
-    auto listing = kept.ByFolder.find(folder);
-    if (listing == kept.ByFolder.end() || !SameStamp(listing->second.Stamp, stamp)) {
-        std::optional<Spellings> names = ReadSpellings(folder);
-        if (!names)
-            return std::nullopt; // not kept: the reason, such as too many open files, may pass
-        if (listing == kept.ByFolder.end() && kept.ByFolder.size() >= MostFolders)
-            kept.ByFolder.clear();
-        listing = kept.ByFolder.insert_or_assign(folder, Listing{*stamp, std::move(*names)}).first;
+    const Listing* listing = CurrentListing(kept, folder, *stamp);
+    if (!listing)
+        return std::nullopt;
+    return Spelling(*listing, name).value_or(std::string());
+}
+
+bool KeepFolderOpen(const std::string& folder) {
+    const int handle = open(FolderArgument(folder), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    Listings& kept = KeptListings();
+    const std::lock_guard lock(kept.Lock);
+    if (const auto [entry, added] = kept.KeptOpen.try_emplace(folder, handle); !added) {
+        close(entry->second);
+        entry->second = handle;
     }
-    const auto found = listing->second.Names.find(LowerCaseAscii(name));
-    return found == listing->second.Names.end() ? std::string() : found->second;
+    return true;
+}
+
+void CloseKeptFolder(const std::string& folder) {
+    Listings& kept = KeptListings();
+    const std::lock_guard lock(kept.Lock);
+    if (const auto entry = kept.KeptOpen.find(folder); entry != kept.KeptOpen.end()) {
+        close(entry->second);
+        kept.KeptOpen.erase(entry);
+    }
+}
+
+bool WriteInFolder(const std::string& folder, std::string_view name,
+                   const std::function<void(int, const std::string&, bool)>& write) {
+    Listings& kept = KeptListings();
+    const std::lock_guard lock(kept.Lock);
+    // The folder's handle, opened for this write unless it is kept open: the
+    // looks at the folder cost no walk of its path, and the write names its
+    // files relative to it.
+    const auto keptOpen = kept.KeptOpen.find(folder);
+    const int opened = keptOpen != kept.KeptOpen.end()
+                           ? -1
+                           : open(FolderArgument(folder), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int handle = opened >= 0                       ? opened
+                       : keptOpen != kept.KeptOpen.end() ? keptOpen->second
+                                                         : -1;
+    if (handle < 0)
+        return false;
+    const std::unique_ptr<const int, void (*)(const int*)> closer(&opened, [](const int* fd) {
+        if (*fd >= 0)
+            close(*fd);
+    });
+    const std::optional<FolderStamp> stamp = StampOfOpen(handle);
+    if (!stamp)
+        return false;
+    // Without a current listing, a name that exists as spelled needs none:
+    // a single file replaced in a large folder costs no reading of it.
+    const auto keptListing = kept.ByFolder.find(folder);
+    struct stat info;
+    if ((keptListing == kept.ByFolder.end() || !SameStamp(keptListing->second.Stamp, stamp)) &&
+        fstatat(handle, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        write(handle, std::string(name), true);
+        return true;
+    }
+    Listing* listing = CurrentListing(kept, folder, *stamp);
+    if (!listing)
+        return false;
+    const std::optional<std::string> spelling = Spelling(*listing, name);
+    write(handle, spelling.value_or(std::string(name)), spelling.has_value());
+    // As in AddName: current before the write, current after it with the name.
+    if (const std::optional<FolderStamp> after = StampOfOpen(handle)) {
+        listing->Stamp = *after;
+        AddSpelling(listing->Names, name);
+    }
+    return true;
 }
 
 bool AddName(const std::string& nativePath, const std::function<bool()>& add) {

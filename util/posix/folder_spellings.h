@@ -20,3 +20,20 @@ std::optional<std::string> FindSpelling(const std::string& folder, std::string_v
 // returns false when that fails, and adds the name to the folder's kept listing,
 // so that this process's own creations cost no new listing.
 bool AddName(const std::string& nativePath, const std::function<bool()>& add);
+
+// Calls `write` with the open folder, the name as the folder spells it
+// ignoring letter case (as given when it has no such entry) and whether the
+// folder has it, all from one look at the folder, and keeps the listing
+// current with the name added. False, without the call, when the folder cannot
+// be opened or read; exceptions of `write` pass. Costs no look at the name
+// itself, which mostly is new.
+bool WriteInFolder(
+    const std::string& folder, std::string_view name,
+    const std::function<void(int folder, const std::string& name, bool listed)>& write);
+
+// Keeps the folder (a native path ending in '/') open until CloseKeptFolder,
+// and WriteInFolder uses that handle. False when it cannot be opened. While
+// kept, the path is taken to name that folder: a folder that another program
+// renames or replaces meanwhile is not noticed.
+bool KeepFolderOpen(const std::string& folder);
+void CloseKeptFolder(const std::string& folder);
