@@ -97,10 +97,6 @@ Listings& KeptListings() {
     return listings;
 }
 
-} // namespace
-
-namespace {
-
 // The folder's kept listing, read anew unless it is still current with the stamp.
 // Nothing when the folder cannot be read. Called with the listings locked.
 Listing* CurrentListing(Listings& kept, const std::string& folder, const FolderStamp& stamp) {
@@ -164,13 +160,12 @@ bool WriteInFolder(const std::string& folder, std::string_view name,
     // The folder's handle, opened for this write unless it is kept open: the
     // looks at the folder cost no walk of its path, and the write names its
     // files relative to it.
-    const auto keptOpen = kept.KeptOpen.find(folder);
-    const int opened = keptOpen != kept.KeptOpen.end()
-                           ? -1
-                           : open(FolderArgument(folder), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int handle = opened >= 0                       ? opened
-                       : keptOpen != kept.KeptOpen.end() ? keptOpen->second
-                                                         : -1;
+    int opened = -1;
+    int handle = -1;
+    if (const auto keptOpen = kept.KeptOpen.find(folder); keptOpen != kept.KeptOpen.end())
+        handle = keptOpen->second;
+    else
+        handle = opened = open(FolderArgument(folder), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return false;
     const std::unique_ptr<const int, void (*)(const int*)> closer(&opened, [](const int* fd) {
