@@ -320,14 +320,16 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
 TFolderKeptOpen::TFolderKeptOpen(const std::string& folder) {
     const std::string slashed = DisplayPath(folder);
     const std::string named = slashed.empty() || slashed.ends_with('/') ? slashed : slashed + '/';
-    if (KeepFolderOpen(named))
-        Folder = named;
-    else if (const std::string native = NativePath(named); KeepFolderOpen(native))
-        Folder = native;
+    Folder = named;
+    Kept = KeepFolderOpen(Folder);
+    if (!Kept) {
+        Folder = NativePath(named);
+        Kept = KeepFolderOpen(Folder);
+    }
 }
 
 TFolderKeptOpen::~TFolderKeptOpen() {
-    if (!Folder.empty())
+    if (Kept)
         CloseKeptFolder(Folder);
 }
 

@@ -56,7 +56,8 @@ class TFolderKeptOpen {
     TFolderKeptOpen& operator=(const TFolderKeptOpen&) = delete;
 
   private:
-    std::string Folder; // as the file layer names it; empty when not kept
+    std::string Folder; // as the file layer names it ("" for the current one)
+    bool Kept = false;
 };
 
 // Appends the bytes, creating the file when missing. Raises EFileError.

@@ -94,6 +94,23 @@ TEST_F(NativePathTest, ReplacementsFollowTheFolderSpelling) {
     EXPECT_EQ(ReadFileBytes(Temp / "Res\\NEW.txt"), "in the new folder");
 }
 
+// The current folder kept open is let go with its holder: later writes follow
+// the current folder wherever it then is.
+TEST_F(NativePathTest, AKeptCurrentFolderIsLetGo) {
+    CreateFolder(Temp / "Two");
+    const std::string before = GetCurrentFolder();
+    SetCurrentFolder(Temp / "Res");
+    {
+        const TFolderKeptOpen kept("");
+        ReplaceFileBytes("kept.txt", "1");
+    }
+    SetCurrentFolder(Temp / "Two");
+    ReplaceFileBytes("later.txt", "2");
+    SetCurrentFolder(before);
+    EXPECT_EQ(ReadFileBytes(Temp / "Res\\kept.txt"), "1");
+    EXPECT_EQ(ReadFileBytes(Temp / "Two\\later.txt"), "2");
+}
+
 TEST_F(NativePathTest, RelativeLookupsFollowTheCurrentFolder) {
     CreateFolder(Temp / "Two");
     WriteFileBytes(Temp / "Two\\Only.txt", "");
