@@ -167,8 +167,7 @@ bool DeliverFile(const std::string& source, const std::string& target,
 // The 32-bit IDE takes the x32 design-time packages; the 64-bit IDE, where
 // there is one, the x64 ones. No IDE loads OSX32 packages.
 bool WantsRegistration(const TtbxXMLItem& action, const RecompileRequest& request) {
-    const bool ideLoadsThem = request.TargetPlatform == Platform::X32 ||
-                              (request.TargetPlatform == Platform::X64 && request.X64Ide);
+    const bool ideLoadsThem = request.TargetPlatform == Platform::X32 || request.ForX64Ide();
     return request.InstallPackages && action.GetAttr("install") == "yes" && ideLoadsThem;
 }
 
@@ -187,11 +186,11 @@ bool DeliverOutputs(const TtbxXMLItem& action, const RecompileRequest& request,
                     const OutputsBefore& outputs, RecompileHost& host, std::string& packagePath) {
     packagePath = outputs.Bpl;
     if (OutputFoldersReady(request)) {
-        packagePath = request.SysProps.BplDir + "\\" + NamePart(outputs.Bpl);
+        packagePath = JoinPath(request.SysProps.BplDir, NamePart(outputs.Bpl));
         if (!DeliverFile(outputs.Bpl, packagePath, request, host))
             return false;
         if (outputs.DcpIsNew() &&
-            !DeliverFile(outputs.Dcp, request.SysProps.DcpDir + "\\" + NamePart(outputs.Dcp),
+            !DeliverFile(outputs.Dcp, JoinPath(request.SysProps.DcpDir, NamePart(outputs.Dcp)),
                          request, host))
             return false;
     }
@@ -250,7 +249,7 @@ const char* ResultLineEnd(TCompileResult result) {
 bool BuiltOnPlatform(const std::string& x3264, const RecompileRequest& request) {
     const bool onX64 = request.TargetPlatform == Platform::X64;
     if (x3264 == "x32")
-        return !onX64 || request.X64Ide;
+        return !onX64 || request.ForX64Ide();
     if (x3264 == "x64")
         return onX64;
     return true;

@@ -75,6 +75,7 @@ struct RecompileRequest {
     // design-time packages: an x64 run builds and registers those too. The
     // run finds this out for itself at its start.
     bool X64Ide = false;
+    bool ForX64Ide() const { return TargetPlatform == Platform::X64 && X64Ide; }
     std::string Edition;
     std::string Language; // value of %LANG%; empty when no language is selected
     bool UseTee = false;

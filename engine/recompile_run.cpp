@@ -146,7 +146,7 @@ RecompileRequest WithIdePackageFolders(const RecompileRequest& request) {
 
 // Why an x64 run builds design-time packages, which it otherwise leaves out.
 void LogX64Ide(const RecompileRequest& request) {
-    if (request.TargetPlatform != Platform::X64 || !request.X64Ide)
+    if (!request.ForX64Ide())
         return;
     WriteLog(request.WorkDir,
              "64-bit IDE: " + DisplayPath(X64IdeProgram(request.SysProps.RootDir)) +

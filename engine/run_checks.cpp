@@ -2,7 +2,6 @@
 
 #include "engine/compile_action.h"
 #include "engine/ide_programs.h"
-#include "engine/library_switches.h"
 #include "engine/recompile_run.h"
 #include "util/errors.h"
 #include "util/filesets.h"

@@ -4,6 +4,7 @@
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/file_lock.h"
+#include "util/filesets.h"
 #include "util/fs.h"
 #include "util/text.h"
 
@@ -166,8 +167,11 @@ EFileError Unreadable(const std::string& source, std::size_t line) {
 
 // --- Recording ---
 
-std::string ValueItem(TRootKey root, const std::string& key, const std::string& name) {
-    return std::string("value\t") + RootKeyName(root) + "\\" + key + "\t" + name;
+// What an entry is about, to tell a second record of it.
+std::string ItemOf(const TJournalEntry& entry) {
+    if (entry.Kind == TJournalEntry::TKind::File)
+        return "file\t" + entry.Path;
+    return std::string("value\t") + RootKeyName(entry.Root) + "\\" + entry.Path + "\t" + entry.Name;
 }
 
 std::string ValueDisplayName(const TJournalEntry& entry) {
@@ -179,7 +183,7 @@ std::string ValueDisplayName(const TJournalEntry& entry) {
 // the file under its name; another volume needs a copy.
 void MakeBackup(const std::string& path, const std::string& backup) {
     if (!LinkFile(path, backup))
-        ReplaceFileBytes(backup, ReadFileBytes(path));
+        CopyFileWhole(path, backup);
 }
 
 // --- Restoring: each step may be repeated, should a roll-back be stopped too ---
@@ -289,29 +293,30 @@ std::string TRunJournal::JournalPath() const {
     return WorkDir + JournalFileName;
 }
 
-bool TRunJournal::Knows(const std::string& item) const {
-    return Recorded.contains(LowerCaseAscii(item));
+bool TRunJournal::Knows(const TJournalEntry& entry) const {
+    const std::string item = ItemOf(entry);
+    return std::ranges::any_of(Entries, [&item](const TJournalEntry& known) {
+        return SameTextAscii(ItemOf(known), item);
+    });
 }
 
 void TRunJournal::RecordFile(const std::string& path) {
-    const std::string item = "file\t" + path;
-    if (Knows(item))
-        return;
     TJournalEntry entry = FileRecord(path, {});
+    if (Knows(entry))
+        return;
     if (FileExists(path)) {
         entry.Backup = BackupName(Entries.size() + 1);
         if (Entries.empty())
             RemoveStaleBackups();
         MakeBackup(path, WorkDir + entry.Backup);
     }
-    Add(std::move(entry), item);
+    Add(std::move(entry));
 }
 
 void TRunJournal::RecordValue(TRootKey root, const std::string& key, const std::string& name) {
-    const std::string item = ValueItem(root, key, name);
-    if (Knows(item))
-        return;
     TJournalEntry entry = ValueRecord(root, key, name);
+    if (Knows(entry))
+        return;
     TRegistry registry(root);
     if (registry.OpenKey(key, false)) {
         entry.Type = registry.GetDataType(name);
@@ -324,15 +329,14 @@ void TRunJournal::RecordValue(TRootKey root, const std::string& key, const std::
                                  ": its type is neither a plain string nor a number, and a "
                                  "failed run could not restore it");
     }
-    Add(std::move(entry), item);
+    Add(std::move(entry));
 }
 
-void TRunJournal::Add(TJournalEntry entry, const std::string& item) {
+void TRunJournal::Add(TJournalEntry entry) {
     std::vector<TJournalEntry> entries = Entries;
     entries.push_back(std::move(entry));
     Save(entries);
     Entries = std::move(entries);
-    Recorded.insert(LowerCaseAscii(item));
 }
 
 void TRunJournal::Save(const std::vector<TJournalEntry>& entries) {
@@ -362,7 +366,6 @@ void TRunJournal::Commit() {
     FlushFolder(WorkDir);
     RemoveBackups(Entries);
     Entries.clear();
-    Recorded.clear();
     OnDisk = false;
 }
 
@@ -370,14 +373,16 @@ TRestoredCount TRunJournal::RollBack() {
     TRestoredCount count;
     std::vector<std::string> logLines;
     std::vector<TJournalEntry> left; // newest first, as met
+    std::vector<TJournalEntry> restored;
     std::string failures;
     for (auto entry = Entries.rbegin(); entry != Entries.rend(); ++entry) {
         const bool isFile = entry->Kind == TJournalEntry::TKind::File;
         try {
             const std::optional<std::string> line =
                 isFile ? RestoreFile(*entry, WorkDir) : RestoreValue(*entry);
+            restored.push_back(*entry);
             if (!line)
-                continue;
+                continue; // as it was already
             logLines.push_back(*line);
             ++(isFile ? count.Files : count.RegistryValues);
         } catch (const Exception& error) {
@@ -386,11 +391,6 @@ TRestoredCount TRunJournal::RollBack() {
         }
     }
     std::ranges::reverse(left);
-    std::vector<TJournalEntry> restored;
-    std::ranges::copy_if(Entries, std::back_inserter(restored),
-                         [&left](const TJournalEntry& entry) {
-                             return std::ranges::find(left, entry) == left.end();
-                         });
     if (left.empty()) {
         Commit();
     } else {

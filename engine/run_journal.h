@@ -1,10 +1,8 @@
 #pragma once
 
-#include "engine/recompile_request.h"
 #include "util/registry.h"
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -77,15 +75,14 @@ class TRunJournal {
   private:
     std::string WorkDir;
     std::vector<TJournalEntry> Entries;
-    std::set<std::string> Recorded; // of the items, letter case ignored
     bool OnDisk = false;
 
     TRunJournal(std::string workDir, std::vector<TJournalEntry> entries);
     friend std::optional<std::string> RecoverStoppedRun(const std::string& workDir);
 
     std::string JournalPath() const;
-    bool Knows(const std::string& item) const;
-    void Add(TJournalEntry entry, const std::string& item);
+    bool Knows(const TJournalEntry& entry) const;
+    void Add(TJournalEntry entry);
     void Save(const std::vector<TJournalEntry>& entries);
     void RemoveBackups(const std::vector<TJournalEntry>& entries) const;
     void RemoveStaleBackups() const;
