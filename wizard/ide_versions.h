@@ -17,8 +17,6 @@ struct IdeVersion {
     // Names the IDE's registry keys and shared folders; there is no 13.0, and
     // 13 Florence follows its compiler number (37.0).
     const char* BdsNumber;
-    // Where the IDE lists its design-time packages under HKEY_CURRENT_USER.
-    const char* KnownPackagesKey;
     bool HasX64;
     bool HasOSX32;
     // Where the IDE's package folders lie when its own settings name none.
@@ -39,41 +37,32 @@ struct IdeVersion {
 
 // One row per IDE version, oldest first.
 inline constexpr std::array<IdeVersion, 13> IdeVersions = {{
-    {"Embarcadero RAD Studio XE4  (Delphi, C++)", 18, "11.0",
-     "Software\\Embarcadero\\BDS\\11.0\\Known Packages", true, false,
+    {"Embarcadero RAD Studio XE4  (Delphi, C++)", 18, "11.0", true, false,
      TPackageFolderLayout::RadStudio},
-    {"Embarcadero RAD Studio XE5  (Delphi, C++)", 19, "12.0",
-     "Software\\Embarcadero\\BDS\\12.0\\Known Packages", true, false,
+    {"Embarcadero RAD Studio XE5  (Delphi, C++)", 19, "12.0", true, false,
      TPackageFolderLayout::RadStudio},
-    {"Embarcadero RAD Studio XE6  (Delphi, C++)", 20, "14.0",
-     "Software\\Embarcadero\\BDS\\14.0\\Known Packages", true, true,
+    {"Embarcadero RAD Studio XE6  (Delphi, C++)", 20, "14.0", true, true,
      TPackageFolderLayout::RadStudio},
-    {"Embarcadero RAD Studio XE7  (Delphi, C++)", 21, "15.0",
-     "Software\\Embarcadero\\BDS\\15.0\\Known Packages", true, true,
+    {"Embarcadero RAD Studio XE7  (Delphi, C++)", 21, "15.0", true, true,
      TPackageFolderLayout::RadStudio},
-    {"Embarcadero RAD Studio XE8  (Delphi, C++)", 22, "16.0",
-     "Software\\Embarcadero\\BDS\\16.0\\Known Packages", true, true,
+    {"Embarcadero RAD Studio XE8  (Delphi, C++)", 22, "16.0", true, true,
      TPackageFolderLayout::RadStudio},
-    {"Embarcadero RAD Studio 10 Seattle (Delphi, C++)", 23, "17.0",
-     "Software\\Embarcadero\\BDS\\17.0\\Known Packages", true, true,
+    {"Embarcadero RAD Studio 10 Seattle (Delphi, C++)", 23, "17.0", true, true,
      TPackageFolderLayout::RadStudio},
-    {"Embarcadero RAD Studio 10.1 (Delphi, C++)", 24, "18.0",
-     "Software\\Embarcadero\\BDS\\18.0\\Known Packages", true, true,
+    {"Embarcadero RAD Studio 10.1 (Delphi, C++)", 24, "18.0", true, true,
      TPackageFolderLayout::RadStudio},
-    {"Embarcadero RAD Studio 10.2 (Delphi, C++)", 25, "19.0",
-     "Software\\Embarcadero\\BDS\\19.0\\Known Packages", true, true,
+    {"Embarcadero RAD Studio 10.2 (Delphi, C++)", 25, "19.0", true, true,
      TPackageFolderLayout::RadStudio},
-    {"Embarcadero RAD Studio 10.3 (Delphi, C++)", 26, "20.0",
-     "Software\\Embarcadero\\BDS\\20.0\\Known Packages", true, true,
+    {"Embarcadero RAD Studio 10.3 (Delphi, C++)", 26, "20.0", true, true,
      TPackageFolderLayout::RadStudio},
-    {"Embarcadero RAD Studio 10.4 Sydney (Delphi, C++)", 27, "21.0",
-     "Software\\Embarcadero\\BDS\\21.0\\Known Packages", true, false, TPackageFolderLayout::Studio},
-    {"Embarcadero RAD Studio 11 Alexandria (Delphi, C++)", 28, "22.0",
-     "Software\\Embarcadero\\BDS\\22.0\\Known Packages", true, false, TPackageFolderLayout::Studio},
-    {"Embarcadero RAD Studio 12 Athens (Delphi, C++)", 29, "23.0",
-     "Software\\Embarcadero\\BDS\\23.0\\Known Packages", true, false, TPackageFolderLayout::Studio},
-    {"Embarcadero RAD Studio 13 Florence (Delphi, C++)", 37, "37.0",
-     "Software\\Embarcadero\\BDS\\37.0\\Known Packages", true, false, TPackageFolderLayout::Studio},
+    {"Embarcadero RAD Studio 10.4 Sydney (Delphi, C++)", 27, "21.0", true, false,
+     TPackageFolderLayout::Studio},
+    {"Embarcadero RAD Studio 11 Alexandria (Delphi, C++)", 28, "22.0", true, false,
+     TPackageFolderLayout::Studio},
+    {"Embarcadero RAD Studio 12 Athens (Delphi, C++)", 29, "23.0", true, false,
+     TPackageFolderLayout::Studio},
+    {"Embarcadero RAD Studio 13 Florence (Delphi, C++)", 37, "37.0", true, false,
+     TPackageFolderLayout::Studio},
 }};
 inline constexpr int IdeCount = static_cast<int>(IdeVersions.size());
 

@@ -18,10 +18,8 @@ const int ClientHeight = 593;
 
 const DWORD ListStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 const DWORD EditStyle = WS_TABSTOP | ES_AUTOHSCROLL;
-const DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
 const DWORD CheckStyle = WS_TABSTOP | BS_AUTOCHECKBOX;
 
-const TFontSpec DialogFont = {"Tahoma", 8, false};
 const TFontSpec LabelFont = {"Tahoma", 9, false};
 const TFontSpec PaneFont = {"Courier New", 8, false};
 

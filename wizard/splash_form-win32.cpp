@@ -6,9 +6,7 @@
 
 namespace {
 
-const TFontSpec DialogFont = {"Tahoma", 8, false};
 const TFontSpec BoldFont = {"Tahoma", 8, true};
-const DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
 
 } // namespace
 

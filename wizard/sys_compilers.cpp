@@ -31,7 +31,7 @@ std::string UserKeyOf(const IdeVersion& ide) {
 std::string KnownPackagesKeyOf(const IdeVersion& ide, Platform platform) {
     switch (platform) {
     case Platform::X32:
-        return ide.KnownPackagesKey;
+        return UserKeyOf(ide) + "\\Known Packages";
     case Platform::X64:
         return UserKeyOf(ide) + "\\Known Packages x64";
     case Platform::OSX32:

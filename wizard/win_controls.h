@@ -38,6 +38,10 @@ struct TFontSpec {
     bool Bold;
 };
 
+// What both windows use: their text's font and their push buttons' style.
+const TFontSpec DialogFont = {"Tahoma", 8, false};
+const DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
+
 // One control of a window: its place in the client area at 96 dpi. A
 // drop-down list's height is that of its closed box.
 struct TControlLayout {
