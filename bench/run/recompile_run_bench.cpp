@@ -122,9 +122,9 @@ int main(int argc, char** argv) {
     // does not swamp what the run itself costs.
     const fs::path base =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path root = base / ("vr-run-bench-" + std::to_string(std::time(nullptr)));
-    const fs::path registry =
-        base / ("vr-run-bench-registry-" + std::to_string(std::time(nullptr)));
+    const std::string stamp = std::to_string(std::time(nullptr));
+    const fs::path root = base / ("vr-run-bench-" + stamp);
+    const fs::path registry = base / ("vr-run-bench-registry-" + stamp);
     fs::create_directories(registry);
     setenv("VR_REGISTRY_DIR", registry.c_str(), 1);
     std::printf("%d source files\n", SourceFiles);

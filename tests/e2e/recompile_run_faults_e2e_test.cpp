@@ -3,11 +3,9 @@
 // as a success that was not one.
 
 #include "tests/e2e/recompile_run_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/full_disk.h"
 #include "util/fs.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -121,8 +119,7 @@ std::unique_ptr<BackgroundProgram> HoldInstallation(const SampleCopy& sample) {
     const std::string ready = sample / "holding.txt";
     auto holder = std::make_unique<BackgroundProgram>(
         program ? program : "", std::vector<std::string>{sample / "lib\\recompile.lock", ready});
-    for (int tries = 0; tries < 200 && !FileExists(ready); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Eventually([&ready] { return FileExists(ready); });
     return holder;
 }
 

@@ -122,9 +122,10 @@ inline IdeState ReadIdeState(const SampleCopy& sample, const RecompileRequest& r
         if (!fs::exists(sample.Path(folder)))
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(sample.Path(folder)))
-            if (entry.is_regular_file())
-                state.Files[fs::relative(entry.path(), sample.Path("")).generic_string()] =
-                    sample.Read(fs::relative(entry.path(), sample.Path("")).string());
+            if (entry.is_regular_file()) {
+                const fs::path relative = fs::relative(entry.path(), sample.Path(""));
+                state.Files[relative.generic_string()] = sample.Read(relative.string());
+            }
     }
     state.Packages = KnownPackages(request.SysProps.KnownPackagesKey);
     state.LibraryPath = SearchPath(request.SysProps.LibraryKey);
@@ -137,6 +138,7 @@ inline Lines JournalFiles(const SampleCopy& sample) {
     for (const auto& entry : fs::directory_iterator(sample.Path("lib")))
         if (entry.path().filename().string().starts_with("recompile.journal"))
             names.push_back(entry.path().filename().string());
+    std::ranges::sort(names); // a listing's order is the file system's
     return names;
 }
 

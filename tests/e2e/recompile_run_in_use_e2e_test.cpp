@@ -4,10 +4,8 @@
 
 #include "engine/run_journal.h"
 #include "tests/e2e/recompile_run_fixture.h"
+#include "tests/support/eventually.h"
 #include "util/running_programs.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -19,12 +17,7 @@ struct HeldCase {
 
 // Waits until the holding program has the file open.
 bool HeldSoon(const std::string& path) {
-    for (int tries = 0; tries < 200; ++tries) {
-        if (FileInUse(path))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return Eventually([&path] { return FileInUse(path); });
 }
 
 class RecompileRunHeldPackageTest : public RecompileRunTest,

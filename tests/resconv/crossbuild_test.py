@@ -50,12 +50,16 @@ def sources():
         yield "z%02X.tbc" % lead, [b"z%02X=%c\x00A" % (lead, lead)]
 
 
+# The same for every code page: made once.
+SOURCES = list(sources())
+
+
 def write_tree(root):
     table = []
     for code_page in CODE_PAGES:
         folder = os.path.join(root, "cp%d" % code_page)
         os.makedirs(folder)
-        for name, lines in sources():
+        for name, lines in SOURCES:
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(b"\r\n".join(lines) + b"\r\n")
         table.append(b"CP%d=%d" % (code_page, code_page))
@@ -118,7 +122,7 @@ def main():
         failures = 0
         for code_page in CODE_PAGES:
             written = 0
-            for source, _ in sources():
+            for source, _ in SOURCES:
                 name = os.path.join("cp%d" % code_page, source[:-4] + ".xml")
                 native = read_or_none(os.path.join(native_root, name))
                 windows = read_or_none(os.path.join(windows_root, name))

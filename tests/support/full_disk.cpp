@@ -1,6 +1,8 @@
 #include "tests/support/full_disk.h"
 
-#include <algorithm>
+#include "tests/support/temp_folder.h"
+#include "util/fs.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,18 +14,12 @@ namespace {
 // The fixture writes this file into a mount once it is mounted.
 constexpr const char* MountedMark = "mounted.mark";
 
-fs::path Generic(const std::string& windowsForm) {
-    std::string generic = windowsForm;
-    std::ranges::replace(generic, '\\', '/');
-    return generic;
-}
-
 } // namespace
 
 FullDisk::FullDisk(const std::string& name) {
     const char* disks = std::getenv("VR_FULL_DISKS");
     Folder = std::string(disks ? disks : "") + "\\" + name;
-    IsMounted = disks && *disks && fs::exists(Generic(Folder) / MountedMark);
+    IsMounted = disks && *disks && fs::exists(fs::path(NativePath(Folder)) / MountedMark);
     if (IsMounted)
         Empty();
 }
@@ -39,7 +35,7 @@ std::string FullDisk::Missing() const {
 }
 
 void FullDisk::Fill() const {
-    std::ofstream filler(Generic(Folder) / "filler", std::ios::binary);
+    std::ofstream filler(fs::path(NativePath(Folder)) / "filler", std::ios::binary);
     const std::string block(4096, 'f');
     // A tmpfs of the fixture's size is full long before this many blocks.
     for (int count = 0; count < 65536 && filler.write(block.data(), block.size()).flush(); ++count)
@@ -51,16 +47,12 @@ void FullDisk::Fill() const {
 }
 
 std::vector<std::string> FullDisk::Names(const std::string& relative) const {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Generic(*this / relative)))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
+    return FolderNames(NativePath(*this / relative));
 }
 
 void FullDisk::Empty() const {
     std::error_code ignored;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Generic(Folder), ignored))
+    for (const fs::directory_entry& entry : fs::directory_iterator(NativePath(Folder), ignored))
         if (entry.path().filename() != MountedMark)
             fs::remove_all(entry.path(), ignored);
 }

@@ -2,6 +2,7 @@
 
 #include "tests/support/binary_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -54,4 +55,13 @@ bool TempFolder::Exists(const std::string& relative) const {
 
 void TempFolder::MakeFolder(const std::string& relative) const {
     fs::create_directories(Path(relative));
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
 }

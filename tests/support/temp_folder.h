@@ -7,6 +7,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+// The names in a folder, sorted, for comparing what a folder holds.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 
 class TempFolder {
   public:

@@ -3,17 +3,16 @@
 // What the process runner's tests share: a folder of their own, the child
 // test program's command line, and reading the captured output by lines.
 
+#include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 #include "util/exec.h"
 #include "util/fs.h"
 
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 class ExecTest : public testing::Test {
@@ -47,16 +46,6 @@ class ExecTest : public testing::Test {
         if (!line.empty())
             lines.push_back(line);
         return lines;
-    }
-
-    // Waits (sleeping) for something another process does; fails after a minute.
-    static bool Eventually(const std::function<bool()>& condition) {
-        for (int i = 0; i < 6000; ++i) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
     }
 
     TempFolder Temp;

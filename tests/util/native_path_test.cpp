@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <set>
 
 namespace {
 
@@ -69,12 +68,6 @@ TEST_F(NativePathTest, ChangesAfterAnEarlierLookAreSeen) {
 TEST_F(NativePathTest, ReplacementsFollowTheFolderSpelling) {
     namespace fs = std::filesystem;
     const fs::path res = fs::path(Temp.Path()) / "Res";
-    const auto names = [&res] {
-        std::set<std::string> found;
-        for (const fs::directory_entry& entry : fs::directory_iterator(res))
-            found.insert(entry.path().filename().string());
-        return found;
-    };
     ReplaceFileBytes(Temp / "res\\Strings.xml", "as spelled");
     {
         const TFolderKeptOpen kept(Temp / "RES\\");
@@ -82,7 +75,8 @@ TEST_F(NativePathTest, ReplacementsFollowTheFolderSpelling) {
         ReplaceFileBytes(Temp / "res\\New.txt", "new");
         std::ofstream(res / "Late.TXT").put('x'); // as another program would
         ReplaceFileBytes(Temp / "res\\late.txt", "late");
-        EXPECT_EQ(names(), (std::set<std::string>{"Late.TXT", "New.txt", "Strings.xml"}));
+        EXPECT_EQ(FolderNames(res),
+                  (std::vector<std::string>{"Late.TXT", "New.txt", "Strings.xml"}));
         EXPECT_EQ(ReadFileBytes(Temp / "Res\\Strings.xml"), "other case");
         EXPECT_EQ(ReadFileBytes(Temp / "Res\\Late.TXT"), "late");
     }
@@ -90,7 +84,7 @@ TEST_F(NativePathTest, ReplacementsFollowTheFolderSpelling) {
     fs::create_directory(res);
     std::ofstream(res / "NEW.txt").put('x');
     ReplaceFileBytes(Temp / "res\\new.TXT", "in the new folder");
-    EXPECT_EQ(names(), std::set<std::string>{"NEW.txt"});
+    EXPECT_EQ(FolderNames(res), std::vector<std::string>{"NEW.txt"});
     EXPECT_EQ(ReadFileBytes(Temp / "Res\\NEW.txt"), "in the new folder");
 }
 

@@ -10,7 +10,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -48,14 +47,6 @@ class RegistryFileTest : public ::testing::Test {
     TempFolder Folder;
     TEnvironmentVariable StoreFolder{"VR_REGISTRY_DIR", Folder.Path().c_str()};
     const std::string UserFile = Folder.Path() + "/HKEY_CURRENT_USER.reg";
-
-    std::vector<std::string> FolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder.Path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 const std::string Header = "Windows Registry Editor Version 5.00\r\n\r\n";
@@ -76,7 +67,7 @@ TEST_F(RegistryFileTest, WritesTheExportFormatWithEscapedTexts) {
                        "\"tbUSE\"=dword:0000002a\r\n"
                        "@=\"default\"\r\n"
                        "\r\n");
-    EXPECT_EQ(FolderNames(), UserStoreNames);
+    EXPECT_EQ(FolderNames(Folder.Path()), UserStoreNames);
 }
 
 TEST_F(RegistryFileTest, ReadsAHandWrittenFileAndListsInFileOrder) {
@@ -260,7 +251,7 @@ TEST_F(RegistryFileTest, AWriteReplacesTheFileWhole) {
     seen << openBefore.rdbuf();
     EXPECT_EQ(seen.str(), old);
     EXPECT_THAT(ReadBinaryFile(UserFile), HasSubstr("\"a\"=\"new\""));
-    EXPECT_EQ(FolderNames(), UserStoreNames);
+    EXPECT_EQ(FolderNames(Folder.Path()), UserStoreNames);
 }
 
 ino_t FileNumber(const std::string& file) {
@@ -313,7 +304,7 @@ TEST_F(RegistryFileTest, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
         EXPECT_THROW(registry.WriteString("b", std::string(100000, 'x')), ERegistryError);
     }
     EXPECT_EQ(ReadBinaryFile(UserFile), old);
-    EXPECT_EQ(FolderNames(), UserStoreNames);
+    EXPECT_EQ(FolderNames(Folder.Path()), UserStoreNames);
 }
 
 TEST_F(RegistryFileTest, EachRootKeyHasItsOwnFileInAFolderMadeOnDemand) {
@@ -361,7 +352,7 @@ TEST_F(RegistryFileTest, ProgramsWritingAtTheSameTimeLoseNoValue) {
         EXPECT_EQ(registry.ReadStringValues().size(), static_cast<std::size_t>(count)) << key;
         EXPECT_EQ(registry.ReadString("v199"), "199") << key;
     }
-    EXPECT_EQ(FolderNames(), UserStoreNames);
+    EXPECT_EQ(FolderNames(Folder.Path()), UserStoreNames);
 }
 
 TEST_F(RegistryFileTest, AStoreFileThatIsALinkStaysALinkWithItsMode) {

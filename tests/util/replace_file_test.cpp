@@ -9,7 +9,6 @@
 #include "util/fs.h"
 #include "util/temporary_files.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -19,14 +18,6 @@ namespace fs = std::filesystem;
 
 // A process number that no running process has on either system.
 constexpr std::uint32_t EndedProcess = 2147483644;
-
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
 
 // This program's process number, as a lock file it holds records it.
 std::uint32_t OwnProcess() {
@@ -74,8 +65,9 @@ TEST(ReplaceFileTest, TheFirstReplacementInAFolderRemovesOnlyLeftoversOfEndedPro
 
     ReplaceFileBytes(temp / "pvx.bpl", "new");
 
-    EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{".pvx.bpl.tmp", running, "pvx.bpl",
-                                                            "pvx.bpl.4711-0.vrtmp"}));
+    EXPECT_EQ(
+        FolderNames(temp.Path()),
+        (std::vector<std::string>{".pvx.bpl.tmp", running, "pvx.bpl", "pvx.bpl.4711-0.vrtmp"}));
     EXPECT_EQ(temp.Read("pvx.bpl"), "new");
 }
 

@@ -1,16 +1,6 @@
 #include "tests/xml/xml_test_support.h"
 
-#include <set>
-
 namespace {
-
-// The names in the folder.
-std::set<std::string> Names(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
@@ -121,7 +111,7 @@ TEST_F(DocumentFileTest, SaveToFileWritesTheFileAndMirrorsIt) {
     document.Root()->SetAttr("CodePage", "0");
     document.SaveToFile(name);
     EXPECT_EQ(ReadBinaryFile(name), Declaration + "<Resources CodePage=\"0\"/>");
-    EXPECT_EQ(Names(Folder), std::set<std::string>{"a.xml"});
+    EXPECT_EQ(FolderNames(Folder), std::vector<std::string>{"a.xml"});
     auto* source = dynamic_cast<TtbxMemoryStream*>(document.SourceStream());
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->Bytes(), ReadBinaryFile(name));
@@ -155,7 +145,7 @@ TEST_F(DocumentFileTest, SaveToFileReplacesAnExistingFile) {
     document.Root()->Name = "n";
     document.SaveToFile(name);
     EXPECT_EQ(ReadBinaryFile(name), Declaration + "<n/>");
-    EXPECT_EQ(Names(Folder), std::set<std::string>{"a.xml"});
+    EXPECT_EQ(FolderNames(Folder), std::vector<std::string>{"a.xml"});
 }
 
 TEST_F(DocumentFileTest, SavingOverTheLoadedFileKeepsItsDeferredElements) {
@@ -202,7 +192,7 @@ TEST_F(DocumentFileTest, AFileThatCannotBeWrittenRaisesAndTheDocumentKeepsItsCon
         TtbxXMLDocument document;
         LoadText(document, WithDeclaration("<r a=\"1\"><g ld=\"0\"><x/></g></r>"), true);
         EXPECT_THROW(document.SaveToFile(PathOf(name)), EFileError);
-        EXPECT_EQ(Names(Folder), std::set<std::string>{"taken"});
+        EXPECT_EQ(FolderNames(Folder), std::vector<std::string>{"taken"});
         EXPECT_EQ(SaveText(document), Declaration + "<r a=\"1\"><g ld=\"0\"><x/></g></r>");
         document.SaveToFile(PathOf("b.xml"));
         EXPECT_EQ(ReadBinaryFile(PathOf("b.xml")), SaveText(document));
@@ -221,7 +211,7 @@ TEST_F(DocumentFileTest, AFailedWriteLeavesTheNamedFileAndNoTemporaryFile) {
     document.SourceStream()->Write("</q>", 4);
     EXPECT_THROW(document.SaveToFile(name), TtbxInvalidXMLException);
     EXPECT_EQ(ReadBinaryFile(name), "old");
-    EXPECT_EQ(Names(Folder), std::set<std::string>{"a.xml"});
+    EXPECT_EQ(FolderNames(Folder), std::vector<std::string>{"a.xml"});
 }
 
 } // namespace
