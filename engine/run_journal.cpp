@@ -24,10 +24,8 @@ std::string Escaped(std::string_view field) {
     std::string text;
     for (const char c : field) {
         if (c == '%' || c == '\t' || c == '\r' || c == '\n') {
-            const char* const hex = "0123456789ABCDEF";
             text += '%';
-            text += hex[static_cast<unsigned char>(c) >> 4];
-            text += hex[static_cast<unsigned char>(c) & 15];
+            text += HexByte(c);
         } else {
             text += c;
         }

@@ -32,12 +32,6 @@ bool IsForbiddenControl(char c) {
     return static_cast<unsigned char>(c) < 0x20 && c != '\t';
 }
 
-std::string HexByte(char c) {
-    constexpr std::string_view hexDigits = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
-    return {'0', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
-}
-
 } // namespace
 
 // The text as the XML file holds it: UTF-8, converted from the code page
@@ -59,7 +53,7 @@ std::string_view TResourceConverter::ToXmlText(std::string_view text, bool utf8,
     if (const auto control = std::ranges::find_if(text, IsForbiddenControl); control != text.end())
         throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + ", line " +
                             std::to_string(lineNumber) +
-                            ": XML cannot hold the control character " + HexByte(*control));
+                            ": XML cannot hold the control character 0x" + HexByte(*control));
     return text;
 }
 

@@ -54,3 +54,9 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
     }
     return text;
 }
+
+std::string HexByte(char byte) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    const auto value = static_cast<unsigned char>(byte);
+    return {digits[value >> 4], digits[value & 0xF]};
+}

@@ -21,6 +21,9 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 bool StartsWithTextAscii(std::string_view text, std::string_view prefix);
 bool EndsWithTextAscii(std::string_view text, std::string_view suffix);
 
+// The byte as two upper-case hexadecimal digits, e.g. "0A".
+std::string HexByte(char byte);
+
 // The lines of an 8-bit text. A line ends at CR LF, at CR alone or at LF
 // alone; a line end at the very end of the text adds no empty line. The views
 // point into the text.

@@ -51,11 +51,11 @@ std::string SampleCopy::IdeUserKey() const {
     return "Software\\Vantrel FMX tests\\" + KeySuffix;
 }
 
-RecompileRequest SampleCopy::Request(const SampleIde& ide, Platform platform) const {
-    RecompileRequest request = EverydayRun(ide.Title, ide.CompilerNumber, platform);
+RecompileRequest SampleCopy::Request(const IdeVersion& ide, Platform platform) const {
+    RecompileRequest request = EverydayRun(ide.ListText, ide.CompilerNumber, platform);
     const std::string docs = *this / "docs";
     const TPackageFolders folders =
-        DefaultPackageFolders(docs, ide.BdsNumber, TPackageFolderLayout::Studio, platform);
+        DefaultPackageFolders(docs, ide.BdsNumber, ide.PackageFolders, platform);
     const std::string userKey = IdeUserKey();
     Trw_SysCompilerProps& props = request.SysProps;
     props.KnownPackagesKey =

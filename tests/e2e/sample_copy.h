@@ -2,19 +2,14 @@
 
 #include "engine/recompile_request.h"
 #include "tests/support/temp_folder.h"
+#include "wizard/ide_versions.h"
 
 #include <string>
 
-// One of the IDEs of today, as the catalogue knows it.
-struct SampleIde {
-    const char* Title; // the IDE list's text
-    int CompilerNumber;
-    const char* BdsNumber;
-};
-inline constexpr SampleIde Sydney = {"Embarcadero RAD Studio 10.4 Sydney (Delphi, C++)", 27,
-                                     "21.0"};
-inline constexpr SampleIde Florence = {"Embarcadero RAD Studio 13 Florence (Delphi, C++)", 37,
-                                       "37.0"};
+// Two of the IDEs of today, as the catalogue knows them.
+inline constexpr const IdeVersion& Sydney = IdeVersions[9];
+inline constexpr const IdeVersion& Florence = IdeVersions[12];
+static_assert(Sydney.CompilerNumber == 27 && Florence.CompilerNumber == 37);
 
 // A private copy of a laid-out sample (the folder that the environment
 // variable names, in the form this build's programs take): the library in
@@ -31,7 +26,7 @@ class SampleCopy : public TempFolder {
     RecompileRequest Request(int platformIndex) const;
     // The same run of an IDE of today with its default package folders, and
     // the IDE's keys under HKEY_CURRENT_USER below a key of its own.
-    RecompileRequest Request(const SampleIde& ide, Platform platform) const;
+    RecompileRequest Request(const IdeVersion& ide, Platform platform) const;
     // That key, which stands for "Software\Embarcadero\BDS\<n>".
     std::string IdeUserKey() const;
 

@@ -74,8 +74,8 @@ class ResconvTest(unittest.TestCase):
     def usage(self):
         return WINDOWS_USAGE if WINE_RUN else "Usage: resconv codepages.txt\n"
 
-    def run_resconv(self, *args, env=None, program=None, cwd=None):
-        command = ([WINE_RUN] if WINE_RUN else []) + [program or PROGRAM, *args]
+    def run_resconv(self, *args, env=None, program=None, cwd=None, runner=()):
+        command = [*runner] + ([WINE_RUN] if WINE_RUN else []) + [program or PROGRAM, *args]
         full_env = dict(os.environ, **(env or {}))
         # Files rather than pipes: a Wine server started by the run keeps its
         # handles open for a while after the program has ended.
@@ -384,11 +384,8 @@ class ResconvTest(unittest.TestCase):
                 self.skipTest("the Wine server lists every folder for root")
             # Root reads every folder unless it gives up that right.
             runner = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            done = subprocess.run(runner + [PROGRAM, "codepages.txt"], cwd=self.root, stdout=out,
-                                  stderr=err, timeout=600)
-            out, err = text_of(out), text_of(err)
-        self.assertEqual(done.returncode, 2, out + err)
+        code, out, err = self.run_resconv("codepages.txt", runner=runner)
+        self.assertEqual(code, 2, out + err)
         message = 'Cannot list folder "%s". ' % self.shown("locked")
         self.assertTrue(err.startswith(message) and err.count("\n") == 1, err)
         self.assertIn("locked:\n" + err + "\n", out)
