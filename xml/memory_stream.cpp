@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 std::size_t TtbxMemoryStream::Read(void* buffer, std::size_t count) {
     if (Offset >= Size())
@@ -23,6 +24,11 @@ void TtbxMemoryStream::Write(const void* buffer, std::size_t count) {
     Content.replace(start, overwritten, static_cast<const char*>(buffer), overwritten);
     Content.append(static_cast<const char*>(buffer) + overwritten, count - overwritten);
     Offset += static_cast<std::int64_t>(count);
+}
+
+std::string TtbxMemoryStream::TakeBytes() {
+    Offset = 0;
+    return std::exchange(Content, {});
 }
 
 std::int64_t TtbxMemoryStream::Size() {

@@ -4,6 +4,18 @@
 #include "xml/xml_reader.h"
 #include "xml/xml_writer.h"
 
+namespace {
+
+// The bytes of a save, written into the buffer the thread's latest save left
+// and, once the document lets go of them, left for the next.
+class TSavedBytes final : public TtbxMemoryStream {
+  public:
+    TSavedBytes() : TtbxMemoryStream(TtbxXMLStorage::TakeSaveBuffer()) {}
+    ~TSavedBytes() override { TtbxXMLStorage::KeepSaveBuffer(TakeBytes()); }
+};
+
+} // namespace
+
 TtbxXMLDocument::TtbxXMLDocument()
     : Storage(TtbxXMLStorage::Create()), RootItem(std::make_unique<TtbxXMLItem>()) {
     // The root's own texts stay on the heap: the storage starts over whenever
@@ -60,15 +72,32 @@ void TtbxXMLDocument::SaveToStream(TtbxStream& stream) {
     writer.WriteRootItem(RootItem.get());
 }
 
+bool TtbxXMLDocument::ReadsBackAsItStands(TtbxStream& stream) {
+    TtbxXMLReader reader(stream);
+    try {
+        reader.ReadHeader();
+    } catch (const TtbxInvalidXMLException&) {
+        return false;
+    }
+    return reader.ReadsAs(*RootItem);
+}
+
 void TtbxXMLDocument::SaveToFile(const std::string& fileName) {
-    auto saved = std::make_unique<TtbxMemoryStream>();
+    auto saved = std::make_unique<TSavedBytes>();
     SaveToStream(*saved);
     const TtbxMemoryStream& bytes = *saved;
     // Read back before the file is touched: what does not load whole is not
     // written. The document then mirrors the file's new content from memory,
     // so nothing is lost when the file cannot be replaced, and it no longer
     // holds the file it was loaded from, which may be the one to replace.
+    // Where the bytes read back as the document stands, it mirrors them
+    // already; otherwise it is loaded from them.
     saved->SetPosition(0);
-    LoadFromStream(std::move(saved), true);
+    if (ReadsBackAsItStands(*saved)) {
+        Source = std::move(saved);
+    } else {
+        saved->SetPosition(0);
+        LoadFromStream(std::move(saved), true);
+    }
     ReplaceFileBytes(fileName, bytes.Bytes());
 }

@@ -44,12 +44,16 @@ class TtbxXMLDocument {
     // loading allowed, and replaces the file whole with it (util's
     // ReplaceFileBytes: the old file stays until the new one is stored). The
     // document then mirrors the file's content, held in memory as its source
-    // stream. Raises the writer's and the reader's errors before the file is
+    // stream; it is loaded anew only where the read-back differs from what it
+    // holds. Raises the writer's and the reader's errors before the file is
     // touched, EFileError when it cannot be replaced.
     void SaveToFile(const std::string& fileName);
 
   private:
     void Load(TtbxStream& stream, bool allowPartialLoading);
+    // Whether loading the stream with partial loading allowed would give the
+    // document as it stands.
+    bool ReadsBackAsItStands(TtbxStream& stream);
 
     TtbxXMLStorage* Storage; // lets go of itself: see ~TtbxXMLDocument
     std::unique_ptr<TtbxXMLItem> RootItem;

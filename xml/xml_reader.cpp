@@ -3,6 +3,8 @@
 #include "util/text.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -169,16 +171,21 @@ void TtbxXMLReader::TakeTag(TtbxXMLItem& item) const {
     item.AttrText.assign(Tag, AttrStart);
 }
 
+// Whether the end tag just scanned may close the element: one naming another
+// element may not; an empty one, or the end of the data, closes any.
+bool TtbxXMLReader::ClosesElement(const TtbxXMLItem& item) const {
+    if (NameEnd == 0)
+        return true;
+    const std::string_view endName(Tag.data(), NameEnd);
+    return endName[0] == '/' && SameTextAscii(endName.substr(1), item.Name);
+}
+
 // An element's end has been read: an end tag naming another element is an
-// error (an empty one, or the end of the data, closes without a check); the
-// deferred-load marker is taken out and, unless everything is to be loaded,
-// the element drops its children and remembers where it started.
+// error; the deferred-load marker is taken out and, unless everything is to
+// be loaded, the element drops its children and remembers where it started.
 void TtbxXMLReader::CloseElement(TtbxXMLItem& item, std::int64_t start) const {
-    if (NameEnd > 0) {
-        const std::string_view endName(Tag.data(), NameEnd);
-        if (endName[0] != '/' || !SameTextAscii(endName.substr(1), item.Name))
-            throw TtbxInvalidXMLException();
-    }
+    if (!ClosesElement(item))
+        throw TtbxInvalidXMLException();
     const std::size_t marker = FindDeferMarker(item.AttrText);
     if (marker == std::string::npos)
         return;
@@ -250,4 +257,55 @@ void TtbxXMLReader::ReadRootItem(TtbxXMLItem* item, bool loadAll) {
         }
         throw;
     }
+}
+
+// Whether the tag just scanned, of that kind, reads as the item stands, as an
+// element made by reading (loaded, not deferred, no value, no position). Only
+// an element that starts and ends apart loses its marker, and only such an
+// element can have children.
+bool TtbxXMLReader::MatchesTag(const TtbxXMLItem& item, TagKind kind) const {
+    const std::string_view attrText = std::string_view(Tag).substr(AttrStart);
+    return (kind == TagKind::Start || (kind == TagKind::Empty && item.Count() == 0)) &&
+           std::string_view(Tag).substr(0, NameEnd) == item.Name && attrText == item.AttrText &&
+           (kind == TagKind::Empty || FindDeferMarker(attrText) == std::string_view::npos) &&
+           item.Value.empty() && item.Loaded && !item.Deferred && item.SourcePos() == 0;
+}
+
+bool TtbxXMLReader::ReadsAs(const TtbxXMLItem& item) {
+    try {
+        return MatchesSubtree(item);
+    } catch (const TtbxInvalidXMLException&) {
+        return false;
+    }
+}
+
+// The scan of ReadRootItem with a stack of the elements open and the number of
+// their children matched so far.
+bool TtbxXMLReader::MatchesSubtree(const TtbxXMLItem& item) {
+    ScanTag();
+    const TagKind rootKind = ClassifyTag();
+    if (!MatchesTag(item, rootKind))
+        return false;
+    std::vector<std::pair<const TtbxXMLItem*, int>> open;
+    if (rootKind == TagKind::Start)
+        open.emplace_back(&item, 0);
+    while (!open.empty()) {
+        ScanTag();
+        const TagKind kind = ClassifyTag();
+        auto& [element, matched] = open.back();
+        if (kind == TagKind::End) {
+            if (matched < element->Count() || !ClosesElement(*element))
+                return false;
+            open.pop_back();
+            continue;
+        }
+        if (matched == element->Count())
+            return false;
+        const TtbxXMLItem* const child = element->Items(matched++);
+        if (!MatchesTag(*child, kind))
+            return false;
+        if (kind == TagKind::Start)
+            open.emplace_back(child, 0);
+    }
+    return true;
 }

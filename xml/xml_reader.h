@@ -34,6 +34,12 @@ class TtbxXMLReader {
     // name and attribute text. Unless loadAll is set, an element carrying the
     // deferred-load marker keeps no children and remembers where it started.
     void ReadRootItem(TtbxXMLItem* item, bool loadAll);
+    // Whether ReadRootItem(item, false) would give the item and its subtree
+    // just as they stand, told while reading without making any element.
+    // False where the bytes read otherwise (other names, attribute texts or
+    // nesting; a deferred-load marker, which reading takes out; text between
+    // tags, which reading drops) or not at all.
+    bool ReadsAs(const TtbxXMLItem& item);
 
   private:
     enum class TagKind { None, End, Empty, Start };
@@ -44,7 +50,10 @@ class TtbxXMLReader {
     void ScanComment();
     TagKind ClassifyTag();
     void TakeTag(TtbxXMLItem& item) const;
+    bool ClosesElement(const TtbxXMLItem& item) const;
     void CloseElement(TtbxXMLItem& item, std::int64_t start) const;
+    bool MatchesTag(const TtbxXMLItem& item, TagKind kind) const;
+    bool MatchesSubtree(const TtbxXMLItem& item);
 
     std::unique_ptr<char[]> Buffer;
     std::uint32_t BufferPos = 0;

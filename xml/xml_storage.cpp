@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -15,26 +17,29 @@ void FreeBlocks(const std::vector<char*>& blocks) {
         ::operator delete(block);
 }
 
-// Blocks of storages that have ended, kept for the next ones: each file a
-// program converts or reads uses the memory the one before it had. A storage
-// that ends after the thread's own objects (a static document) frees its blocks.
-thread_local bool SpareBlocksGone = false;
+// Blocks of storages that have ended, and the buffer of the latest save, kept
+// for the next ones: each file a program converts or reads uses the memory
+// the one before it had, instead of returning it to the system and faulting
+// it in again. What ends after the thread's own objects (a static document)
+// frees its memory.
+thread_local bool SpareMemoryGone = false;
 
-struct TSpareBlocks {
+struct TSpareMemory {
     std::vector<char*> Blocks;
-    ~TSpareBlocks() {
+    std::string SaveBuffer;
+    ~TSpareMemory() {
         FreeBlocks(Blocks);
-        SpareBlocksGone = true;
+        SpareMemoryGone = true;
     }
 };
 
-thread_local TSpareBlocks SpareBlocks;
+thread_local TSpareMemory SpareMemory;
 
 char* NewBlock() {
-    if (SpareBlocksGone || SpareBlocks.Blocks.empty())
+    if (SpareMemoryGone || SpareMemory.Blocks.empty())
         return static_cast<char*>(::operator new(BlockSize));
-    char* const block = SpareBlocks.Blocks.back();
-    SpareBlocks.Blocks.pop_back();
+    char* const block = SpareMemory.Blocks.back();
+    SpareMemory.Blocks.pop_back();
     return block;
 }
 
@@ -45,15 +50,28 @@ TtbxXMLStorage* TtbxXMLStorage::Create() {
 }
 
 TtbxXMLStorage::~TtbxXMLStorage() {
-    if (SpareBlocksGone) {
+    if (SpareMemoryGone) {
         FreeBlocks(Blocks);
         return;
     }
     try {
-        SpareBlocks.Blocks.insert(SpareBlocks.Blocks.end(), Blocks.begin(), Blocks.end());
+        SpareMemory.Blocks.insert(SpareMemory.Blocks.end(), Blocks.begin(), Blocks.end());
     } catch (const std::bad_alloc&) {
         FreeBlocks(Blocks);
     }
+}
+
+std::string TtbxXMLStorage::TakeSaveBuffer() {
+    if (SpareMemoryGone)
+        return {};
+    std::string buffer = std::move(SpareMemory.SaveBuffer);
+    buffer.clear();
+    return buffer;
+}
+
+void TtbxXMLStorage::KeepSaveBuffer(std::string buffer) {
+    if (!SpareMemoryGone && buffer.capacity() > SpareMemory.SaveBuffer.capacity())
+        SpareMemory.SaveBuffer = std::move(buffer);
 }
 
 void TtbxXMLStorage::ReleaseByDocument() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory_resource>
+#include <string>
 #include <vector>
 
 // The memory of a document's elements and of their texts, cut from large
@@ -16,11 +17,19 @@
 // both its document and its last element are gone. Texts of its elements
 // keep it as their allocator: a text moved out of an element must be copied
 // before the element is freed.
+//
+// The thread keeps the buffer the bytes of a document's save are written into
+// the same way, so that saving file after file reuses one buffer.
 class TtbxXMLStorage final : public std::pmr::memory_resource {
   public:
     // The document's storage; it frees itself once the document has let go of
     // it and its last element is freed.
     static TtbxXMLStorage* Create();
+
+    // The buffer a save left, emptied but with its room (or a new one); and
+    // its return once the saved bytes are let go. Of two, the larger is kept.
+    static std::string TakeSaveBuffer();
+    static void KeepSaveBuffer(std::string buffer);
     TtbxXMLStorage(const TtbxXMLStorage&) = delete;
     TtbxXMLStorage& operator=(const TtbxXMLStorage&) = delete;
 

@@ -34,6 +34,8 @@ class TtbxMemoryStream : public TtbxStream {
     explicit TtbxMemoryStream(std::string bytes) : Content(std::move(bytes)) {}
 
     const std::string& Bytes() const { return Content; }
+    // Hands the bytes over; the stream is left empty, at position 0.
+    std::string TakeBytes();
 
     std::size_t Read(void* buffer, std::size_t count) override;
     void Write(const void* buffer, std::size_t count) override;

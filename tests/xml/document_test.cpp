@@ -166,6 +166,58 @@ TEST_F(DocumentFileTest, SavingOverTheLoadedFileKeepsItsDeferredElements) {
               Declaration + "<r><g a=\"1\" ld=\"0\"><x/><y b=\"2\"/></g><new/></r>");
 }
 
+// Whether the saved bytes read back as the document stands or not, after
+// the save it holds what a load of the file gives.
+TEST_F(DocumentFileTest, AfterSaveToFileTheDocumentIsWhatTheFileLoadsAs) {
+    const std::string name = PathOf("a.xml");
+    const auto mirrors = [&](TtbxXMLDocument& document) {
+        document.SaveToFile(name);
+        TtbxXMLDocument loaded;
+        loaded.LoadFromFile(name);
+        EXPECT_EQ(Dump(*document.Root()), Dump(*loaded.Root()));
+        EXPECT_EQ(dynamic_cast<TtbxMemoryStream&>(*document.SourceStream()).Bytes(),
+                  ReadBinaryFile(name));
+    };
+    TtbxXMLDocument document;
+    document.AutoIndent = true;
+    LoadText(document, WithDeclaration("<r a=\"1\"><x/></r>"), true);
+    AddChild(*document.Root(), "y")->SetAttr("c", "<&>");
+    mirrors(document);
+    // Read back apart from what it was: a text between tags is dropped, an
+    // attribute text's leading space too, and a marked element is deferred.
+    document.Root()->Items(1)->Value = "v";
+    mirrors(document);
+    EXPECT_EQ(document.Root()->Items(1)->Value, "");
+    document.Root()->Items(1)->AttrText = " b=\"2\"";
+    mirrors(document);
+    AddChild(*document.Root(), "g")->AttrText = "c=\"3\" ld=\"0\"";
+    AddChild(*document.Root()->Items(2), "z");
+    mirrors(document);
+    EXPECT_TRUE(document.Root()->Items(2)->Deferred);
+}
+
+// The buffer one save was written into serves a later one only once the
+// document that saved first has let go of its bytes.
+TEST_F(DocumentFileTest, DocumentsSavedInTurnKeepTheirOwnBytes) {
+    const auto saved = [](const TtbxXMLDocument& document) {
+        return dynamic_cast<TtbxMemoryStream&>(*document.SourceStream()).Bytes();
+    };
+    auto first = std::make_unique<TtbxXMLDocument>();
+    first->Root()->Name = "first";
+    first->SaveToFile(PathOf("first.xml"));
+    TtbxXMLDocument second;
+    second.Root()->Name = "second";
+    second.SaveToFile(PathOf("second.xml"));
+    EXPECT_EQ(saved(*first), Declaration + "<first/>");
+    first.reset();
+    TtbxXMLDocument third;
+    third.Root()->Name = "third";
+    third.SaveToFile(PathOf("third.xml"));
+    EXPECT_EQ(saved(second), Declaration + "<second/>");
+    EXPECT_EQ(saved(third), Declaration + "<third/>");
+    EXPECT_EQ(ReadBinaryFile(PathOf("third.xml")), Declaration + "<third/>");
+}
+
 TEST_F(DocumentFileTest, LoadFromFileOfAMissingFileRaisesAFileError) {
     TtbxXMLDocument document;
     try {

@@ -1,5 +1,9 @@
 #include "tests/xml/xml_test_support.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct ReadCase {
@@ -80,6 +84,75 @@ INSTANTIATE_TEST_SUITE_P(
                       WithDeclaration("<a></b>"), WithDeclaration("<a><b></a></b>"),
                       WithDeclaration("<r><?pi x?></r>"), WithDeclaration("<r><!DOCTYPE r></r>"),
                       WithDeclaration("<r><![CDATA[x]]></r>")));
+
+// Bytes told apart from a tree without a load: the tree is what the first
+// text loads as with partial loading, the bytes the second text.
+struct ReadsAsCase {
+    std::string Tree;
+    std::string Bytes;
+    bool Same;
+    friend void PrintTo(const ReadsAsCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.Bytes);
+    }
+};
+
+class ReadsAsTest : public ::testing::TestWithParam<ReadsAsCase> {};
+
+bool ReadsAs(const std::string& bytes, const TtbxXMLItem& item) {
+    TtbxMemoryStream stream(WithDeclaration(bytes));
+    TtbxXMLReader reader(stream);
+    reader.ReadHeader();
+    return reader.ReadsAs(item);
+}
+
+TEST_P(ReadsAsTest, TellsWhetherTheBytesLoadAsTheTree) {
+    TtbxXMLDocument document;
+    LoadText(document, WithDeclaration(GetParam().Tree), true);
+    EXPECT_EQ(ReadsAs(GetParam().Bytes, *document.Root()), GetParam().Same);
+}
+
+const std::string Tree = "<r a=\"1\"><x/><y b=\"2\"><z/></y></r>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadsAsTest,
+    ::testing::Values(
+        ReadsAsCase{Tree, Tree, true},
+        // Text between tags is dropped, end tags match in any letter case, and
+        // missing ones at the end of the data are accepted, as in a load.
+        ReadsAsCase{Tree, "<r a=\"1\">\r\n  <x/> t\r\n  <y b=\"2\"><z/></Y>\r\n</R>\r\n", true},
+        ReadsAsCase{Tree, "<r a=\"1\"><x/><y b=\"2\"><z/>", true},
+        ReadsAsCase{"<r><x></x></r>", "<r><x/></r>", true}, ReadsAsCase{"<r/>", "<r></r>", true},
+        ReadsAsCase{Tree, "<r a=\"1\"><x/><y b=\"2\"><z/></y><w/></r>", false},
+        ReadsAsCase{Tree, "<r a=\"1\"><x/><y b=\"2\"></y></r>", false},
+        ReadsAsCase{Tree, "<r a=\"1\"><x/><y b=\"3\"><z/></y></r>", false},
+        ReadsAsCase{Tree, "<r a=\"1\"><x/><Y b=\"2\"><z/></y></r>", false},
+        ReadsAsCase{Tree, "<r a=\"1\"><x><z/></x><y b=\"2\"></y></r>", false},
+        ReadsAsCase{Tree, "<r a=\"1\"><x/><y b=\"2\"><z/></x></r>", false},
+        ReadsAsCase{Tree, "<r a=\"1\"><x/><y b=\"2\"><z", false},
+        ReadsAsCase{"<r/>", "</r>", false},
+        // A marked element with children is deferred by a load; an empty one
+        // keeps its marker as an attribute.
+        ReadsAsCase{"<r><g a=\"1\" ld=\"0\"><x/></g></r>", "<r><g a=\"1\" ld=\"0\"><x/></g></r>",
+                    false},
+        ReadsAsCase{"<r><g a=\"1\" ld=\"0\"><x/></g></r>", "<r><g a=\"1\"/></r>", false},
+        ReadsAsCase{"<r><g a=\"1\" ld=\"0\"/></r>", "<r><g a=\"1\" ld=\"0\"/></r>", true},
+        ReadsAsCase{"<r><g a=\"1\" ld=\"0\"/></r>", "<r><g a=\"1\" ld=\"0\"></g></r>", false}));
+
+// What a load never gives: a value, a position, a deferred or unloaded element.
+TEST(Reader, ReadsAsTellsWhatALoadNeverGives) {
+    const std::vector<std::pair<std::string, std::function<void(TtbxXMLItem&)>>> changes{
+        {"<r><x>v</x></r>", [](TtbxXMLItem& x) { x.Value = "v"; }},
+        {"<r><x/></r>", [](TtbxXMLItem& x) { x.SetSourcePos(5); }},
+        {"<r><x/></r>", [](TtbxXMLItem& x) { x.Deferred = true; }},
+        {"<r><x/></r>", [](TtbxXMLItem& x) { x.Loaded = false; }}};
+    for (const auto& [bytes, change] : changes) {
+        TtbxXMLDocument document;
+        LoadText(document, WithDeclaration("<r><x/></r>"), true);
+        ASSERT_TRUE(ReadsAs(bytes, *document.Root()));
+        change(*document.Root()->Items(0));
+        EXPECT_FALSE(ReadsAs(bytes, *document.Root())) << bytes;
+    }
+}
 
 TEST(Reader, AfterAnErrorTheRootKeepsTheElementsReadInFull) {
     for (const auto& [body, tree] :
