@@ -9,7 +9,6 @@
 #include "util/text.h"
 #include "xml/tbxXML.h"
 
-#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -26,10 +25,15 @@ std::string XmlPathOf(const std::string& sourcePath) {
     return sourcePath.substr(0, sourcePath.size() - SourceExtension.size()) + ".xml";
 }
 
-// XML 1.0 holds no control character but tab, line feed and carriage return;
-// the last two end a source's line and never reach its texts.
-bool IsForbiddenControl(char c) {
-    return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+// Where the first control character stands that XML 1.0 cannot hold, or
+// npos: it holds none but tab, line feed and carriage return, and the last
+// two end a source's line and never reach its texts.
+std::size_t FindForbiddenControl(std::string_view text) {
+    constexpr unsigned char firstPrintable = 0x20;
+    std::size_t at = FindByteBelow(text, firstPrintable);
+    while (at != std::string_view::npos && text[at] == '\t')
+        at = FindByteBelow(text, firstPrintable, at + 1);
+    return at;
 }
 
 } // namespace
@@ -50,10 +54,10 @@ std::string_view TResourceConverter::ToXmlText(std::string_view text, bool utf8,
             buffer.resize(Units.size() * 3);
         text = {buffer.data(), EncodeUtf8(Units, buffer.data())};
     }
-    if (const auto control = std::ranges::find_if(text, IsForbiddenControl); control != text.end())
+    if (const std::size_t control = FindForbiddenControl(text); control != std::string_view::npos)
         throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + ", line " +
                             std::to_string(lineNumber) +
-                            ": XML cannot hold the control character 0x" + HexByte(*control));
+                            ": XML cannot hold the control character 0x" + HexByte(text[control]));
     return text;
 }
 

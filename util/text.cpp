@@ -1,6 +1,8 @@
 #include "util/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 std::string LowerCaseAscii(std::string_view text) {
     std::string lower(text);
@@ -59,4 +61,23 @@ std::string HexByte(char byte) {
     constexpr std::string_view digits = "0123456789ABCDEF";
     const auto value = static_cast<unsigned char>(byte);
     return {digits[value >> 4], digits[value & 0xF]};
+}
+
+std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_t from) {
+    constexpr std::uint64_t eachByte = 0x0101010101010101;
+    constexpr std::uint64_t eachHighBit = 0x8080808080808080;
+    // High bits where a byte is below the limit (and maybe above one that is):
+    // any at all exactly when a byte of the group is.
+    const std::uint64_t limits = eachByte * limit;
+    std::uint64_t group = 0;
+    while (from + sizeof group <= text.size()) {
+        std::memcpy(&group, text.data() + from, sizeof group);
+        if (((group - limits) & ~group & eachHighBit) != 0)
+            break;
+        from += sizeof group;
+    }
+    for (; from < text.size(); ++from)
+        if (static_cast<unsigned char>(text[from]) < limit)
+            return from;
+    return std::string_view::npos;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ bool EndsWithTextAscii(std::string_view text, std::string_view suffix);
 
 // The byte as two upper-case hexadecimal digits, e.g. "0A".
 std::string HexByte(char byte);
+
+// Where the first byte from `from` on whose value is below `limit` (at most
+// 128) stands, or npos. Eight bytes are passed over at a time while none is.
+std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_t from = 0);
 
 // The lines of an 8-bit text. A line ends at CR LF, at CR alone or at LF
 // alone; a line end at the very end of the text adds no empty line. The views

@@ -37,6 +37,32 @@ TEST(AsciiCase, ComparesWholeTextsPrefixesAndSuffixes) {
     }
 }
 
+TEST(FindByteBelow, FindsTheFirstBelowTheLimitInAnyGroupOfEight) {
+    struct Case {
+        std::string_view Text;
+        unsigned char Limit;
+        std::size_t From;
+        std::size_t Found;
+    };
+    constexpr std::size_t none = std::string_view::npos;
+    for (const Case& c : std::vector<Case>{
+             {"", 0x20, 0, none},
+             {"plain text of more than eight bytes", 0x21, 0, 5},
+             {"plain text of more than eight bytes", 0x21, 6, 10},
+             {"plaintext_ofmorethan_eightbytes\t", 0x20, 0, 31}, // in the tail after the groups
+             {"plaintex\x01", 0x20, 0, 8},
+             {"\x1F\x20\x20", 0x20, 1, none},
+             // Bytes above 127, and a byte just above one below the limit, are not.
+             {"\xFF\xFE\x80\x81\xC0\xE0\xF0\xF8", 0x20, 0, none},
+             {"\xC1\x81\x20\x21\x1F\xFF\x80\x7F", 0x20, 0, 4},
+             {"\x80\x7F\x80\x80\x80\x80\x80\x80\x80", 0x80, 0, 1},
+             {"abc", 0x20, 5, none},
+         }) {
+        EXPECT_EQ(FindByteBelow(c.Text, c.Limit, c.From), c.Found)
+            << ::testing::PrintToString(c.Text);
+    }
+}
+
 TEST(SplitLines, EndsLinesAtCrLfOrCrLf) {
     struct TCase {
         std::string Text;
