@@ -1,19 +1,26 @@
 #include "resconv/utf8.h"
 
+namespace {
+
+// By the number of bytes after the first (0 to 2): the first byte's marker
+// bits and how far the unit is shifted for it, and for the second byte.
+constexpr unsigned char LeadMarker[] = {0x00, 0xC0, 0xE0};
+constexpr unsigned char LeadShift[] = {0, 6, 12};
+constexpr unsigned char SecondShift[] = {0, 0, 6};
+
+} // namespace
+
 std::size_t EncodeUtf8(std::u16string_view units, char* out) {
     char* const start = out;
     // All three bytes are written for every unit and the position moves on by
-    // the unit's length: chosen without branches, as texts mix lengths.
+    // the unit's length: chosen by table, without branches, as texts mix
+    // lengths from unit to unit.
     for (const char16_t unit : units) {
-        const unsigned length = 1U + (unit >= 0x80) + (unit >= 0x800);
-        const unsigned first = length == 1   ? unit
-                               : length == 2 ? 0xC0U | (unit >> 6)
-                                             : 0xE0U | (unit >> 12);
-        const unsigned second = 0x80U | ((length == 2 ? unit : unit >> 6) & 0x3FU);
-        out[0] = static_cast<char>(first);
-        out[1] = static_cast<char>(second);
+        const unsigned following = (unit >= 0x80U) + (unit >= 0x800U);
+        out[0] = static_cast<char>(LeadMarker[following] | (unit >> LeadShift[following]));
+        out[1] = static_cast<char>(0x80U | ((unit >> SecondShift[following]) & 0x3FU));
         out[2] = static_cast<char>(0x80U | (unit & 0x3FU));
-        out += length;
+        out += 1 + following;
     }
     return static_cast<std::size_t>(out - start);
 }
