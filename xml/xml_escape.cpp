@@ -45,21 +45,22 @@ constexpr std::array<bool, 256> SpecialBytes = [] {
 constexpr std::uint64_t EachByte = 0x0101010101010101;
 constexpr std::uint64_t EachHighBit = 0x8080808080808080;
 
-// High bits set in the bytes equal to c; a byte just above an equal one may
-// be marked too, so only whether any is marked counts.
-std::uint64_t MarkByte(std::uint64_t bytes, unsigned char c) {
-    const std::uint64_t zeroWhereEqual = bytes ^ (EachByte * c);
-    return (zeroWhereEqual - EachByte) & ~zeroWhereEqual & EachHighBit;
+// High bits set in the bytes below the limit (at most 128); a byte just above
+// one that is may be marked too, so only whether any is marked counts.
+std::uint64_t MarkBelow(std::uint64_t bytes, unsigned char limit) {
+    return (bytes - EachByte * limit) & ~bytes & EachHighBit;
 }
 
-// Every special byte is below 0x40: a group of bytes with none below it (most
-// of a text in letters) needs no further test.
+// Whether any of the bytes is special, told without looking at each: those
+// below 0x0E (line feed and carriage return among them), then '"' and '&',
+// which differ in one bit only, as '<' and '>' do. A group that passes is
+// sorted out byte by byte.
 bool HasSpecialByte(std::uint64_t bytes) {
-    constexpr std::uint64_t below40 = EachByte * 0x40;
-    if ((((bytes - below40) & ~bytes) & EachHighBit) == 0)
-        return false;
-    return (MarkByte(bytes, '\n') | MarkByte(bytes, '\r') | MarkByte(bytes, '"') |
-            MarkByte(bytes, '&') | MarkByte(bytes, '<') | MarkByte(bytes, '>')) != 0;
+    static_assert(('&' & ~0x04) == '"' && ('>' & ~0x02) == '<');
+    const std::uint64_t quoteOrAmpersand = (bytes & ~(EachByte * 0x04)) ^ (EachByte * '"');
+    const std::uint64_t lessOrGreater = (bytes & ~(EachByte * 0x02)) ^ (EachByte * '<');
+    return (MarkBelow(bytes, 0x0E) | MarkBelow(quoteOrAmpersand, 1) |
+            MarkBelow(lessOrGreater, 1)) != 0;
 }
 
 // Texts are mostly plain: eight bytes are passed over at a time while none is special.
