@@ -5,6 +5,7 @@
 #include "xml/xml_item.h"
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -12,9 +13,19 @@ namespace {
 // It counts only at the start of the text or right after a space, and only with
 // '=' and '"' directly after its name; letter case is ignored.
 std::size_t FindAttr(std::string_view attrText, std::string_view name) {
-    std::string key = " ";
-    key.append(name).append("=\"");
-    return FindInUpperCasedAfterSpace(attrText, AnsiUpperCase(std::move(key)));
+    // Elements are mostly searched for the same name over and over: the key
+    // of the latest one is kept.
+    thread_local std::string keyName;
+    thread_local std::string upperKey;
+    if (upperKey.empty() || name != keyName) {
+        std::string key = " ";
+        key.append(name).append("=\"");
+        key = AnsiUpperCase(std::move(key));
+        upperKey.clear(); // no stale key should the name not be kept
+        keyName = name;
+        upperKey = std::move(key);
+    }
+    return FindInUpperCasedAfterSpace(attrText, upperKey);
 }
 
 // Where the attribute's value starts, just after its opening quote.
