@@ -107,6 +107,8 @@ std::vector<FolderEntry> TResourceConverter::ListFolderOrReport(const std::strin
 void TResourceConverter::ConvertFolder(const std::string& folder, const std::string& key) {
     if (const auto identity = ReadFolderIdentity(folder))
         Visited.insert(*identity);
+    // Each of its sources' XML files is written through a new file beside it.
+    const TFolderKeptOpen keptOpen(folder);
     for (const FolderEntry& entry : ListFolderOrReport(folder)) {
         const std::string path = JoinPath(folder, entry.Name);
         if (EndsWithTextAscii(entry.Name, SourceExtension)) {
