@@ -102,18 +102,20 @@ class TDoubleByteDecoder : public TCodePageDecoder {
     }
 
     void Decode(std::string_view text, std::u16string& units) override {
-        units.clear();
-        units.reserve(text.size());
+        // No text has more units than bytes: room for all, cut to those written.
+        units.resize(text.size());
+        char16_t* out = units.data();
         for (size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
             if (!IsLead[byte]) {
-                units.push_back(Singles[byte]);
+                *out++ = Singles[byte];
             } else if (i + 1 < text.size() && text[i + 1] != '\0') {
-                units.push_back(Pairs[byte * 256 + static_cast<unsigned char>(text[++i])]);
+                *out++ = Pairs[byte * 256 + static_cast<unsigned char>(text[++i])];
             } else {
-                units.push_back(DefaultChar);
+                *out++ = DefaultChar;
             }
         }
+        units.resize(static_cast<std::size_t>(out - units.data()));
     }
 
   private:
