@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What a load never gives: a value, a position, a deferred or unloaded element.
 TEST(Reader, ReadsAsTellsWhatALoadNeverGives) {
     const std::vector<std::pair<std::string, std::function<void(TtbxXMLItem&)>>> changes{
-        {"<r><x>v</x></r>", [](TtbxXMLItem& x) { x.Value = "v"; }},
+        {"<r><x>v</x></r>", [](TtbxXMLItem& x) { x.Value.push_back('v'); }},
         {"<r><x/></r>", [](TtbxXMLItem& x) { x.SetSourcePos(5); }},
         {"<r><x/></r>", [](TtbxXMLItem& x) { x.Deferred = true; }},
         {"<r><x/></r>", [](TtbxXMLItem& x) { x.Loaded = false; }}};
