@@ -8,19 +8,37 @@ constexpr unsigned char LeadMarker[] = {0x00, 0xC0, 0xE0};
 constexpr unsigned char LeadShift[] = {0, 6, 12};
 constexpr unsigned char SecondShift[] = {0, 0, 6};
 
+// All three bytes are written for every unit and the position moves on by the
+// unit's length: chosen by table, without branches, as texts mix lengths from
+// unit to unit.
+char* EncodeUnit(char16_t unit, char* out) {
+    const unsigned following = (unit >= 0x80U) + (unit >= 0x800U);
+    out[0] = static_cast<char>(LeadMarker[following] | (unit >> LeadShift[following]));
+    out[1] = static_cast<char>(0x80U | ((unit >> SecondShift[following]) & 0x3FU));
+    out[2] = static_cast<char>(0x80U | (unit & 0x3FU));
+    return out + 1 + following;
+}
+
+constexpr std::size_t GroupSize = 4;
+
 } // namespace
 
 std::size_t EncodeUtf8(std::u16string_view units, char* out) {
     char* const start = out;
-    // All three bytes are written for every unit and the position moves on by
-    // the unit's length: chosen by table, without branches, as texts mix
-    // lengths from unit to unit.
-    for (const char16_t unit : units) {
-        const unsigned following = (unit >= 0x80U) + (unit >= 0x800U);
-        out[0] = static_cast<char>(LeadMarker[following] | (unit >> LeadShift[following]));
-        out[1] = static_cast<char>(0x80U | ((unit >> SecondShift[following]) & 0x3FU));
-        out[2] = static_cast<char>(0x80U | (unit & 0x3FU));
-        out += 1 + following;
+    std::size_t i = 0;
+    // A group of units all below 0x80 (names, spaces, Latin letters) is copied
+    // byte for byte; any other group is encoded unit by unit.
+    for (; i + GroupSize <= units.size(); i += GroupSize) {
+        if ((units[i] | units[i + 1] | units[i + 2] | units[i + 3]) < 0x80U) {
+            for (std::size_t k = 0; k < GroupSize; ++k)
+                out[k] = static_cast<char>(units[i + k]);
+            out += GroupSize;
+        } else {
+            for (std::size_t k = 0; k < GroupSize; ++k)
+                out = EncodeUnit(units[i + k], out);
+        }
     }
+    for (; i < units.size(); ++i)
+        out = EncodeUnit(units[i], out);
     return static_cast<std::size_t>(out - start);
 }

@@ -25,8 +25,22 @@ TEST(EncodeUtf8, EncodesEachUnitOnItsOwn) {
     EXPECT_EQ(Utf8Of(std::u16string(u"\0", 1)), std::string("\0", 1));
 }
 
+// Units are taken four at a time: a unit of each length, at each place around
+// such groups, is encoded as it is on its own.
+TEST(EncodeUtf8, EachUnitAtEachPlaceOfAGroup) {
+    for (const std::u16string unit : {u"\u00E9", u"\u20AC", u"\u007F", u"\u0080", u"\u0800"}) {
+        for (std::size_t place = 0; place < 9; ++place) {
+            std::u16string units(9, u'a');
+            units.replace(place, 1, unit);
+            const std::string expected =
+                std::string(place, 'a') + Utf8Of(unit) + std::string(8 - place, 'a');
+            EXPECT_EQ(Utf8Of(units), expected) << place;
+        }
+    }
+}
+
 TEST(EncodeUtf8, WritesNoFurtherThanThreeBytesAUnit) {
-    for (const std::u16string units : {u"a", u"\u00E9a", u"\u20ACa\u00E9"}) {
+    for (const std::u16string units : {u"a", u"\u00E9a", u"\u20ACa\u00E9", u"abcde\u20AC"}) {
         std::string room(units.size() * 3 + 1, '#');
         EncodeUtf8(units, room.data());
         EXPECT_EQ(room.back(), '#');
