@@ -30,13 +30,19 @@ int DefaultCodePage() {
 }
 
 // Built once per code page and run: a double-byte table takes some milliseconds.
+// A folder's texts come one after another in one code page: the latest
+// decoder is at hand without a look-up.
 TCodePageDecoder* CachedDecoder(int codePage) {
     static std::map<int, std::unique_ptr<TCodePageDecoder>> decoders;
-    auto found = decoders.find(codePage);
-    if (found == decoders.end()) {
-        found = decoders.emplace(codePage, MakeDecoder(codePage)).first;
+    static auto latest = decoders.end();
+    if (latest != decoders.end() && latest->first == codePage) {
+        return latest->second.get();
     }
-    return found->second.get();
+    latest = decoders.find(codePage);
+    if (latest == decoders.end()) {
+        latest = decoders.emplace(codePage, MakeDecoder(codePage)).first;
+    }
+    return latest->second.get();
 }
 
 } // namespace
