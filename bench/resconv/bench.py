@@ -3,14 +3,16 @@
 conversion in Python.
 
 usage: bench.py RESCONV [--languages 16] [--sources 100] [--lines 2000]
-                [--work /dev/shm] [--keep]
+                [--work /dev/shm] [--keep] [--compare OTHER-RESCONV]
 
 Generates a tree of language folders with sources in mixed code pages and
 UTF-8, in memory by default so that the disk's write-back does not swamp the
 comparison, then times from one run each: resconv converting it (with its
 peak memory), io_floor.py doing only its reads and writes, and
 plain_convert.py converting it in Python, whose output must equal resconv's.
-Run it with the native-release build's program.
+With --compare, another build of resconv (an older one) converts the same tree
+first, so that both are measured side by side in one run. Run it with the
+native-release build's program.
 """
 import argparse
 import os
@@ -109,6 +111,7 @@ def main():
     parser.add_argument("--work", default="/dev/shm" if os.path.isdir("/dev/shm") else None,
                         help="where the tree is made (default: /dev/shm, in memory)")
     parser.add_argument("--keep", action="store_true", help="keep the generated tree")
+    parser.add_argument("--compare", help="another resconv build, timed on the same tree first")
     args = parser.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
     python = sys.executable
@@ -119,6 +122,12 @@ def main():
         largest = max(os.path.getsize(p) for p in files_ending(tree, ".tbc"))
         print("tree: %d folders x %d sources x %d lines, %.1f MB of sources in %s"
               % (args.languages, args.sources, args.lines, size / 1e6, work))
+        compared = None
+        if args.compare:
+            compared = timed_with_peak([os.path.abspath(args.compare), "codepages.txt"], tree)
+            # resconv then writes every XML file anew, as the compared build did.
+            for path in files_ending(tree, ".xml"):
+                os.remove(path)
         convert_wall, convert_cpu, convert_peak = timed_with_peak(
             [os.path.abspath(args.resconv), "codepages.txt"], tree)
         written = sum(os.path.getsize(p) for p in files_ending(tree, ".xml"))
@@ -140,6 +149,13 @@ def main():
         # On a machine shared with other work the CPU times vary less.
         print("in CPU time: %.2f x the floor's; the plain Python conversion %.2f x resconv's"
               % (convert_cpu / floor_cpu, plain_cpu / convert_cpu))
+        if compared:
+            other_wall, other_cpu, other_peak = compared
+            print("compared build: %7.2f s wall, %7.2f s CPU, peak memory %.1f MB"
+                  % (other_wall, other_cpu, other_peak / 1e6))
+            print("the compared build is %.2f x the I/O floor's wall time (%.2f x in CPU time);"
+                  " the plain Python conversion %.2f x its"
+                  % (other_wall / floor_wall, other_cpu / floor_cpu, plain_wall / other_wall))
         if differing:
             print("the plain conversion's output differs from resconv's in %d of %d files, e.g. %s"
                   % (len(differing), len(outputs), differing[0]))
