@@ -72,7 +72,7 @@ void TtbxXMLDocument::SaveToStream(TtbxStream& stream) {
     writer.WriteRootItem(RootItem.get());
 }
 
-bool TtbxXMLDocument::ReadsBackAsItStands(TtbxStream& stream) {
+bool TtbxXMLDocument::ReadsBackAsItStands(TtbxStream& stream) const {
     TtbxXMLReader reader(stream);
     try {
         reader.ReadHeader();

@@ -53,7 +53,7 @@ class TtbxXMLDocument {
     void Load(TtbxStream& stream, bool allowPartialLoading);
     // Whether loading the stream with partial loading allowed would give the
     // document as it stands.
-    bool ReadsBackAsItStands(TtbxStream& stream);
+    bool ReadsBackAsItStands(TtbxStream& stream) const;
 
     TtbxXMLStorage* Storage; // lets go of itself: see ~TtbxXMLDocument
     std::unique_ptr<TtbxXMLItem> RootItem;
