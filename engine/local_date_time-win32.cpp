@@ -1,5 +1,8 @@
 #include "engine/local_date_time.h"
 
+#include "util/wide.h"
+
+#include <iterator>
 #include <windows.h>
 
 namespace {
@@ -19,14 +22,14 @@ SYSTEMTIME LocalSystemTime(std::time_t moment) {
 
 std::string LocalDateTimeText(std::time_t moment) {
     const SYSTEMTIME fields = LocalSystemTime(moment);
-    char date[128] = "";
-    GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &fields, nullptr, date, sizeof date);
-    std::string text = date;
+    wchar_t date[128] = L"";
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &fields, nullptr, date, std::size(date));
+    std::string text = Utf8(date);
     if (fields.wHour != 0 || fields.wMinute != 0 || fields.wSecond != 0) {
-        char time[128] = "";
-        GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &fields, nullptr, time, sizeof time);
+        wchar_t time[128] = L"";
+        GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &fields, nullptr, time, std::size(time));
         text += ' ';
-        text += time;
+        text += Utf8(time);
     }
     return text;
 }

@@ -9,7 +9,9 @@
 #include "util/path.h"
 #include "util/registry.h"
 #include "util/running_programs.h"
+#include "util/text.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,13 @@ void CheckSetting(const char* setting, const std::string& value) {
                             " holds a double quote, a percent sign or a control character, "
                             "which cannot go into the compiler's batch file: " +
                             DisplayPath(value));
+}
+
+void CheckLibraryPathEntry(const std::string& workDir) {
+    if (workDir.find(';') != std::string::npos)
+        throw Exception("The library folder (WorkDir) holds a semicolon, which separates the "
+                        "entries of the IDE's library path: " +
+                        DisplayPath(workDir) + ". Move the library to a folder without one.");
 }
 
 void RequireInstalledIde(const RecompileRequest& request) {
@@ -59,22 +68,41 @@ void RequireIdeClosed(const RecompileRequest& request) {
                             ") before recompiling: the IDE keeps the library's packages loaded.");
 }
 
+// Calls `visit` for each compile action of the chosen groups that builds on
+// the request's platform, as the expanded action script names them.
+void ForEachCompiledPackage(TtbxXMLItem& expandedRoot, const RecompileRequest& request,
+                            const std::function<void(const TtbxXMLItem&)>& visit) {
+    const auto compile = [&](const TtbxXMLItem& action) {
+        if (BuiltOnPlatform(action.GetAttr("x3264"), request))
+            visit(action);
+    };
+    const auto skip = [](const TtbxXMLItem&) {};
+    const ActionHandlers handlers{.Copy = skip, .Delete = skip, .Compile = compile};
+    for (const std::string& group : ChosenGroups(request))
+        RunGroup(*expandedRoot.FindOrAdd(group), handlers);
+}
+
 // The files in the system folder (x64: "Bin64") that the chosen groups'
-// runtime packages would replace, as the expanded action script names them.
+// runtime packages would replace.
 std::vector<std::string> SystemFolderTargets(TtbxXMLItem& expandedRoot,
                                              const RecompileRequest& request) {
     std::vector<std::string> targets;
-    const auto noteTarget = [&](const TtbxXMLItem& action) {
-        if (action.GetAttr("bpltosysdir") == "yes" &&
-            BuiltOnPlatform(action.GetAttr("x3264"), request))
+    ForEachCompiledPackage(expandedRoot, request, [&](const TtbxXMLItem& action) {
+        if (action.GetAttr("bpltosysdir") == "yes")
             targets.push_back(SystemFolderTarget(
                 NamePart(ChangeExtension(action.GetAttr("file"), ".bpl")), request));
-    };
-    const auto skip = [](const TtbxXMLItem&) {};
-    const ActionHandlers handlers{.Copy = skip, .Delete = skip, .Compile = noteTarget};
-    for (const std::string& group : ChosenGroups(request))
-        RunGroup(*expandedRoot.FindOrAdd(group), handlers);
+    });
     return targets;
+}
+
+// Each package's folder is the folder its compiler runs in.
+void RequireCompilerFolders(const RecompileRequest& request, TtbxXMLItem& expandedScript) {
+    ForEachCompiledPackage(expandedScript, request, [&](const TtbxXMLItem& action) {
+        std::string folder = FolderPart(request.WorkDir + action.GetAttr("file"));
+        if (folder.size() > 1 && folder.ends_with('\\'))
+            folder.pop_back();
+        CheckCompilerFolder(folder);
+    });
 }
 
 void RequireRuntimePackagesFree(const RecompileRequest& request, TtbxXMLItem& expandedScript) {
@@ -89,6 +117,7 @@ void RequireRuntimePackagesFree(const RecompileRequest& request, TtbxXMLItem& ex
 
 void CheckBatchSettings(const RecompileRequest& request) {
     CheckSetting("library folder (WorkDir)", request.WorkDir);
+    CheckLibraryPathEntry(request.WorkDir);
     CheckSetting("IDE root folder (RootDir)", request.SysProps.RootDir);
     CheckSetting("TeeChart path", request.TeePath);
     CheckSetting("Tabrix path", request.TabrixPath);
@@ -108,4 +137,14 @@ void CheckBeforeRun(const RecompileRequest& request, TtbxXMLItem& expandedScript
     RequireLibraryInstallation(request);
     RequireIdeClosed(request);
     RequireRuntimePackagesFree(request, expandedScript);
+    RequireCompilerFolders(request, expandedScript);
+}
+
+void CheckCompilerFolder(const std::string& folder) {
+    const std::size_t length = Utf16Length(folder);
+    if (length > CompilerFolderLimit)
+        throw Exception("The folder " + DisplayPath(folder) + " is " + std::to_string(length) +
+                        " characters long, over the " + std::to_string(CompilerFolderLimit) +
+                        " characters that Windows allows the folder a compiler runs in: "
+                        "move the library to a shorter folder.");
 }

@@ -3,6 +3,7 @@
 #include "engine/recompile_request.h"
 #include "xml/tbxXML.h"
 
+#include <cstddef>
 #include <string>
 
 // What must hold before a run changes anything. Each check ends the run with
@@ -13,14 +14,26 @@
 // a percent sign or a control character (line breaks included) in one of them
 // would change what the batch file does, so such a value ends the run, before
 // anything is touched, with an Exception that names the setting.
+// The library folder (WorkDir) goes into the IDE's library path, a list
+// separated by ';' with no quoting: a ';' in it ends the run likewise.
 void CheckBatchSettings(const RecompileRequest& request);
+
+// The longest folder a compiler can run in: Windows keeps a program's current
+// folder in MAX_PATH characters with its closing backslash (258 without it),
+// whatever the program's manifest says.
+inline constexpr std::size_t CompilerFolderLimit = 258;
+
+// Raises an Exception naming the folder, its length and the limit when a
+// compiler could not run in it, so that the run is refused up front.
+void CheckCompilerFolder(const std::string& folder);
 
 // The chosen IDE is installed (it has a root folder and the platform's
 // compiler), WorkDir is the library's installation folder (it holds
-// "Source"), the IDE is not running, and no runtime package in the system
+// "Source"), the IDE is not running, no runtime package in the system
 // folder (x64: "Bin64") that the run would replace is held open by a running
-// program; each with an Exception that tells the user what to do. The run's
-// action script, its macros expanded, names the packages.
+// program, and every package's folder is one a compiler can run in
+// (CheckCompilerFolder); each with an Exception that tells the user what to
+// do. The run's action script, its macros expanded, names the packages.
 void CheckBeforeRun(const RecompileRequest& request, TtbxXMLItem& expandedScript);
 
 // The IDE's name in messages: the IDE list's text without its "(Delphi, C++)".

@@ -1,5 +1,6 @@
 #include "engine/run_log.h"
 
+#include "util/console_streams.h"
 #include "util/fs.h"
 #include "util/text.h"
 
@@ -25,6 +26,6 @@ void WriteLog(const std::string& workDir, std::string_view line) {
 }
 
 void AppendCompileLog(const std::string& workDir) {
-    const std::string output = ReadFileBytes(workDir + "log.txt");
+    const std::string output = ConsoleOutputText(ReadFileBytes(workDir + "log.txt"));
     AppendFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(output)));
 }

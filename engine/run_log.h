@@ -17,6 +17,7 @@ void StartLog(const std::string& workDir, const std::vector<std::string>& lines)
 // lines. Raises EFileError when the log cannot be written.
 void WriteLog(const std::string& workDir, std::string_view line);
 
-// Appends every line of workDir + "log.txt", which is left in place. Raises
+// Appends every line of workDir + "log.txt", which is left in place, taken
+// in the code page console programs write (ConsoleOutputText). Raises
 // EFileError, leaving the run log as it was, when "log.txt" cannot be read.
 void AppendCompileLog(const std::string& workDir);

@@ -39,6 +39,10 @@ void ShowHelp(const std::string& name) {
 
 } // namespace
 
+int main(int argc, char** argv) {
+    return ConvertResources(argc, argv);
+}
+
 TConverterCall ReadConverterCall(int argc, char** argv) {
     const TProgramOptions options = ReadProgramOptions(argc, argv, "resconv");
     TConverterCall call;

@@ -15,3 +15,7 @@ struct TConverterCall {
 };
 
 TConverterCall ReadConverterCall(int argc, char** argv);
+
+// The converter with its arguments in UTF-8. Each build's entry point hands
+// the command line over: wmain's wide one on Windows, main's on POSIX.
+int ConvertResources(int argc, char** argv);

@@ -25,7 +25,7 @@ int Ending(TExitStatus status) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int ConvertResources(int argc, char** argv) {
     const TConverterCall call = ReadConverterCall(argc, argv);
     if (call.Answered)
         return Ending(TExitStatus::Done);

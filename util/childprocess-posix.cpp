@@ -2,6 +2,7 @@
 
 #include "util/cmdline.h"
 #include "util/fs.h"
+#include "util/oserror.h"
 #include "util/posix/spawn.h"
 #include "util/posix/standin_batch.h"
 #include "util/text.h"
@@ -18,7 +19,8 @@ class RedirectionFile {
         if (name.empty())
             return;
         Descriptor = open(NativePath(name).c_str(), flags | O_CLOEXEC, 0666);
-        Failed = Descriptor < 0;
+        if (Descriptor < 0)
+            Failure = "Cannot open file \"" + DisplayPath(name) + "\". " + LastOSErrorText();
     }
     ~RedirectionFile() {
         if (Descriptor >= 0)
@@ -28,7 +30,7 @@ class RedirectionFile {
     RedirectionFile& operator=(const RedirectionFile&) = delete;
 
     int Descriptor = -1;
-    bool Failed = false;
+    std::string Failure; // empty unless the file could not be opened
 };
 
 bool IsBatchFile(const std::string& program) {
@@ -40,20 +42,32 @@ bool IsBatchFile(const std::string& program) {
 // No console windows here: the title that finds one on Windows is not needed.
 TExecOutcome RunChildProcess(const TExecSettings& settings, const std::string&,
                              const std::function<bool()>& stopRequested) {
-    // Each file is tried, also after an earlier one has failed.
+    // Each file is tried, also after an earlier one has failed. Standard
+    // error sharing the output's file shares its descriptor, so that the lines
+    // of both keep their order.
+    const bool merged = !settings.ErrorFile.empty() && settings.ErrorFile == settings.OutputFile;
     RedirectionFile input(settings.InputFile, O_RDONLY);
     RedirectionFile output(settings.OutputFile, O_WRONLY | O_CREAT | O_TRUNC);
-    RedirectionFile error(settings.ErrorFile, O_WRONLY | O_CREAT | O_TRUNC);
-    if (input.Failed || output.Failed || error.Failed)
-        return {};
-    const StandardStreams streams{input.Descriptor, output.Descriptor, error.Descriptor};
+    RedirectionFile error(merged ? std::string() : settings.ErrorFile,
+                          O_WRONLY | O_CREAT | O_TRUNC);
+    for (const RedirectionFile* file : {&input, &output, &error})
+        if (!file->Failure.empty())
+            return TExecOutcome::NotStarted(TStartFailure::RedirectionFile, file->Failure);
+    const StandardStreams streams{input.Descriptor, output.Descriptor,
+                                  merged ? output.Descriptor : error.Descriptor};
 
     const std::vector<std::string> arguments = SplitCommandLine(settings.Path);
     if (arguments.empty())
-        return {};
+        return TExecOutcome::NotStarted(TStartFailure::Program, "No program named");
     if (IsBatchFile(arguments.front()))
         return RunStandInBatch(arguments.front(), streams, stopRequested);
-    const std::string program = FindProgram(arguments.front(), "", true);
-    const pid_t child = program.empty() ? -1 : SpawnChild(program, arguments, "", streams);
-    return child < 0 ? TExecOutcome{} : AwaitChild(child, stopRequested);
+    const std::string& name = settings.Program.empty() ? arguments.front() : settings.Program;
+    const std::string program = FindProgram(name, "", true);
+    if (program.empty())
+        return TExecOutcome::NotStarted(TStartFailure::Program, "Not found or not a program");
+    const std::string folder = settings.Folder.empty() ? "" : NativePath(settings.Folder);
+    const pid_t child = SpawnChild(program, arguments, folder, streams);
+    if (child < 0)
+        return TExecOutcome::NotStarted(TStartFailure::Program, LastOSErrorText());
+    return AwaitChild(child, stopRequested);
 }

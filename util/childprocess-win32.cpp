@@ -1,5 +1,8 @@
 #include "util/childprocess.h"
 
+#include "util/oserror.h"
+#include "util/wide.h"
+
 #include <windows.h>
 
 namespace {
@@ -12,10 +15,11 @@ class RedirectionFile {
         if (name.empty())
             return;
         SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-        Handle =
-            CreateFileA(name.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ, 0, &inheritable,
-                        forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        Failed = Handle == INVALID_HANDLE_VALUE;
+        Handle = CreateFileW(WidePath(name).c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ, 0,
+                             &inheritable, forWriting ? CREATE_ALWAYS : OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (Handle == INVALID_HANDLE_VALUE)
+            Failure = "Cannot open file \"" + name + "\". " + LastOSErrorText();
         Written = forWriting;
     }
     ~RedirectionFile() {
@@ -29,7 +33,7 @@ class RedirectionFile {
     RedirectionFile& operator=(const RedirectionFile&) = delete;
 
     bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE; }
-    bool Failed = false;
+    std::string Failure; // empty unless the file could not be opened
     // Replaces the given standard handle when this file is open.
     void Redirect(HANDLE& standardHandle) const {
         if (IsOpen())
@@ -47,11 +51,11 @@ bool HasEnded(HANDLE process, DWORD milliseconds) {
 
 // The console window of a process started with `title` gets WM_CLOSE; false
 // when no such window exists.
-bool AskToClose(const std::string& title) {
-    HWND console = FindWindowA(nullptr, title.c_str());
+bool AskToClose(const std::wstring& title) {
+    HWND console = FindWindowW(nullptr, title.c_str());
     if (!console)
         return false;
-    SendMessageA(console, WM_CLOSE, 0, 0);
+    SendMessageW(console, WM_CLOSE, 0, 0);
     return true;
 }
 
@@ -59,36 +63,43 @@ bool AskToClose(const std::string& title) {
 // files are closed on return.
 TExecOutcome RunInConsole(const TExecSettings& settings, const std::string& consoleTitle,
                           const std::function<bool()>& stopRequested) {
-    STARTUPINFOA startup;
-    GetStartupInfoA(&startup); // a standard handle not redirected stays the runner's own
+    STARTUPINFOW startup;
+    GetStartupInfoW(&startup); // a standard handle not redirected stays the runner's own
     startup.wShowWindow = static_cast<WORD>(settings.ShowMode);
     startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-    std::string title = consoleTitle;
+    std::wstring title = Utf16(consoleTitle);
     startup.lpTitle = title.data();
 
-    // Each file is tried, also after an earlier one has failed.
+    // Each file is tried, also after an earlier one has failed. Standard
+    // error sharing the output's file shares its handle, so that the lines
+    // of both keep their order.
+    const bool merged = !settings.ErrorFile.empty() && settings.ErrorFile == settings.OutputFile;
     RedirectionFile input(settings.InputFile, false);
     RedirectionFile output(settings.OutputFile, true);
-    RedirectionFile error(settings.ErrorFile, true);
-    TExecOutcome outcome;
-    if (input.Failed || output.Failed || error.Failed)
-        return outcome;
+    RedirectionFile error(merged ? std::string() : settings.ErrorFile, true);
+    for (const RedirectionFile* file : {&input, &output, &error})
+        if (!file->Failure.empty())
+            return TExecOutcome::NotStarted(TStartFailure::RedirectionFile, file->Failure);
     input.Redirect(startup.hStdInput);
     output.Redirect(startup.hStdOutput);
-    error.Redirect(startup.hStdError);
+    (merged ? output : error).Redirect(startup.hStdError);
 
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    std::string commandLine = settings.Path;
+    const std::wstring program = Utf16(settings.Program);
+    std::wstring commandLine = Utf16(settings.Path);
+    const std::wstring folder = Utf16(settings.Folder);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, commandLine.data(), &inheritable, &inheritable, TRUE,
-                        CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &process))
-        return outcome;
+    if (!CreateProcessW(program.empty() ? nullptr : program.c_str(), commandLine.data(),
+                        &inheritable, &inheritable, TRUE, CREATE_NEW_CONSOLE, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return TExecOutcome::NotStarted(TStartFailure::Program, LastOSErrorText());
+    TExecOutcome outcome;
     outcome.Started = true;
 
     bool ended = HasEnded(process.hProcess, 10);
     while (!ended && !stopRequested())
         ended = HasEnded(process.hProcess, 10);
-    if (!ended && AskToClose(consoleTitle))
+    if (!ended && AskToClose(title))
         WaitForSingleObjectEx(process.hProcess, INFINITE, TRUE);
 
     DWORD exitCode = 0;
@@ -106,8 +117,9 @@ TExecOutcome RunInConsole(const TExecSettings& settings, const std::string& cons
 // until the files are free. On Windows they are free at once.
 void AwaitRelease(const std::string& name) {
     for (int attempt = 0; !name.empty() && attempt < 500; ++attempt) {
-        HANDLE probe = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE probe =
+            CreateFileW(WidePath(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe != INVALID_HANDLE_VALUE) {
             CloseHandle(probe);
             return;

@@ -71,7 +71,8 @@ void TtbExec::Start() {
         Worker.reset();
     }
     IsActive = true;
-    TExecSettings settings{Path, Visible ? 1 : 0, InputFile, OutputFile, ErrorFile};
+    TExecSettings settings{Path,      Visible ? 1 : 0, InputFile, OutputFile,
+                           ErrorFile, Program,         Folder};
     auto worker = std::make_shared<TtbExecThread>(std::move(settings), OnQuitProcess, OnTerminate);
     Worker = worker;
     if (!StillWait)
@@ -89,11 +90,29 @@ TExecOutcome TtbExec::Outcome() const {
     return Worker && !Worker->Running() ? Worker->Outcome() : TExecOutcome{};
 }
 
+namespace {
+
+TExecOutcome StartAndWait(TtbExec& exec) {
+    exec.StillWait = true;
+    exec.Start();
+    return exec.Outcome();
+}
+
+} // namespace
+
 TExecOutcome ExecAndWait(const std::string& commandLine, const std::string& outputFile) {
     TtbExec exec;
     exec.Path = commandLine;
     exec.OutputFile = outputFile;
-    exec.StillWait = true;
-    exec.Start();
-    return exec.Outcome();
+    return StartAndWait(exec);
+}
+
+TExecOutcome RunProgramAndWait(const TProgramCall& call) {
+    TtbExec exec;
+    exec.Program = call.Program;
+    exec.Path = call.CommandLine;
+    exec.Folder = call.Folder;
+    exec.OutputFile = call.OutputFile;
+    exec.ErrorFile = call.OutputFile;
+    return StartAndWait(exec);
 }

@@ -12,6 +12,13 @@
 #include <string>
 #include <thread>
 
+// Why a process was not started.
+enum class TStartFailure {
+    None,            // it started, or no start was tried
+    RedirectionFile, // a redirection file could not be opened
+    Program,         // the program could not be started (missing, no program, folder gone)
+};
+
 // How a command line ended. The runner's callers judge success by what the
 // process leaves on disk; this record tells them a program that never ran.
 struct TExecOutcome {
@@ -21,8 +28,18 @@ struct TExecOutcome {
     bool Ended = false;
     // The exit status once ended; on POSIX 128 plus the signal number after a signal.
     std::uint32_t ExitCode = 0;
+    TStartFailure Failure = TStartFailure::None;
+    // The system's text for the failure, e.g. "File not found"; empty when started.
+    std::string FailureText;
 
     bool Succeeded() const { return Started && Ended && ExitCode == 0; }
+
+    static TExecOutcome NotStarted(TStartFailure failure, std::string text) {
+        TExecOutcome outcome;
+        outcome.Failure = failure;
+        outcome.FailureText = std::move(text);
+        return outcome;
+    }
 };
 
 // What the worker copies from its component when it is created.
@@ -31,7 +48,9 @@ struct TExecSettings {
     int ShowMode = 0; // 1 shown normally, 0 hidden
     std::string InputFile;
     std::string OutputFile;
-    std::string ErrorFile;
+    std::string ErrorFile; // the same name as OutputFile: both go to one file, in order
+    std::string Program;   // the program file; empty: the command line's first word
+    std::string Folder;    // the process's current folder; empty: the runner's own
 };
 
 class TtbExecThread;
@@ -99,6 +118,8 @@ class TtbExec {
     std::string InputFile;
     std::string OutputFile;
     std::string ErrorFile;
+    std::string Program;
+    std::string Folder;
     bool StillWait = true;
     TExecNotifyEvent OnTerminate;
     TExecNotifyEvent OnQuitProcess;
@@ -113,3 +134,17 @@ class TtbExec {
 // Runs the command line hidden with standard output in the file, made anew,
 // and waits for its end while the caller's messages keep flowing.
 TExecOutcome ExecAndWait(const std::string& commandLine, const std::string& outputFile);
+
+// A program started as the process itself, no command interpreter between:
+// no code page, quoting or '%' of a batch file comes into play.
+struct TProgramCall {
+    std::string Program;     // the program file's path
+    std::string CommandLine; // as the program gets it, its own (quoted) path first
+    std::string Folder;      // the process's current folder
+    std::string OutputFile;  // standard output and error, in the order they come; made anew
+};
+
+// Runs the call hidden and waits for its end while the caller's messages keep
+// flowing. A program that cannot be started (missing, not a program, its
+// folder gone) gives an outcome that is not Started, with the reason.
+TExecOutcome RunProgramAndWait(const TProgramCall& call);

@@ -3,6 +3,7 @@
 
 #include "util/file_lock_system.h"
 #include "util/oserror.h"
+#include "util/wide.h"
 
 #include <charconv>
 #include <windows.h>
@@ -23,9 +24,9 @@ OVERLAPPED At(long long offset) {
 } // namespace
 
 TLockFileHandle OpenLockFile(const std::string& path) {
-    const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw LockFailure(path);
     return reinterpret_cast<TLockFileHandle>(file);

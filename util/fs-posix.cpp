@@ -134,9 +134,8 @@ std::string NativeFolderOf(const std::string& native) {
 // happens to bear the name.
 int CreateTemporaryBeside(int at, const std::string& native, std::string& temporary) {
     const std::string folder = NativeFolderOf(native);
-    const std::string name = native.substr(folder.size());
     for (unsigned attempt = 0;; ++attempt) {
-        temporary = folder + TemporaryFileName(name, static_cast<std::uint32_t>(getpid()), attempt);
+        temporary = folder + TemporaryFileName(static_cast<std::uint32_t>(getpid()), attempt);
         const int fd = openat(at, temporary.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)

@@ -3,6 +3,7 @@
 #include "util/oserror.h"
 #include "util/path.h"
 #include "util/temporary_files.h"
+#include "util/wide.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -43,14 +44,14 @@ void WriteAll(const FileHandle& file, const std::string& path, std::string_view 
 // Windows refuses to open a read-only file for writing; Wine running as root
 // does not, so the attribute is checked here as well.
 void CheckWritable(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         throw EFileError("Cannot create file \"" + path + "\". The file is read-only");
 }
 
 HANDLE OpenForWriting(const std::string& path, DWORD access, DWORD disposition) {
-    const HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), access, FILE_SHARE_READ, nullptr,
+                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
     return handle;
@@ -67,11 +68,10 @@ void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD
 // exclusively, so never through a link that happens to bear the name.
 HANDLE CreateTemporaryBeside(const std::string& path, std::string& temporary) {
     const std::string folder = FolderPartAtAnyDelimiter(path);
-    const std::string name = path.substr(folder.size());
     for (unsigned attempt = 0;; ++attempt) {
-        temporary = folder + TemporaryFileName(name, GetCurrentProcessId(), attempt);
-        const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_HIDDEN, nullptr);
+        temporary = folder + TemporaryFileName(GetCurrentProcessId(), attempt);
+        const HANDLE handle = CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
             return handle;
     }
@@ -90,16 +90,17 @@ bool ProcessRunning(DWORD process) {
 // Removes the temporary files that programs no longer running left in the
 // folder (with its delimiter, or empty for the current one).
 void RemoveLeftoversIn(const std::string& folder) {
-    WIN32_FIND_DATAA found;
+    WIN32_FIND_DATAW found;
     const std::string pattern = folder + "*" + std::string(TemporaryFileSuffix);
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    HANDLE search = FindFirstFileW(WidePath(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        const std::optional<std::uint32_t> writer = TemporaryFileWriter(found.cFileName);
+        const std::string name = Utf8(found.cFileName);
+        const std::optional<std::uint32_t> writer = TemporaryFileWriter(name);
         if (writer && !ProcessRunning(*writer))
-            DeleteFileA((folder + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
+            DeleteFileW(WidePath(folder + name).c_str());
+    } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 
@@ -121,13 +122,14 @@ std::string DisplayPath(std::string_view path) {
 }
 
 bool FileExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         throw EFileError("Cannot open file \"" + path + "\". " + LastOSErrorText());
     std::string bytes;
@@ -171,48 +173,50 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
                 throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
         }
         // The replacement is an ordinary file, like any file written anew.
-        if (!SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL) ||
-            !MoveFileExA(temporary.c_str(), path.c_str(),
+        if (!SetFileAttributesW(WidePath(temporary).c_str(), FILE_ATTRIBUTE_NORMAL) ||
+            !MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
     } catch (...) {
         if (!temporary.empty())
-            DeleteFileA(temporary.c_str());
+            DeleteFileW(WidePath(temporary).c_str());
         throw;
     }
 }
 
 bool RemoveFile(const std::string& path) {
-    return DeleteFileA(path.c_str()) != 0;
+    return DeleteFileW(WidePath(path).c_str()) != 0;
 }
 
 bool LinkFile(const std::string& path, const std::string& link) {
-    return CreateHardLinkA(link.c_str(), path.c_str(), nullptr) != 0;
+    return CreateHardLinkW(WidePath(link).c_str(), WidePath(path).c_str(), nullptr) != 0;
 }
 
 void FlushFolder(const std::string&) {}
 
 void CreateFolder(const std::string& path) {
-    if (!CreateDirectoryA(path.c_str(), nullptr))
+    if (!CreateDirectoryW(WidePath(path).c_str(), nullptr))
         throw EFileError("Cannot create folder \"" + path + "\". " + LastOSErrorText());
 }
 
 std::string GetCurrentFolder() {
-    char buffer[MAX_PATH + 1];
-    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
-    if (length == 0 || length > MAX_PATH)
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    const DWORD length = size ? GetCurrentDirectoryW(size, folder.data()) : 0;
+    if (length == 0 || length >= size)
         throw EFileError("Cannot read the current folder. " + LastOSErrorText());
-    return std::string(buffer, length);
+    folder.resize(length);
+    return Utf8(folder);
 }
 
 void SetCurrentFolder(const std::string& path) {
-    if (!SetCurrentDirectoryA(path.c_str()))
+    if (!SetCurrentDirectoryW(Utf16(path).c_str()))
         throw EFileError("Cannot change to folder \"" + path + "\". " + LastOSErrorText());
 }
 
 FileState ReadFileState(const std::string& path) {
     // No access asked for: the look works on a file another program writes.
-    const FileHandle file(CreateFileA(path.c_str(), 0,
+    const FileHandle file(CreateFileW(WidePath(path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
@@ -227,9 +231,9 @@ FileState ReadFileState(const std::string& path) {
 
 std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder) {
     // Opening a folder needs backup semantics; links and junctions are followed.
-    const FileHandle handle(
-        CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const FileHandle handle(CreateFileW(
+        WidePath(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
     if (!handle.Valid() || !GetFileInformationByHandle(handle.Get(), &info))
         return std::nullopt;
@@ -239,21 +243,20 @@ std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder) {
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask) {
     std::vector<FolderEntry> entries;
-    WIN32_FIND_DATAA found;
-    // The mask is applied here rather than by FindFirstFileA, so that it never
+    WIN32_FIND_DATAW found;
+    // The mask is applied here rather than by FindFirstFileW, so that it never
     // matches through a short 8.3 alias and both builds list the same names.
-    HANDLE search = FindFirstFileA(SearchPattern(folder).c_str(), &found);
+    HANDLE search = FindFirstFileW(WidePath(SearchPattern(folder)).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return entries;
     do {
-        const std::string_view name = found.cFileName;
+        const std::string name = Utf8(found.cFileName);
         const DWORD skipped = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
         if (name == "." || name == ".." || (found.dwFileAttributes & skipped) != 0 ||
             !MatchesMask(name, mask))
             continue;
-        entries.push_back(
-            {std::string(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileA(search, &found));
+        entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return entries;
 }

@@ -3,6 +3,7 @@
 #include "util/errors.h"
 #include "util/oserror.h"
 #include "util/path.h"
+#include "util/wide.h"
 
 #include <windows.h>
 
@@ -11,9 +12,9 @@ TFileKind FileKindOf(const std::string& path) {
     // apart; the type of an open handle does. Opening asks for no access, so
     // it neither waits on a device nor disturbs a file in use; backup
     // semantics open a folder too.
-    const HANDLE file =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = CreateFileW(WidePath(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return TFileKind::None;
     BY_HANDLE_FILE_INFORMATION info;
@@ -25,8 +26,8 @@ TFileKind FileKindOf(const std::string& path) {
 }
 
 void CheckFolderListable(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(JoinPath(folder, "*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(WidePath(JoinPath(folder, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         // Only a drive's root can hold no entry at all, not even ".".
         if (GetLastError() == ERROR_FILE_NOT_FOUND)

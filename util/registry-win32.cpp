@@ -5,6 +5,7 @@
 
 #include "util/errors.h"
 #include "util/registry.h"
+#include "util/wide.h"
 
 #include <cstring>
 #include <optional>
@@ -29,15 +30,7 @@ REGSAM Access(TRootKey root) {
 }
 
 std::string SystemMessage(LSTATUS status) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length ? std::string(text, length) : "error " + std::to_string(status);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\r' || message.back() == '\n'))
-        message.pop_back();
-    return message;
+    return SystemErrorText(static_cast<unsigned long>(status));
 }
 
 bool IsString(DWORD type) {
@@ -46,7 +39,7 @@ bool IsString(DWORD type) {
 
 struct TRawValue {
     DWORD Type = REG_NONE;
-    std::string Data;
+    std::string Data; // the bytes as stored: a string's are UTF-16
 };
 
 // The value's type and bytes, or nullopt when it is missing. The data may grow
@@ -54,10 +47,11 @@ struct TRawValue {
 std::optional<TRawValue> ReadValue(HKEY key, const std::string& name, const std::string& keyName) {
     TRawValue value;
     DWORD size = 0;
-    LSTATUS status = RegQueryValueExA(key, name.c_str(), nullptr, &value.Type, nullptr, &size);
+    const std::wstring wideName = Utf16(name);
+    LSTATUS status = RegQueryValueExW(key, wideName.c_str(), nullptr, &value.Type, nullptr, &size);
     while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
         value.Data.resize(size);
-        status = RegQueryValueExA(key, name.c_str(), nullptr, &value.Type,
+        status = RegQueryValueExW(key, wideName.c_str(), nullptr, &value.Type,
                                   reinterpret_cast<BYTE*>(value.Data.data()), &size);
         if (status == ERROR_SUCCESS) {
             value.Data.resize(size);
@@ -70,11 +64,14 @@ std::optional<TRawValue> ReadValue(HKEY key, const std::string& name, const std:
                          SystemMessage(status));
 }
 
-// A string value's bytes without the terminating null characters.
-std::string StringData(std::string data) {
-    while (!data.empty() && data.back() == '\0')
-        data.pop_back();
-    return data;
+// A string value's text without the terminating null characters; an odd
+// last byte is no part of it.
+std::string StringData(const std::string& data) {
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0')
+        text.pop_back();
+    return Utf8(text);
 }
 
 } // namespace
@@ -89,9 +86,9 @@ bool TRegistry::OpenKey(const std::string& path, bool canCreate) {
     HKEY handle = nullptr;
     const LSTATUS status =
         canCreate
-            ? RegCreateKeyExA(RootHandle(Root), keyPath.c_str(), 0, nullptr,
+            ? RegCreateKeyExW(RootHandle(Root), Utf16(keyPath).c_str(), 0, nullptr,
                               REG_OPTION_NON_VOLATILE, Access(Root), nullptr, &handle, nullptr)
-            : RegOpenKeyExA(RootHandle(Root), keyPath.c_str(), 0, Access(Root), &handle);
+            : RegOpenKeyExW(RootHandle(Root), Utf16(keyPath).c_str(), 0, Access(Root), &handle);
     if (status != ERROR_SUCCESS)
         return false;
     Key = std::make_unique<TOpenKey>(handle);
@@ -105,7 +102,7 @@ void TRegistry::CloseKey() {
 }
 
 bool TRegistry::ValueExists(const std::string& name) const {
-    return RegQueryValueExA(RequireKey().Handle, name.c_str(), nullptr, nullptr, nullptr,
+    return RegQueryValueExW(RequireKey().Handle, Utf16(name).c_str(), nullptr, nullptr, nullptr,
                             nullptr) == ERROR_SUCCESS;
 }
 
@@ -132,13 +129,14 @@ std::string TRegistry::ReadString(const std::string& name) const {
     if (!IsString(value->Type))
         throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
                              " is not a string");
-    return StringData(std::move(value->Data));
+    return StringData(value->Data);
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& data) {
-    const LSTATUS status = RegSetValueExA(RequireKey().Handle, name.c_str(), 0, REG_SZ,
-                                          reinterpret_cast<const BYTE*>(data.c_str()),
-                                          static_cast<DWORD>(data.size() + 1));
+    const std::wstring text = Utf16(data);
+    const LSTATUS status = RegSetValueExW(RequireKey().Handle, Utf16(name).c_str(), 0, REG_SZ,
+                                          reinterpret_cast<const BYTE*>(text.c_str()),
+                                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     if (status != ERROR_SUCCESS)
         throw ERegistryError("Cannot write the registry value \"" + name + "\" of " + KeyName() +
                              ": " + SystemMessage(status));
@@ -158,7 +156,7 @@ std::uint32_t TRegistry::ReadDword(const std::string& name) const {
 
 void TRegistry::WriteDword(const std::string& name, std::uint32_t data) {
     const DWORD number = data;
-    const LSTATUS status = RegSetValueExA(RequireKey().Handle, name.c_str(), 0, REG_DWORD,
+    const LSTATUS status = RegSetValueExW(RequireKey().Handle, Utf16(name).c_str(), 0, REG_DWORD,
                                           reinterpret_cast<const BYTE*>(&number), sizeof number);
     if (status != ERROR_SUCCESS)
         throw ERegistryError("Cannot write the registry value \"" + name + "\" of " + KeyName() +
@@ -166,34 +164,35 @@ void TRegistry::WriteDword(const std::string& name, std::uint32_t data) {
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
-    return RegDeleteValueA(RequireKey().Handle, name.c_str()) == ERROR_SUCCESS;
+    return RegDeleteValueW(RequireKey().Handle, Utf16(name).c_str()) == ERROR_SUCCESS;
 }
 
 std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
     const HKEY key = RequireKey().Handle;
     DWORD count = 0;
     DWORD longestName = 0;
-    LSTATUS status = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    LSTATUS status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       &count, &longestName, nullptr, nullptr, nullptr);
     if (status != ERROR_SUCCESS)
         throw ERegistryError("Cannot list the values of " + KeyName() + ": " +
                              SystemMessage(status));
     // Names first, then each one's data: enumeration gives no room for data that grows.
     std::vector<TRegistryValue> values;
-    std::string name(longestName + 1, '\0');
+    std::wstring name(longestName + 1, L'\0');
     for (DWORD index = 0; index < count; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
         DWORD type = REG_NONE;
-        status = RegEnumValueA(key, index, name.data(), &length, nullptr, &type, nullptr, nullptr);
+        status = RegEnumValueW(key, index, name.data(), &length, nullptr, &type, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS)
             break;
         if (status != ERROR_SUCCESS)
             throw ERegistryError("Cannot list the values of " + KeyName() + ": " +
                                  SystemMessage(status));
+        const std::string valueName = Utf8(std::wstring_view(name.data(), length));
         if (!IsString(type))
-            throw ERegistryError("The registry value \"" + name.substr(0, length) + "\" of " +
-                                 KeyName() + " is not a string");
-        values.push_back({name.substr(0, length), {}});
+            throw ERegistryError("The registry value \"" + valueName + "\" of " + KeyName() +
+                                 " is not a string");
+        values.push_back({valueName, {}});
     }
     for (TRegistryValue& value : values)
         value.Data = ReadString(value.Name);

@@ -2,6 +2,7 @@
 
 #include "util/errors.h"
 #include "util/oserror.h"
+#include "util/wide.h"
 
 #include <memory>
 #include <type_traits>
@@ -19,15 +20,15 @@ using THandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, THandleCloser>;
 
 // The full program file of the process, or empty when it cannot be queried
 // (another user's process, or one that has just ended).
-std::string ProgramFile(DWORD processId) {
+std::wstring ProgramFile(DWORD processId) {
     const THandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process)
         return {};
-    char path[MAX_PATH * 4];
-    DWORD size = sizeof path;
-    if (!QueryFullProcessImageNameA(process.get(), 0, path, &size))
+    wchar_t path[32768];
+    DWORD size = sizeof path / sizeof *path;
+    if (!QueryFullProcessImageNameW(process.get(), 0, path, &size))
         return {};
-    return std::string(path, size);
+    return std::wstring(path, size);
 }
 
 } // namespace
@@ -36,19 +37,20 @@ std::optional<std::uint32_t> FindRunningProgram(const std::string& programPath) 
     const THandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (snapshot.get() == INVALID_HANDLE_VALUE)
         throw EOSError("Cannot list the running processes: " + LastOSErrorText());
-    PROCESSENTRY32 entry{};
+    PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot.get(), &entry); more;
-         more = Process32Next(snapshot.get(), &entry)) {
-        const std::string program = ProgramFile(entry.th32ProcessID);
-        if (!program.empty() && lstrcmpiA(program.c_str(), programPath.c_str()) == 0)
+    const std::wstring wanted = Utf16(programPath);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        const std::wstring program = ProgramFile(entry.th32ProcessID);
+        if (!program.empty() && lstrcmpiW(program.c_str(), wanted.c_str()) == 0)
             return entry.th32ProcessID;
     }
     return std::nullopt;
 }
 
 bool FileInUse(const std::string& path) {
-    const THandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    const THandle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() != INVALID_HANDLE_VALUE)
         return false;

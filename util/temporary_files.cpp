@@ -23,10 +23,10 @@ std::optional<std::uint32_t> TakeNumber(std::string_view& text, char separator) 
 
 } // namespace
 
-std::string TemporaryFileName(std::string_view name, std::uint32_t process, unsigned attempt) {
+std::string TemporaryFileName(std::uint32_t process, unsigned attempt) {
     // Appended, not joined with +, which GCC 12 warns about.
     std::string temporary(".");
-    temporary.append(name).append(".").append(std::to_string(process));
+    temporary.append(std::to_string(process));
     temporary.append("-").append(std::to_string(attempt)).append(TemporaryFileSuffix);
     return temporary;
 }
@@ -38,8 +38,9 @@ std::optional<std::uint32_t> TemporaryFileWriter(std::string_view name) {
     if (!TakeNumber(name, '-'))
         return std::nullopt;
     const std::optional<std::uint32_t> process = TakeNumber(name, '.');
-    // The file's own name stands between the leading dot and the process.
-    return name.size() > 1 ? process : std::nullopt;
+    // Nothing stands before the process but the leading dot, or (in an
+    // earlier version's name) the file's own name after it.
+    return name.size() != 1 ? process : std::nullopt;
 }
 
 bool FirstReplacementIn(const std::string& folder) {

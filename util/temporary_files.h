@@ -9,15 +9,17 @@
 #include <string>
 #include <string_view>
 
-// The temporary file for a replacement of `name`, written by the process:
-// hidden (a leading dot), named after the file, the process and the attempt,
-// and ending in TemporaryFileSuffix, e.g. ".FMXpvxd18.bpl.4711-0.vrtmp".
-std::string TemporaryFileName(std::string_view name, std::uint32_t process, unsigned attempt);
+// The temporary file for a replacement, written by the process: hidden (a
+// leading dot), named after the process and the attempt, and ending in
+// TemporaryFileSuffix, e.g. ".4711-0.vrtmp". It does not repeat the file's
+// name, so that a name or path as long as the system allows can be replaced.
+std::string TemporaryFileName(std::uint32_t process, unsigned attempt);
 
 inline constexpr std::string_view TemporaryFileSuffix = ".vrtmp";
 
 // The process that wrote the temporary file of this name; nothing for any
-// other name.
+// other name. Earlier versions named the file too (".pvx.bpl.4711-0.vrtmp"):
+// their leftovers are told apart as well.
 std::optional<std::uint32_t> TemporaryFileWriter(std::string_view name);
 
 // True the first time this process asks for the folder (a native path), so

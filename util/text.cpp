@@ -23,6 +23,16 @@ bool EndsWithTextAscii(std::string_view text, std::string_view suffix) {
            SameTextAscii(text.substr(text.size() - suffix.size()), suffix);
 }
 
+std::size_t Utf16Length(std::string_view utf8) {
+    std::size_t length = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) // each letter starts with a byte that continues none
+            length += byte >= 0xF0 ? 2 : 1;
+    }
+    return length;
+}
+
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
     std::vector<std::string_view> lines;
     const size_t size = text.size();

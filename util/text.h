@@ -22,6 +22,10 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 bool StartsWithTextAscii(std::string_view text, std::string_view prefix);
 bool EndsWithTextAscii(std::string_view text, std::string_view suffix);
 
+// The length of a UTF-8 text in UTF-16 code units, as Windows counts the
+// characters of a name: a letter beyond U+FFFF counts two.
+std::size_t Utf16Length(std::string_view utf8);
+
 // The byte as two upper-case hexadecimal digits, e.g. "0A".
 std::string HexByte(char byte);
 

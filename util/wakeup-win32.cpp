@@ -6,7 +6,7 @@
 namespace {
 
 // Auto-reset: one wake-up ends one wait, and one that comes early is kept.
-const HANDLE WakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+const HANDLE WakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 // Static initialisation runs on the main thread.
 const DWORD MainThreadId = GetCurrentThreadId();
 
@@ -15,16 +15,16 @@ const DWORD MainThreadId = GetCurrentThreadId();
 void WakeMainThread() {
     SetEvent(WakeEvent);
     // Also wakes a host that sits in its own message loop rather than in our wait.
-    PostThreadMessageA(MainThreadId, WM_NULL, 0, 0);
+    PostThreadMessageW(MainThreadId, WM_NULL, 0, 0);
 }
 
 void DispatchThreadMessages() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT)
             continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 

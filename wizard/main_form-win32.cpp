@@ -4,6 +4,9 @@
 #include "wizard/main_form_ids.h"
 #include "wizard/win_controls.h"
 
+#include "util/fs.h"
+#include "util/wide.h"
+
 #include <shlobj.h>
 
 #include <exception>
@@ -159,9 +162,8 @@ const TEditBinding Edits[] = {
 // The folder dialog opens on the process's current folder.
 int CALLBACK StartInCurrentFolder(HWND dialog, UINT message, LPARAM, LPARAM) {
     if (message == BFFM_INITIALIZED) {
-        char folder[MAX_PATH] = "";
-        if (::GetCurrentDirectoryA(MAX_PATH, folder) > 0)
-            ::SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder));
+        const std::wstring folder = Utf16(GetCurrentFolder());
+        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
     }
     return 0;
 }
@@ -180,7 +182,7 @@ TMainForm::TMainForm(HINSTANCE instance, TRecompileRunner run)
         CreateForm(instance, VR_MAIN_FORM_CLASS, Presenter.Caption.c_str(), MainFormLayout(), this);
     Dpi = WindowDpi(Window);
     Presenter.FormCreate(ReadMachineFacts(WorkDir()));
-    ::SetWindowTextA(Window, Presenter.Caption.c_str());
+    ::SetWindowTextW(Window, Utf16(Presenter.Caption).c_str());
     FillLists();
     Refresh();
 }
@@ -188,33 +190,33 @@ TMainForm::TMainForm(HINSTANCE instance, TRecompileRunner run)
 void TMainForm::ChangeDpi(WPARAM wParam, LPARAM lParam) {
     // The pane shows the same lines afterwards: a new font scrolls it to the caret.
     const HWND pane = Control(IdMessageM);
-    const auto firstLine = ::SendMessageA(pane, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const auto firstLine = ::SendMessageW(pane, EM_GETFIRSTVISIBLELINE, 0, 0);
     Dpi = ApplyDpiChange(Window, MainFormLayout(), wParam, lParam);
-    ::SendMessageA(pane, EM_LINESCROLL, 0,
-                   firstLine - ::SendMessageA(pane, EM_GETFIRSTVISIBLELINE, 0, 0));
+    ::SendMessageW(pane, EM_LINESCROLL, 0,
+                   firstLine - ::SendMessageW(pane, EM_GETFIRSTVISIBLELINE, 0, 0));
 }
 
 void TMainForm::FillLists() {
     for (const TListBinding& binding : Lists) {
         const HWND list = Control(binding.Id);
-        ::SendMessageA(list, CB_RESETCONTENT, 0, 0);
+        ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
         for (const std::string& item : (Presenter.*binding.List).Items)
-            ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf16(item).c_str()));
     }
 }
 
 void TMainForm::Refresh() {
     Refreshing = true;
     for (const TListBinding& binding : Lists)
-        ::SendMessageA(Control(binding.Id), CB_SETCURSEL,
+        ::SendMessageW(Control(binding.Id), CB_SETCURSEL,
                        static_cast<WPARAM>((Presenter.*binding.List).ItemIndex), 0);
     for (const TCheckBinding& binding : Checks)
-        ::SendMessageA(Control(binding.Id), BM_SETCHECK,
+        ::SendMessageW(Control(binding.Id), BM_SETCHECK,
                        (Presenter.*binding.Check).Checked ? BST_CHECKED : BST_UNCHECKED, 0);
     for (const TEditBinding& binding : Edits) {
         const TEditControl& edit = Presenter.*binding.Edit;
         if (WindowText(Control(binding.Id)) != edit.Text)
-            ::SetWindowTextA(Control(binding.Id), edit.Text.c_str());
+            ::SetWindowTextW(Control(binding.Id), Utf16(edit.Text).c_str());
         ::EnableWindow(Control(binding.Id), edit.Enabled);
         ::EnableWindow(Control(binding.BrowseId), (Presenter.*binding.Browse).Enabled);
     }
@@ -234,14 +236,14 @@ void TMainForm::Command(int id, int code) {
     for (const TListBinding& binding : Lists)
         if (binding.Id == id && code == CBN_SELCHANGE) {
             (Presenter.*binding.List).ItemIndex =
-                static_cast<int>(::SendMessageA(Control(id), CB_GETCURSEL, 0, 0));
+                static_cast<int>(::SendMessageW(Control(id), CB_GETCURSEL, 0, 0));
             if (binding.Change)
                 (Presenter.*binding.Change)();
         }
     for (const TCheckBinding& binding : Checks)
         if (binding.Id == id && code == BN_CLICKED) {
             (Presenter.*binding.Check).Checked =
-                ::SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+                ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
             if (binding.Click)
                 (Presenter.*binding.Click)();
         }
@@ -251,23 +253,23 @@ void TMainForm::Command(int id, int code) {
     if (id == IdCompileB && code == BN_CLICKED)
         CompileBClick();
     if (id == IdExitB && code == BN_CLICKED)
-        ::SendMessageA(Window, WM_CLOSE, 0, 0);
+        ::SendMessageW(Window, WM_CLOSE, 0, 0);
     Refresh();
 }
 
 void TMainForm::BrowseClick(TEditControl& edit) {
-    char name[MAX_PATH] = "";
-    BROWSEINFOA info{};
+    wchar_t name[MAX_PATH] = L"";
+    BROWSEINFOW info{};
     info.hwndOwner = Window;
     info.pszDisplayName = name;
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NONEWFOLDERBUTTON;
     info.lpfn = StartInCurrentFolder;
-    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderA(&info);
+    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
     if (!chosen)
         return;
-    char path[MAX_PATH] = "";
-    if (::SHGetPathFromIDListA(chosen, path))
-        edit.Text = path;
+    wchar_t path[MAX_PATH] = L"";
+    if (::SHGetPathFromIDListW(chosen, path))
+        edit.Text = Utf8(path);
     ::CoTaskMemFree(chosen);
 }
 
@@ -282,7 +284,8 @@ void TMainForm::CompileBClick() {
         Presenter.CompileBClick();
     } catch (const std::exception& error) {
         // The window stays open and usable after a run that an error ended.
-        ::MessageBoxA(Window, error.what(), Presenter.Caption.c_str(), MB_OK | MB_ICONERROR);
+        ::MessageBoxW(Window, Utf16(error.what()).c_str(), Utf16(Presenter.Caption).c_str(),
+                      MB_OK | MB_ICONERROR);
     }
 }
 
@@ -306,28 +309,28 @@ void TMainForm::Show() {
 }
 
 void TMainForm::ClearMessages() {
-    ::SetWindowTextA(Control(IdMessageM), "");
+    ::SetWindowTextW(Control(IdMessageM), L"");
 }
 
 void TMainForm::AddMessage(const std::string& line) {
     const HWND pane = Control(IdMessageM);
-    const std::string text = (::GetWindowTextLengthA(pane) > 0 ? "\r\n" : "") + line;
-    const auto end = static_cast<WPARAM>(::GetWindowTextLengthA(pane));
-    ::SendMessageA(pane, EM_SETSEL, end, static_cast<LPARAM>(end));
-    ::SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    const std::wstring text = Utf16((::GetWindowTextLengthW(pane) > 0 ? "\r\n" : "") + line);
+    const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(pane));
+    ::SendMessageW(pane, EM_SETSEL, end, static_cast<LPARAM>(end));
+    ::SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void TMainForm::SetBusy(bool on) {
     Busy = on;
-    ::SetCursor(::LoadCursor(nullptr, on ? IDC_WAIT : IDC_ARROW));
+    ::SetCursor(::LoadCursorW(nullptr, on ? MAKEINTRESOURCEW(32514) : MAKEINTRESOURCEW(32512)));
 }
 
 void TMainForm::ShowError(const std::string& text) {
-    ::MessageBoxA(Window, text.c_str(), "Error", MB_OK | MB_ICONERROR);
+    ::MessageBoxW(Window, Utf16(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
 void TMainForm::ShowInformation(const std::string& text) {
-    ::MessageBoxA(Window, text.c_str(), "Information", MB_OK | MB_ICONINFORMATION);
+    ::MessageBoxW(Window, Utf16(text).c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
 }
 
 void TMainForm::FocusFolderBox(FolderBox box) {
@@ -342,7 +345,7 @@ bool TMainForm::Visible() const {
 }
 
 void TMainForm::ShowMessage(const std::string& text) {
-    ::MessageBoxA(Window, text.c_str(), Presenter.Caption.c_str(), MB_OK);
+    ::MessageBoxW(Window, Utf16(text).c_str(), Utf16(Presenter.Caption).c_str(), MB_OK);
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -360,7 +363,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
         if (!Busy)
             break;
-        ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514))); // IDC_WAIT
         return TRUE;
     case WM_CTLCOLORSTATIC:
         ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
@@ -370,17 +373,17 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return ::DefWindowProcA(Window, message, wParam, lParam);
+    return ::DefWindowProcW(Window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        ::SetWindowLongPtrA(window, GWLP_USERDATA,
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         static_cast<TMainForm*>(create->lpCreateParams)->Window = window;
     }
-    auto* self = reinterpret_cast<TMainForm*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<TMainForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     return self ? self->HandleMessage(message, wParam, lParam)
-                : ::DefWindowProcA(window, message, wParam, lParam);
+                : ::DefWindowProcW(window, message, wParam, lParam);
 }

@@ -6,13 +6,13 @@
 
 void RunMessageLoop() {
     MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // A worker's wake-up arrives as a thread message: it is the cue.
         CheckSynchronize();
         const HWND top = ::GetAncestor(msg.hwnd, GA_ROOT);
-        if (top && ::IsDialogMessageA(top, &msg))
+        if (top && ::IsDialogMessageW(top, &msg))
             continue;
         ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
+        ::DispatchMessageW(&msg);
     }
 }

@@ -4,6 +4,8 @@
 
 #include "engine/recompile_run.h"
 #include "engine/run_journal.h"
+#include "util/console_streams.h"
+#include "util/wide.h"
 #include "wizard/main_form.h"
 #include "wizard/message_loop.h"
 #include "wizard/splash_form.h"
@@ -15,9 +17,9 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -31,7 +33,8 @@ bool RecoverStoppedRunAtStart(std::optional<std::string>& line) {
         line = RecoverStoppedRun(WorkDir());
         return true;
     } catch (const std::exception& error) {
-        ::MessageBoxA(nullptr, error.what(), WizardTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        ::MessageBoxW(nullptr, Utf16(error.what()).c_str(), Utf16(WizardTitle).c_str(),
+                      MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return false;
     }
 }
@@ -52,13 +55,14 @@ int RunInteractive(HINSTANCE instance, const std::optional<std::string>& recover
 int RunUnattendedMode(HINSTANCE instance, const char* language,
                       const std::optional<std::string>& recovered) {
     if (recovered)
-        std::printf("%s\n", recovered->c_str());
+        std::cout << *recovered << std::endl;
     TMainForm mainForm(instance, RunRecompile);
     try {
         return RunUnattended(mainForm.Wizard(), language);
     } catch (const std::exception& error) {
         // The last-chance report: nobody else is left to show the error to.
-        ::MessageBoxA(nullptr, error.what(), mainForm.Wizard().Caption.c_str(),
+        ::MessageBoxW(nullptr, Utf16(error.what()).c_str(),
+                      Utf16(mainForm.Wizard().Caption).c_str(),
                       MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return ExitRunFailed;
     }
@@ -66,7 +70,9 @@ int RunUnattendedMode(HINSTANCE instance, const char* language,
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    RouteStandardStreams(TRedirectedText::Utf8);
+    TUtf8Arguments arguments(__argc, __wargv);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     // The folder dialog needs COM on this thread.
@@ -74,8 +80,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     std::optional<std::string> recovered;
     int status = ExitRunFailed;
     if (RecoverStoppedRunAtStart(recovered))
-        status = __argc < 2 ? RunInteractive(instance, recovered)
-                            : RunUnattendedMode(instance, __argv[1], recovered);
+        status = arguments.Count() < 2
+                     ? RunInteractive(instance, recovered)
+                     : RunUnattendedMode(instance, arguments.Values()[1], recovered);
     ::CoUninitialize();
     return status;
 }

@@ -4,7 +4,7 @@
 
 std::string GetVersionText() {
     // Resource "#1" of the version type (RT_VERSION, 16).
-    const HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));
+    const HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));
     if (!resource)
         return {};
     const HGLOBAL loaded = LoadResource(nullptr, resource);

@@ -1,5 +1,7 @@
 #include "wizard/win_controls.h"
 
+#include "util/wide.h"
+
 #include <map>
 #include <tuple>
 
@@ -11,7 +13,7 @@ const int DropDownHeight = 200;
 
 // A function of user32 that older Windows lacks, or null there.
 template <typename Function> Function UserFunction(const char* name) {
-    const FARPROC found = ::GetProcAddress(::GetModuleHandleA("user32.dll"), name);
+    const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
 }
 
@@ -28,10 +30,10 @@ bool IsDropDownList(const TControlLayout& control) {
 // higher than its field by its frame, which is measured: the field set to
 // the height first shows how much higher.
 void SetClosedHeight(HWND list, int height) {
-    ::SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+    ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
     RECT rect{};
     ::GetWindowRect(list, &rect);
-    ::SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+    ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
                    2 * height - (rect.bottom - rect.top));
 }
 
@@ -56,17 +58,17 @@ void CentreOnScreen(HWND window) {
 }
 
 void CreateControls(HWND window, const TFormLayout& layout) {
-    const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(window, GWLP_HINSTANCE));
+    const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE));
     for (const TControlLayout& control : layout.Controls) {
         // Wine's themed group box cuts the last pixel column off its caption
         // ("do" is drawn as "dc"); a trailing blank is drawn as nothing.
         const std::string text = control.Text + std::string(IsGroupBox(control) ? " " : "");
         const DWORD exStyle = std::string(control.Class) == "EDIT" ? WS_EX_CLIENTEDGE : 0;
-        ::CreateWindowExA(
-            exStyle, control.Class, text.c_str(), WS_CHILD | WS_VISIBLE | control.Style,
-            control.Place.Left, control.Place.Top, control.Place.Width,
-            IsDropDownList(control) ? DropDownHeight : control.Place.Height, window,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)), instance, nullptr);
+        ::CreateWindowExW(
+            exStyle, Utf16(control.Class).c_str(), Utf16(text).c_str(),
+            WS_CHILD | WS_VISIBLE | control.Style, control.Place.Left, control.Place.Top,
+            control.Place.Width, IsDropDownList(control) ? DropDownHeight : control.Place.Height,
+            window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)), instance, nullptr);
     }
 }
 
@@ -101,31 +103,32 @@ HFONT UiFont(const char* face, int points, UINT dpi, bool bold) {
     static std::map<std::tuple<std::string, int, UINT, bool>, HFONT> fonts;
     HFONT& font = fonts[{face, points, dpi, bold}];
     if (!font)
-        font = ::CreateFontA(-::MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0,
+        font = ::CreateFontW(-::MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0,
                              bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, face);
+                             DEFAULT_PITCH | FF_DONTCARE, Utf16(face).c_str());
     return font;
 }
 
 void RegisterFormClass(HINSTANCE instance, const char* className, WNDPROC proc) {
-    WNDCLASSEXA wc{};
+    const std::wstring name = Utf16(className);
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = ::LoadIcon(nullptr, IDI_APPLICATION);
+    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    wc.hIcon = ::LoadIconW(nullptr, MAKEINTRESOURCEW(32512));     // IDI_APPLICATION
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = className;
-    ::RegisterClassExA(&wc);
+    wc.lpszClassName = name.c_str();
+    ::RegisterClassExW(&wc);
 }
 
 HWND CreateForm(HINSTANCE instance, const char* className, const char* caption,
                 const TFormLayout& layout, void* self) {
     // Made at the layout's size first: only the window knows its DPI.
-    const HWND window =
-        ::CreateWindowExA(0, className, caption, FormStyle, 0, 0, layout.ClientWidth,
-                          layout.ClientHeight, nullptr, nullptr, instance, self);
+    const HWND window = ::CreateWindowExW(0, Utf16(className).c_str(), Utf16(caption).c_str(),
+                                          FormStyle, 0, 0, layout.ClientWidth, layout.ClientHeight,
+                                          nullptr, nullptr, instance, self);
     const UINT dpi = WindowDpi(window);
     CreateControls(window, layout);
     SetClientSize(window, ScaleToDpi(layout.ClientWidth, dpi),
@@ -140,7 +143,7 @@ void PlaceControls(HWND window, const TFormLayout& layout, UINT dpi) {
         const HWND handle = ::GetDlgItem(window, control.Id);
         const TPlace place = ScaleToDpi(control.Place, dpi);
         const HFONT font = UiFont(control.Font.Face, control.Font.Points, dpi, control.Font.Bold);
-        ::SendMessageA(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        ::SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         const bool isList = IsDropDownList(control);
         ::MoveWindow(handle, place.Left, place.Top, place.Width,
                      isList ? ScaleToDpi(DropDownHeight, dpi) : place.Height, FALSE);
@@ -167,8 +170,8 @@ void SetClientHeight(HWND window, int clientHeight) {
 }
 
 std::string WindowText(HWND window) {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
-        ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-    return text;
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Utf8(text);
 }

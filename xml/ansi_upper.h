@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-// The text upper-cased by the system's 8-bit character set rules: the ANSI code
-// page's on Windows, ASCII elsewhere. Every byte keeps its position.
+// The text with its ASCII letters upper-cased. The text is UTF-8 in both
+// builds, so no code page's rules apply: every byte keeps its position and
+// no byte of a multi-byte letter changes.
 std::string AnsiUpperCase(std::string text);
 
 // Where `upperKey` (already upper-cased) first stands in AnsiUpperCase of a

@@ -1,4 +1,6 @@
 #include "util/errors.h"
+#include "util/oserror.h"
+#include "util/wide.h"
 #include "xml/xml_stream.h"
 
 #include <algorithm>
@@ -8,16 +10,6 @@ namespace {
 
 HANDLE Native(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
-}
-
-std::string Reason() {
-    char text[512] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, GetLastError(), 0, text, sizeof text, nullptr);
-    std::string reason(text, n);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
-        reason.pop_back();
-    return reason;
 }
 
 // Synchronous reads and writes at an explicit offset, so the file's own
@@ -35,14 +27,14 @@ constexpr std::size_t MaxChunk = 1u << 30;
 
 TtbxFileStream::TtbxFileStream(const std::string& fileName, TtbxFileMode mode) : Path(fileName) {
     const bool create = mode == TtbxFileMode::Create;
-    const HANDLE handle = create
-                              ? CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr,
-                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
-                              : CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        create ? CreateFileW(WidePath(fileName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)
+               : CreateFileW(WidePath(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw EFileError((create ? "Cannot create file \"" : "Cannot open file \"") + fileName +
-                         "\". " + Reason());
+                         "\". " + LastOSErrorText());
     Handle = reinterpret_cast<std::intptr_t>(handle);
 }
 
@@ -55,7 +47,7 @@ std::size_t TtbxFileStream::ReadAt(std::int64_t position, void* buffer, std::siz
     DWORD n = 0;
     if (!ReadFile(Native(Handle), buffer, static_cast<DWORD>(std::min(count, MaxChunk)), &n, &at) &&
         GetLastError() != ERROR_HANDLE_EOF)
-        throw EFileError("Cannot read file \"" + Path + "\". " + Reason());
+        throw EFileError("Cannot read file \"" + Path + "\". " + LastOSErrorText());
     return n;
 }
 
@@ -68,7 +60,7 @@ void TtbxFileStream::Write(const void* buffer, std::size_t count) {
         if (!WriteFile(Native(Handle), bytes, static_cast<DWORD>(std::min(count, MaxChunk)), &n,
                        &at) ||
             n == 0)
-            throw EFileError("Cannot write file \"" + Path + "\". " + Reason());
+            throw EFileError("Cannot write file \"" + Path + "\". " + LastOSErrorText());
         bytes += n;
         count -= n;
         Offset += n;
@@ -78,6 +70,6 @@ void TtbxFileStream::Write(const void* buffer, std::size_t count) {
 std::int64_t TtbxFileStream::Size() {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(Native(Handle), &size))
-        throw EFileError("Cannot read file \"" + Path + "\". " + Reason());
+        throw EFileError("Cannot read file \"" + Path + "\". " + LastOSErrorText());
     return size.QuadPart;
 }

@@ -30,7 +30,7 @@ std::string ReadWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     if (!in || !(text << in.rdbuf()))
-        throw EToolFatal("F1026 File not found: '" + path.string() + "'");
+        throw EToolFatal("F1026 File not found: '" + PathText(path) + "'");
     return text.str();
 }
 
@@ -46,7 +46,7 @@ std::optional<fs::path> FindUnit(const ContainedUnit& unit, const fs::path& pack
                                  const DccOptions& options, CaselessFinder& finder) {
     if (!unit.File.empty()) {
         fs::path file = packageFolder / ToolPath(unit.File);
-        return finder.Find(file.parent_path(), file.filename().string());
+        return finder.Find(file.parent_path(), PathText(file.filename()));
     }
     std::string name = unit.Name + ".pas";
     if (auto found = finder.Find(packageFolder, name))
@@ -65,7 +65,7 @@ fs::path OutputFolder(const std::string& option, const fs::path& packageFolder) 
 
 int CompilePackage(const DccOptions& options, const std::string& platformName, std::ostream& out) {
     fs::path source = LocatePackageSource(options.PackageSource);
-    std::string sourceName = source.filename().string();
+    std::string sourceName = PathText(source.filename());
     std::string text = ReadWholeFile(source);
     PackageDirectives directives;
     std::vector<ContainedUnit> units;
@@ -105,7 +105,7 @@ int CompilePackage(const DccOptions& options, const std::string& platformName, s
     const int status = directives.ExitStatus.value_or(0);
     if (directives.Outputs == OutputsWritten::Always ||
         (directives.Outputs == OutputsWritten::OnSuccess && status == 0)) {
-        PackageOutputs outputs{source.stem().string(), platformName, units, options.Defines};
+        PackageOutputs outputs{PathText(source.stem()), platformName, units, options.Defines};
         WritePackageOutputs(outputs, OutputFolder(options.BplOutputFolder, packageFolder),
                             OutputFolder(options.DcpOutputFolder, packageFolder),
                             std::chrono::seconds(directives.OutputsAge));

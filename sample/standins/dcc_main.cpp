@@ -3,6 +3,7 @@
 
 #include "sample/standins/compile_package.h"
 #include "sample/standins/dcc_options.h"
+#include "sample/standins/standin_main.h"
 
 #include <exception>
 #include <iostream>
@@ -13,7 +14,7 @@
 #error "STANDIN_PLATFORM names the target platform, Win32 or Win64"
 #endif
 
-int main(int argc, char* argv[]) {
+int StandInMain(int argc, char** argv) {
     std::cout << "Embarcadero Delphi for " STANDIN_PLATFORM " compiler version 0.0 (stand-in)\n";
     try {
         DccOptions options = ParseDccCommandLine(std::vector<std::string>(argv + 1, argv + argc));

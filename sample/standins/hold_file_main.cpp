@@ -3,12 +3,13 @@
 // standard output and stays running until it is ended from outside.
 
 #include "sample/standins/exclusive_open.h"
+#include "sample/standins/standin_main.h"
 
 #include <chrono>
 #include <iostream>
 #include <thread>
 
-int main(int argc, char** argv) {
+int StandInMain(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "Usage: holdfile <file>\n";
         return 2;

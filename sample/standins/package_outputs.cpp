@@ -1,6 +1,7 @@
 #include "sample/standins/package_outputs.h"
 
 #include "sample/standins/tool_error.h"
+#include "sample/standins/tool_paths.h"
 
 #include <fstream>
 
@@ -28,14 +29,14 @@ void WriteOutput(const std::filesystem::path& path, const std::string& content,
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out || !(out << content) || !out.flush())
-            throw EToolFatal("F1039 Could not create output file '" + path.string() + "'");
+            throw EToolFatal("F1039 Could not create output file '" + PathText(path) + "'");
     }
     if (age.count() != 0) {
         std::error_code error;
         std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age,
                                          error);
         if (error)
-            throw EToolFatal("F1039 Could not create output file '" + path.string() + "'");
+            throw EToolFatal("F1039 Could not create output file '" + PathText(path) + "'");
     }
 }
 
@@ -43,8 +44,8 @@ void WriteOutput(const std::filesystem::path& path, const std::string& content,
 
 void WritePackageOutputs(const PackageOutputs& outputs, const std::filesystem::path& bplFolder,
                          const std::filesystem::path& dcpFolder, std::chrono::seconds age) {
-    WriteOutput(bplFolder / (outputs.PackageName + ".bpl"), Describe(outputs, "runtime package"),
-                age);
-    WriteOutput(dcpFolder / (outputs.PackageName + ".dcp"), Describe(outputs, "compiled package"),
-                age);
+    WriteOutput(bplFolder / Utf8Path(outputs.PackageName + ".bpl"),
+                Describe(outputs, "runtime package"), age);
+    WriteOutput(dcpFolder / Utf8Path(outputs.PackageName + ".dcp"),
+                Describe(outputs, "compiled package"), age);
 }

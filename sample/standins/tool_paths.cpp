@@ -14,7 +14,16 @@ std::filesystem::path ToolPath(std::string_view text) {
 #endif
         path += c;
     }
-    return std::filesystem::path(path);
+    return Utf8Path(path);
+}
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path Utf8Path(std::string_view name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
 std::string AsciiLower(std::string_view text) {
@@ -43,7 +52,7 @@ const CaselessFinder::Listing& CaselessFinder::ListingOf(const std::filesystem::
          !error && it != end; it.increment(error)) {
         std::error_code typeError;
         if (it->is_regular_file(typeError))
-            entry->second.emplace(AsciiLower(it->path().filename().string()), it->path());
+            entry->second.emplace(AsciiLower(PathText(it->path().filename())), it->path());
     }
     return entry->second;
 }

@@ -249,6 +249,17 @@ class ResconvTest(unittest.TestCase):
                 self.convert("codepages.txt", *args)
                 self.assertEqual(self.read("s.xml"), expected_xml(code_page, [(b"a", b"b")]))
 
+    def test_folder_and_file_names_in_any_script(self):
+        # The names reach the program and its output in Unicode, whatever the
+        # system's code pages: the lines it prints are UTF-8.
+        self.write("codepages.txt", "Ελληνικά=1253\r\n".encode())
+        self.write("Ελληνικά/Κείμενα 文字.tbc", b"x=\xe1\r\n")
+        out = self.convert("codepages.txt").encode("latin-1").decode()
+        self.assertEqual(self.read("Ελληνικά/Κείμενα 文字.xml"),
+                         expected_xml(1253, [(b"x", "α".encode())]))
+        self.assertEqual(out, "Ελληνικά:\nΚείμενα 文字.tbc -> %s\n\n\n"
+                         % self.shown("Ελληνικά/Κείμενα 文字.xml"))
+
     def test_utf8_source_is_copied_byte_for_byte(self):
         self.write("codepages.txt", TABLE)
         bom = b"\xef\xbb\xbf"

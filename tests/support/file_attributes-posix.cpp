@@ -4,6 +4,10 @@
 
 #include <filesystem>
 
+std::filesystem::path ReachablePath(const std::string& fullPath) {
+    return std::filesystem::path(fullPath);
+}
+
 std::string CreateHiddenFile(const std::string& folder, const std::string& baseName) {
     const std::string name = "." + baseName;
     WriteFileBytes(folder + "\\" + name, "hidden");

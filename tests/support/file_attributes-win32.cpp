@@ -1,9 +1,14 @@
 #include "tests/support/file_attributes.h"
 
 #include "util/fs.h"
+#include "util/wide.h"
 
 #include <filesystem>
 #include <windows.h>
+
+std::filesystem::path ReachablePath(const std::string& fullPath) {
+    return std::filesystem::path(L"\\\\?\\" + Utf16(fullPath));
+}
 
 std::string CreateHiddenFile(const std::string& folder, const std::string& baseName) {
     const std::string path = folder + "\\" + baseName;

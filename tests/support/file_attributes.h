@@ -2,7 +2,12 @@
 
 // Files and folders with the attributes that the code under test must respect.
 
+#include <filesystem>
 #include <string>
+
+// The full path as std::filesystem reaches it also past 260 characters: with
+// the long-path prefix on Windows, as it is on POSIX.
+std::filesystem::path ReachablePath(const std::string& fullPath);
 
 // Creates a file that the platform treats as hidden (a dot-name on POSIX, the
 // hidden attribute on Windows) in the Windows-form folder and returns its bare name.

@@ -1,6 +1,7 @@
 #include "tests/support/temp_folder.h"
 
 #include "tests/support/binary_file.h"
+#include "tests/support/file_attributes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,15 @@
 #include <random>
 
 namespace fs = std::filesystem;
+
+fs::path Utf8Path(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8Text(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 TempFolder::TempFolder() {
     static std::atomic<unsigned> counter{0};
@@ -19,18 +29,22 @@ TempFolder::TempFolder() {
             fs::temp_directory_path() / ("vr-test-" + std::to_string(stamp) + "-" +
                                          std::to_string(process) + "-" + std::to_string(++counter));
         if (fs::create_directory(candidate)) {
-            Folder = candidate.string();
+            Folder = Utf8Text(candidate);
             return;
         }
     }
 }
 
 TempFolder::~TempFolder() {
+    std::error_code walk;
     std::error_code ignored;
-    // Read-only files would stop the removal on Windows.
-    for (const auto& entry : fs::recursive_directory_iterator(Folder, ignored))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-    fs::remove_all(Folder, ignored);
+    // Read-only files would stop the removal on Windows; a test may have
+    // made paths past 260 characters.
+    const fs::path folder = ReachablePath(Folder);
+    for (fs::recursive_directory_iterator entry(folder, walk), end; !walk && entry != end;
+         entry.increment(walk))
+        fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    fs::remove_all(folder, ignored);
 }
 
 fs::path TempFolder::Path(const std::string& relative) const {
@@ -38,7 +52,7 @@ fs::path TempFolder::Path(const std::string& relative) const {
     for (char& c : generic)
         if (c == '\\')
             c = '/';
-    return fs::path(Folder) / generic;
+    return Utf8Path(Folder) / Utf8Path(generic);
 }
 
 void TempFolder::Write(const std::string& relative, const std::string& bytes) const {
@@ -61,7 +75,7 @@ std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const std::filesystem::directory_entry& entry :
          std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(Utf8Text(entry.path().filename()));
     std::ranges::sort(names);
     return names;
 }

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
-// The names in a folder, sorted, for comparing what a folder holds.
+// A path from UTF-8 text and back, whatever the system's code page: the
+// programs under test take and give their paths in UTF-8.
+std::filesystem::path Utf8Path(const std::string& text);
+std::string Utf8Text(const std::filesystem::path& path);
+
+// The names in a folder (UTF-8), sorted, for comparing what a folder holds.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 
 class TempFolder {

@@ -1,5 +1,7 @@
 #include "tests/util/exec_child.h"
 
+#include "util/wide.h"
+
 #include <string>
 #include <thread>
 #include <windows.h>
@@ -48,4 +50,9 @@ void OpenCloseableConsoleWindow() {
             DispatchMessageA(&message);
     }).detach();
     WaitForSingleObject(ready, INFINITE);
+}
+
+int wmain(int argc, wchar_t** argv) {
+    TUtf8Arguments arguments(argc, argv);
+    return RunChildCommands(arguments.Count(), arguments.Values());
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-int main(int argc, char** argv) {
+int RunChildCommands(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string command = argv[i];
         const char* operand = i + 1 < argc ? argv[i + 1] : "";
@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
         } else if (command == "cat") {
             std::cout << std::cin.rdbuf() << std::flush;
         } else if (command == "cwd") {
-            std::cout << std::filesystem::current_path().string() << std::endl;
+            // UTF-8 whatever the code page, as the test compares it.
+            const std::u8string folder = std::filesystem::current_path().u8string();
+            std::cout << std::string(folder.begin(), folder.end()) << std::endl;
         } else if (command == "write" && i + 2 < argc) {
             std::ofstream(operand) << argv[i + 2];
             i += 2;

@@ -156,4 +156,58 @@ TEST_F(ExecTest, BatchWhoseProgramIsMissingFails) {
     EXPECT_NE(outcome.ExitCode, 0u);
 }
 
+// --- A program started directly: arguments, current folder, merged output ---
+
+TEST_F(ExecTest, ProgramRunsInItsFolderWithItsArgumentsAndBothStreamsInOrder) {
+    // No command interpreter: '%', quotes and letters of any script pass as they are.
+    const std::string folder = Temp / "J\u00fcrgen Caf\u00e9 %PATH% \u03a9\u03bc\u03ad\u03b3\u03b1";
+    CreateFolder(folder);
+    const TExecOutcome outcome = RunProgramAndWait(
+        {VR_EXEC_CHILD,
+         Child("print out error err print again cwd exit 3 args \"a b\" %PATH% \u00e9"), folder,
+         Output});
+    EXPECT_TRUE(outcome.Started);
+    EXPECT_EQ(outcome.ExitCode, 3u);
+    EXPECT_THAT(OutputLines(Output), ElementsAre("out", "err", "again", NativePath(folder)));
+    EXPECT_TRUE(
+        RunProgramAndWait({VR_EXEC_CHILD, Child("args \"a b\" %PATH% \u00e9"), folder, Output})
+            .Succeeded());
+    EXPECT_THAT(OutputLines(Output), ElementsAre("[a b]", "[%PATH%]", "[\u00e9]"));
+}
+
+struct StartFailureCase {
+    const char* Program; // in the test's folder
+    const char* Folder;  // likewise
+};
+
+class ProgramStartTest : public ExecTest, public testing::WithParamInterface<StartFailureCase> {};
+
+// A program that is missing, or a folder that is gone: not started, with
+// the system's reason, and nothing of the program ran.
+TEST_P(ProgramStartTest, AProgramThatCannotStartSaysWhy) {
+    CreateFolder(Temp / "here");
+    WriteFileBytes(Temp / "here\\notes.txt", "no program");
+    const std::string program = GetParam().Program[0] ? Temp / GetParam().Program : VR_EXEC_CHILD;
+    const TExecOutcome outcome =
+        RunProgramAndWait({program, Line({"\"", program, "\" write ", Native("ran.txt"), " yes"}),
+                           Temp / GetParam().Folder, Output});
+    EXPECT_FALSE(outcome.Started);
+    EXPECT_EQ(outcome.Failure, TStartFailure::Program);
+    EXPECT_FALSE(outcome.FailureText.empty());
+    EXPECT_FALSE(FileExists(Temp / "ran.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramStartTest,
+                         testing::Values(StartFailureCase{"Bin\\dcc32.exe", "here"},
+                                         StartFailureCase{"here\\notes.txt", "here"},
+                                         StartFailureCase{"", "gone"}));
+
+TEST_F(ExecTest, AnOutputFileThatCannotBeMadeIsTheStartFailure) {
+    const TExecOutcome outcome =
+        RunProgramAndWait({VR_EXEC_CHILD, Child("print x"), Temp.Path(), Temp / "gone\\log.txt"});
+    EXPECT_FALSE(outcome.Started);
+    EXPECT_EQ(outcome.Failure, TStartFailure::RedirectionFile);
+    EXPECT_THAT(outcome.FailureText, HasSubstr("log.txt"));
+}
+
 } // namespace

@@ -154,6 +154,37 @@ TEST(FolderTest, CurrentFolderChangesAndBadFolderRaises) {
     EXPECT_EQ(GetCurrentFolder(), before);
 }
 
+// Names in any script, and paths past the classic limit of 260 characters,
+// work in every file call: the Windows build goes through the wide calls,
+// with the long-path prefix where a path needs it.
+TEST(FolderTest, AnyLetterAndAnyLengthWork) {
+    TempFolder temp;
+    const std::string folder = temp / "J\u00fcrgen Caf\u00e9";
+    const std::string nested =
+        "\u03a9\u03bc\u03ad\u03b3\u03b1 \u6587\u5b57 \U0001F600 long-folder-name";
+    CreateFolder(folder);
+    std::string deep = folder;
+    while (deep.size() < 400) {
+        deep += "\\" + nested;
+        CreateFolder(deep);
+    }
+    const std::string name = "pvx \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac.bpl";
+    const std::string file = deep + "\\" + name;
+    WriteFileBytes(file, "old");
+    AppendFileBytes(file, "+");
+    EXPECT_EQ(ReadFileBytes(file), "old+");
+    ReplaceFileBytes(file, "new");
+    EXPECT_EQ(ReadFileBytes(file), "new");
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_TRUE(ReadFileState(file).Exists);
+    EXPECT_TRUE(ReadFolderIdentity(deep).has_value());
+    EXPECT_TRUE(LinkFile(file, deep + "\\link.bpl"));
+    EXPECT_EQ(Names(ListFolder(deep, "*.bpl")), (std::vector<std::string>{"link.bpl", name}));
+    EXPECT_EQ(Names(ListFolder(folder, "*")), std::vector<std::string>{nested + "\\"});
+    EXPECT_TRUE(RemoveFile(file));
+    EXPECT_FALSE(FileExists(file));
+}
+
 TEST(FolderTest, IdentityTellsOneFolderByAnyPathFromAnother) {
     TempFolder temp;
     CreateFolder(temp / "a");

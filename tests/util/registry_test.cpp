@@ -91,6 +91,20 @@ TEST_P(RegistryTest, ListingGivesEveryStringValueWithItsData) {
                                      IsValue("pvxchart_d18.bpl", ""), IsValue("", "default")));
 }
 
+// Names and data are Unicode: any letter reads back as it was written, in
+// key names, value names and data alike.
+TEST_P(RegistryTest, AnyLetterReadsBackExactly) {
+    const std::string ide = "Programme (x86)\\\u00c9mbarcadero \u03a9\u03bc\u03ad\u03b3\u03b1";
+    OpenCreated(ide);
+    const std::string package = "C:\\J\u00fcrgen Caf\u00e9\\\u6587\u5b57\\pvxfmx_d18.bpl";
+    Registry.WriteString(package, "Vantrel FMX \U0001F600");
+    Registry.CloseKey();
+    ASSERT_TRUE(Registry.OpenKey(Sandbox.Key() + "\\" + ide, false));
+    EXPECT_EQ(Registry.ReadString(package), "Vantrel FMX \U0001F600");
+    EXPECT_THAT(Registry.ReadStringValues(),
+                ElementsAre(IsValue(package, "Vantrel FMX \U0001F600")));
+}
+
 TEST_P(RegistryTest, DeletingRemovesOnlyThatValue) {
     OpenCreated();
     Registry.WriteString("a", "1");

@@ -18,8 +18,7 @@ TEST(ReplaceFilePosixTest, ALinkAtTheTemporaryNameIsPassedByAndItsTargetUntouche
     temp.Write("pvx.inc", "old");
     const auto process = static_cast<std::uint32_t>(getpid());
     for (unsigned attempt : {0u, 1u})
-        fs::create_symlink(temp.Path("victim.txt"),
-                           temp.Path(TemporaryFileName("pvx.inc", process, attempt)));
+        fs::create_symlink(temp.Path("victim.txt"), temp.Path(TemporaryFileName(process, attempt)));
 
     ReplaceFileBytes(temp / "pvx.inc", "new");
 
@@ -27,7 +26,7 @@ TEST(ReplaceFilePosixTest, ALinkAtTheTemporaryNameIsPassedByAndItsTargetUntouche
     EXPECT_FALSE(fs::is_symlink(temp.Path("pvx.inc")));
     EXPECT_EQ(temp.Read("victim.txt"), "someone else's");
     for (unsigned attempt : {0u, 1u})
-        EXPECT_TRUE(fs::is_symlink(temp.Path(TemporaryFileName("pvx.inc", process, attempt))));
+        EXPECT_TRUE(fs::is_symlink(temp.Path(TemporaryFileName(process, attempt))));
 }
 
 } // namespace

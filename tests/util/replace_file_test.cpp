@@ -39,26 +39,41 @@ TEST_P(TemporaryFileWriterTest, ReadsTheWriterOnlyFromATemporaryFileName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, TemporaryFileWriterTest,
-    testing::Values(WriterCase{".FMXpvxd18.bpl.4711-0.vrtmp", 4711},
+    testing::Values(WriterCase{".4711-0.vrtmp", 4711}, WriterCase{".12-345.vrtmp", 12},
+                    // An earlier version's names, which repeated the file's name.
+                    WriterCase{".FMXpvxd18.bpl.4711-0.vrtmp", 4711},
                     WriterCase{".a.b.c.12-345.vrtmp", 12}, WriterCase{".x.1-0.vrtmp", 1},
                     WriterCase{"FMXpvxd18.bpl.4711-0.vrtmp", std::nullopt}, // not hidden
-                    WriterCase{"..4711-0.vrtmp", std::nullopt},             // no file name
+                    WriterCase{"..4711-0.vrtmp", std::nullopt},             // an empty name
                     WriterCase{".x.4711.vrtmp", std::nullopt},              // no attempt
                     WriterCase{".x.47a1-0.vrtmp", std::nullopt},
                     WriterCase{".x.4711-0.tmp", std::nullopt},
                     WriterCase{".x.99999999999-0.vrtmp", std::nullopt}, // no process number
                     WriterCase{".vrtmp", std::nullopt}));
 
-TEST(TemporaryFileNameTest, NamesTheFileTheProcessAndTheAttempt) {
-    EXPECT_EQ(TemporaryFileName("FMXpvxd18.bpl", 4711, 2), ".FMXpvxd18.bpl.4711-2.vrtmp");
-    EXPECT_EQ(TemporaryFileWriter(TemporaryFileName("run.bat", 77, 0)), 77u);
+TEST(TemporaryFileNameTest, NamesTheProcessAndTheAttemptOnly) {
+    EXPECT_EQ(TemporaryFileName(4711, 2), ".4711-2.vrtmp");
+    EXPECT_EQ(TemporaryFileWriter(TemporaryFileName(77, 0)), 77u);
+}
+
+// The temporary name does not repeat the file's: a file whose name is as long
+// as names get (255 characters) is replaced where it could be written.
+TEST(ReplaceFileTest, ReplacesAFileWhoseNameIsAsLongAsNamesGet) {
+    TempFolder temp;
+    const std::string name = std::string(251, 'n') + ".bpl";
+    WriteFileBytes(temp / name, "old");
+
+    ReplaceFileBytes(temp / name, "new");
+
+    EXPECT_EQ(ReadFileBytes(temp / name), "new");
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{name});
 }
 
 TEST(ReplaceFileTest, TheFirstReplacementInAFolderRemovesOnlyLeftoversOfEndedPrograms) {
     TempFolder temp;
-    const std::string ended = TemporaryFileName("pvx.bpl", EndedProcess, 0);
+    const std::string ended = TemporaryFileName(EndedProcess, 0);
     // This program is running: its own temporary files are being written.
-    const std::string running = TemporaryFileName("pvx.dcp", OwnProcess(), 0);
+    const std::string running = TemporaryFileName(OwnProcess(), 0);
     for (const std::string& name :
          {ended, running, std::string(".pvx.bpl.tmp"), std::string("pvx.bpl.4711-0.vrtmp")})
         temp.Write(name, "left over");
@@ -67,7 +82,7 @@ TEST(ReplaceFileTest, TheFirstReplacementInAFolderRemovesOnlyLeftoversOfEndedPro
 
     EXPECT_EQ(
         FolderNames(temp.Path()),
-        (std::vector<std::string>{".pvx.bpl.tmp", running, "pvx.bpl", "pvx.bpl.4711-0.vrtmp"}));
+        (std::vector<std::string>{running, ".pvx.bpl.tmp", "pvx.bpl", "pvx.bpl.4711-0.vrtmp"}));
     EXPECT_EQ(temp.Read("pvx.bpl"), "new");
 }
 

@@ -74,7 +74,7 @@ LD_PRELOAD=$killer VR_KILL_WRITING_IN=$VR_SYSTEM_FOLDER "$lib/recompile" English
 expect_eq "$code" 137 "status of the run killed while writing"
 expect_eq "$(cat "$VR_SYSTEM_FOLDER/FMXpvxd18.bpl")" "$good" "the package after the kill"
 left=$(ls -A "$VR_SYSTEM_FOLDER" | grep -v '^FMXpvxd18.bpl$' || true)
-[[ $left =~ ^\.FMXpvxd18\.bpl\.[0-9]+-0\.vrtmp$ ]] || fail "what the killed run left: '$left'"
+[[ $left =~ ^\.[0-9]+-0\.vrtmp$ ]] || fail "what the killed run left: '$left'"
 # The next run removes it and delivers; the killed run's lock is gone with it.
 run status
 expect_eq "$status" 0 "status of the run after the kill: $(cat "$work/err.txt")"

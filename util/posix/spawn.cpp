@@ -104,11 +104,14 @@ pid_t SpawnChild(const std::string& program, const std::vector<std::string>& arg
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t child = -1;
-    if (posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ) != 0)
-        child = -1;
+    const int failure =
+        posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    return child;
+    if (failure == 0)
+        return child;
+    errno = failure; // for the caller's error text
+    return -1;
 }
 
 TExecOutcome AwaitChild(pid_t child, const std::function<bool()>& stopRequested) {

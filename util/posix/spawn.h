@@ -31,7 +31,8 @@ std::string InFolder(const std::string& folder, const std::string& path);
 std::string FindProgram(const std::string& name, const std::string& folder, bool searchPath);
 
 // Starts the program with the arguments (the first is its name) in a new
-// process group, in `folder` unless that is empty. -1 when it cannot start.
+// process group, in `folder` unless that is empty. -1 when it cannot start,
+// with errno saying why.
 pid_t SpawnChild(const std::string& program, const std::vector<std::string>& arguments,
                  const std::string& folder, const StandardStreams& streams);
 

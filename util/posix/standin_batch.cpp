@@ -51,13 +51,13 @@ class StandInBatch {
           StopRequested(stopRequested), Folder(GetCurrentFolder()) {}
 
     TExecOutcome Run(const std::string& text) {
-        TExecOutcome outcome{true, true, 0};
+        TExecOutcome outcome{true, true, 0, TStartFailure::None, {}};
         for (const std::string_view rawLine : SplitLineViews(text)) {
             const std::string line(Trimmed(rawLine));
             if (line.empty())
                 continue;
             if (StopRequested())
-                return {true, true, 128 + SIGTERM};
+                return {true, true, 128 + SIGTERM, TStartFailure::None, {}};
             WriteAll(Output, "\r\n" + Folder + ">" + line + "\r\n");
             outcome = RunLine(line);
             if (Failed || !outcome.Ended)
@@ -87,13 +87,13 @@ class StandInBatch {
             return Fail("Cannot change to folder \"" + target + "\".");
         Folder = native.size() > 1 && native.ends_with('/') ? native.substr(0, native.size() - 1)
                                                             : native;
-        return {true, true, 0};
+        return {true, true, 0, TStartFailure::None, {}};
     }
 
     TExecOutcome Fail(const std::string& message) {
         WriteAll(Output, "Stand-in command interpreter: " + message + "\r\n");
         Failed = true;
-        return {true, true, FailingStatus};
+        return {true, true, FailingStatus, TStartFailure::None, {}};
     }
 
     const StandardStreams Streams;

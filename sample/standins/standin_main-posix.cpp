@@ -1,0 +1,5 @@
+#include "sample/standins/standin_main.h"
+
+int main(int argc, char** argv) {
+    return StandInMain(argc, argv);
+}
