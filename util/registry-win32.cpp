@@ -130,8 +130,7 @@ std::string TRegistry::ReadString(const std::string& name) const {
     if (!value)
         return {};
     if (!IsString(value->Type))
-        throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
-                             " is not a string");
+        throw ERegistryError(WrongTypeMessage(name, RegistryTypeName(value->Type), "a string"));
     return StringData(std::move(value->Data));
 }
 
@@ -148,9 +147,12 @@ std::uint32_t TRegistry::ReadDword(const std::string& name) const {
     const std::optional<TRawValue> value = ReadValue(RequireKey().Handle, name, KeyName());
     if (!value)
         return 0;
-    if (value->Type != REG_DWORD || value->Data.size() != sizeof(DWORD))
-        throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
-                             " is not a number (REG_DWORD)");
+    if (value->Type != REG_DWORD)
+        throw ERegistryError(
+            WrongTypeMessage(name, RegistryTypeName(value->Type), "a number (REG_DWORD)"));
+    if (value->Data.size() != sizeof(DWORD))
+        throw ERegistryError(WrongTypeMessage(
+            name, "REG_DWORD of " + std::to_string(value->Data.size()) + " bytes", "a number"));
     DWORD number;
     std::memcpy(&number, value->Data.data(), sizeof number);
     return number;
@@ -191,8 +193,8 @@ std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
             throw ERegistryError("Cannot list the values of " + KeyName() + ": " +
                                  SystemMessage(status));
         if (!IsString(type))
-            throw ERegistryError("The registry value \"" + name.substr(0, length) + "\" of " +
-                                 KeyName() + " is not a string");
+            throw ERegistryError(
+                WrongTypeMessage(name.substr(0, length), RegistryTypeName(type), "a string"));
         values.push_back({name.substr(0, length), {}});
     }
     for (TRegistryValue& value : values)
