@@ -83,12 +83,13 @@ const TControlPlace Controls[] = {
      {8, 93, 270, 17}},
     {IdDebugCB, "BUTTON", "With debug info", CheckStyle, 6, {408, 16, 105, 17}},
     {IdInstallCB, "BUTTON", "Install packages", CheckStyle, 6, {408, 38, 105, 17}},
-    {IdCompileB, "BUTTON", "Compile", ButtonStyle, OnWindow, {392, 432, 75, 25}},
+    {IdCompileB, "BUTTON", "Compile", DefaultButtonStyle, OnWindow, {392, 432, 75, 25}},
     {IdExitB, "BUTTON", "Exit", ButtonStyle, OnWindow, {480, 432, 75, 25}},
     {IdMessageM,
      "EDIT",
      "",
-     ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL,
+     // A tab stop, so that a keyboard user can select a line and copy it.
+     WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL,
      OnWindow,
      {8, 473, 561, 113},
      PaneFont},
@@ -303,6 +304,7 @@ void TMainForm::Show() {
     Refresh();
     ::ShowWindow(Window, SW_SHOW);
     ::SetForegroundWindow(Window);
+    ::SetFocus(Control(IdCompilerCB));
 }
 
 void TMainForm::ClearMessages() {
@@ -330,6 +332,10 @@ void TMainForm::ShowInformation(const std::string& text) {
     ::MessageBoxA(Window, text.c_str(), "Information", MB_OK | MB_ICONINFORMATION);
 }
 
+void TMainForm::ShowWarning(const std::string& text) {
+    ::MessageBoxA(Window, text.c_str(), "Warning", MB_OK | MB_ICONWARNING);
+}
+
 void TMainForm::FocusFolderBox(FolderBox box) {
     const int id = box == FolderBox::TeeChart ? IdTeePathE
                    : box == FolderBox::Tabrix ? IdtbPathE
@@ -346,6 +352,8 @@ void TMainForm::ShowMessage(const std::string& text) {
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; HandleDialogKeys(Window, message, wParam, lParam, IdCompileB, result))
+        return result;
     switch (message) {
     case WM_COMMAND:
         if (!Refreshing)

@@ -4,10 +4,13 @@
 
 #include "engine/recompile_run.h"
 #include "engine/run_journal.h"
+#include "util/console.h"
+#include "wizard/console_host.h"
 #include "wizard/main_form.h"
 #include "wizard/message_loop.h"
 #include "wizard/splash_form.h"
 #include "wizard/unattended_run.h"
+#include "wizard/version_text.h"
 #include "wizard/work_dir.h"
 
 #include <windows.h>
@@ -15,8 +18,6 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -44,24 +45,47 @@ int RunInteractive(HINSTANCE instance, const std::optional<std::string>& recover
     if (recovered)
         mainForm.AddMessage(*recovered);
     mainForm.SetSplash(splash.Handle());
-    ::ShowWindow(splash.Handle(), SW_SHOW);
+    splash.Show();
     RunMessageLoop();
     return ExitAllCompiled;
 }
 
-int RunUnattendedMode(HINSTANCE instance, const char* language,
-                      const std::optional<std::string>& recovered) {
-    if (recovered)
-        std::printf("%s\n", recovered->c_str());
-    TMainForm mainForm(instance, RunRecompile);
-    try {
-        return RunUnattended(mainForm.Wizard(), language);
-    } catch (const std::exception& error) {
-        // The last-chance report: nobody else is left to show the error to.
-        ::MessageBoxA(nullptr, error.what(), mainForm.Wizard().Caption.c_str(),
-                      MB_OK | MB_ICONERROR | MB_TASKMODAL);
-        return ExitRunFailed;
+// The unattended program started without a console (a shortcut, a scheduled
+// task): its boxes are the only way to tell what happened; the pane is not shown.
+class TBoxHost final : public TUnattendedHost {
+  public:
+    void ClearMessages() override {}
+    void AddMessage(const std::string&) override {}
+    void SetBusy(bool) override {}
+    void ShowError(const std::string& text) override { Box(text, "Error", MB_ICONERROR); }
+    void ShowInformation(const std::string& text) override {
+        Box(text, "Information", MB_ICONINFORMATION);
     }
+    void ShowWarning(const std::string& text) override { Box(text, "Warning", MB_ICONWARNING); }
+    void FocusFolderBox(FolderBox) override {}
+    bool Visible() const override { return false; }
+    void ShowMessage(const std::string& text) override { Box(text, WizardCaption(), 0); }
+    void ShowEndingError(const std::string& text) override {
+        Box(text, WizardCaption(), MB_ICONERROR);
+    }
+
+  private:
+    static std::string WizardCaption() { return ::WizardCaption(GetVersionText()); }
+    static void Box(const std::string& text, const std::string& title, UINT icon) {
+        ::MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | icon | MB_TASKMODAL);
+    }
+};
+
+// From a console, a script or a build server, or with the output redirected,
+// the run writes to the standard streams and shows no box that would wait
+// for a click.
+int RunUnattendedMode(const std::string& language) {
+    if (ConnectStandardStreams()) {
+        TConsoleHost host;
+        return RunUnattendedProgram(language, host, ExitRunFailed);
+    }
+    TBoxHost host;
+    return RunUnattendedProgram(language, host, ExitRunFailed);
 }
 
 } // namespace
@@ -71,11 +95,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ::InitCommonControlsEx(&controls);
     // The folder dialog needs COM on this thread.
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::optional<std::string> recovered;
     int status = ExitRunFailed;
-    if (RecoverStoppedRunAtStart(recovered))
-        status = __argc < 2 ? RunInteractive(instance, recovered)
-                            : RunUnattendedMode(instance, __argv[1], recovered);
+    std::optional<std::string> recovered;
+    if (__argc >= 2)
+        status = RunUnattendedMode(__argv[1]);
+    else if (RecoverStoppedRunAtStart(recovered))
+        status = RunInteractive(instance, recovered);
     ::CoUninitialize();
     return status;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The native build's console front end on a laid-out sample installation:
 # usage, options, an unattended run on a first start, registry files that cannot be
-# read, a package that does not compile (exit status 2), an error that ends the run
+# read, a saved value of another type, a language that is not there, a package that does not compile (exit status 2), an error that ends the run
 # (exit status 1), a run killed and rolled back at the next start, and the saved
 # settings left as they were; a first start that guesses 13 Florence on x64
 # with its 64-bit IDE.
@@ -100,7 +100,30 @@ expect_eq "$status" 1 "status with unreadable saved settings"
 expect_eq "$(cat "$work/err.txt")" "recompile: $user_store, line $bad_line: unknown value data" "error of unreadable saved settings"
 [ ! -s "$work/out.txt" ] || fail "the run went on: $(cat "$work/out.txt")"
 state | diff "$work/state-before.txt" - || fail "the refused run changed files"
+# A saved value of another type than the wizard writes is unreadable too.
 cp "$work/user-before.reg" "$user_store"
+printf '[HKEY_CURRENT_USER\\Software\\Vantrel FMX\\recompile]\r\n"Compiler"=hex:45,00\r\n"Language"="English"\r\n' \
+  >> "$user_store"
+state > "$work/state-before.txt"
+run status English
+expect_eq "$status" 1 "status with a saved value of another type"
+expect_eq "$(cat "$work/err.txt")" \
+  'recompile: The registry value "Compiler" of HKEY_CURRENT_USER\Software\Vantrel FMX\recompile holds REG_BINARY data, not a string' \
+  "error of a saved value of another type"
+[ ! -s "$work/out.txt" ] || fail "the run went on: $(cat "$work/out.txt")"
+state | diff "$work/state-before.txt" - || fail "the refused run changed files"
+cp "$work/user-before.reg" "$user_store"
+
+# A language that names no folder under "Res" (a typo after an English run)
+# is a usage error: nothing runs or changes, and the error names the languages.
+state > "$work/state-before.txt"
+run status Germn
+expect_eq "$status" 64 "status of a language that is not there"
+expect_eq "$(cat "$work/err.txt")" \
+  "recompile: No language \"Germn\" under $lib/Res; the languages are: English, German." \
+  "error of a language that is not there"
+[ ! -s "$work/out.txt" ] || fail "a run started: $(cat "$work/out.txt")"
+state | diff "$work/state-before.txt" - || fail "the run with a language that is not there changed files"
 
 # A bad line in the machine's store is named as such, not "not installed".
 machine_store=$VR_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg
@@ -122,8 +145,8 @@ grep -qF " Copy files from $lib/Res/-Odd/ to " "$lib/recompile.log" || fail "the
 
 # A run killed during a compile after a package was delivered (a wrapper
 # compiler kills the program while it builds the design-time package): the
-# next start, even one with a language that does not exist, restores the
-# IDE's packages from the journal and says so. The IDE's output folders lie
+# next start, even one that then ends with an error, restores the IDE's
+# packages from the journal and says so. The IDE's output folders lie
 # below the shared documents folder from here on.
 CommonDocuments=$(sed -n 's/^CommonDocuments=//p' "$work/layout.txt")
 printf '\r\n[HKEY_LOCAL_MACHINE\\%s]\r\n"Common Documents"="%s"\r\n' \
@@ -155,7 +178,7 @@ expect_eq "$(cat "$bpl")" "$(cat "$lib/LibD18/FMXpvxd18.bpl")" "the package the 
 cp "$build/sample/standins/bds.exe" "$work/sample/ide/Bin/bds.exe"
 "$work/sample/ide/Bin/bds.exe" &
 ide=$!
-run status NoSuchLanguage
+run status English
 kill "$ide"
 wait "$ide" 2>/dev/null || true
 expect_eq "$status" 1 "status with the IDE running"
