@@ -162,6 +162,16 @@ state() {
     cat "$work/state.reg"
   done
 }
+# An unattended run refused before it changes anything: exit status 1, the
+# error on standard error, nothing on standard output, nothing changed.
+expect_refused() { # ERROR WHAT ARGS
+  state > "$work/state-before.txt"
+  run_redirected status "${@:3}"
+  expect_eq "$status" 1 "status $2"
+  expect_eq "$(tr -d '\r' < "$work/err.txt")" "$1" "error $2"
+  [ ! -s "$work/out.txt" ] || fail "the run $2 went on: $(cat "$work/out.txt")"
+  state | diff "$work/state-before.txt" - || fail "the run $2 changed something"
+}
 
 wine_run reg export "$settings_key" "$(as_windows "$work/before.reg")" /y > /dev/null
 # A journal that a stopped run left: the start restores the file it names first.
@@ -189,26 +199,14 @@ cmp -s "$work/before.reg" "$work/after.reg" || fail "the unattended run changed 
 used=$(find "$lib" -maxdepth 2 -ipath "$lib/LibD18/pvxStrs.pas" | head -n 1)
 [ -n "$used" ] && cmp -s "$used" "$lib/Res/German/pvxStrs.pas" || fail "the run did not use German"
 
-# A language that names no folder under Res: exit status 1, the error on
-# standard error, nothing changed.
-state > "$work/state-before.txt"
-run_redirected status Germn
-expect_eq "$status" 1 "status of a language that is not there"
-expect_eq "$(tr -d '\r' < "$work/err.txt")" \
-  "recompile: No language \"Germn\" under $(as_windows "$lib")\\Res; the languages are: English, German." \
-  "error of a language that is not there"
-[ ! -s "$work/out.txt" ] || fail "a run started: $(cat "$work/out.txt")"
-state | diff "$work/state-before.txt" - || fail "the run with a language that is not there changed something"
-
-# A saved "Compiler" of binary type: the saved settings are unreadable.
+# A language that names no folder under Res, and a saved "Compiler" of
+# binary type: exit status 1, the error on standard error, nothing changed.
+expect_refused "recompile: No language \"Germn\" under $(as_windows "$lib")\\Res; the languages are: English, German." \
+  "of a language that is not there" Germn
 wine_run reg export "$settings_key" "$(as_windows "$work/good.reg")" /y > /dev/null
 wine_run reg add "$settings_key" /v Compiler /t REG_BINARY /d 4500 /f > /dev/null
-run_redirected status English
-expect_eq "$status" 1 "status with a binary Compiler"
-expect_eq "$(tr -d '\r' < "$work/err.txt")" \
-  'recompile: The registry value "Compiler" of HKEY_CURRENT_USER\Software\Vantrel FMX\recompile holds REG_BINARY data, not a string' \
-  "error of a binary Compiler"
-[ ! -s "$work/out.txt" ] || fail "the run went on: $(cat "$work/out.txt")"
+expect_refused 'recompile: The registry value "Compiler" of HKEY_CURRENT_USER\Software\Vantrel FMX\recompile holds REG_BINARY data, not a string' \
+  "with a binary Compiler" English
 wine_run reg import "$(as_windows "$work/good.reg")" > /dev/null 2>&1
 
 # --- a run terminated during a compile: the next start restores the IDE ---
