@@ -82,9 +82,9 @@ LRESULT CALLBACK TSplashForm::WindowProc(HWND window, UINT message, WPARAM wPara
         return result;
     switch (message) {
     case WM_COMMAND:
-        // Esc presses the cancel identifier: it exits as "Exit" does.
         if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IdButton1)
             self->Button1Click();
+        // Esc presses the cancel identifier: it exits as "Exit" does.
         else if (HIWORD(wParam) == BN_CLICKED &&
                  (LOWORD(wParam) == IdButton2 || LOWORD(wParam) == IDCANCEL))
             self->Button2Click();
