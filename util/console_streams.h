@@ -20,3 +20,17 @@ void RouteStandardStreams(TRedirectedText redirected);
 // programs write in the OEM code page (so an error line naming "Jürgen" reads
 // right only once converted); POSIX programs write UTF-8.
 std::string ConsoleOutputText(std::string_view bytes);
+
+enum class TStandardStream { Output, Error };
+
+// Writes the line and a line end at once, so that a script reading the
+// stream sees each line as it comes. A stream that has no handle writes to the
+// other one.
+void WriteStandardLine(TStandardStream stream, std::string_view line);
+
+// Whether the program has a standard output or standard error to write to.
+// A Windows window program has none of its own: it takes a file or pipe that
+// the starting process handed over, or else attaches to that process's
+// console. False when there is neither (started from a shortcut, a scheduled
+// task). Always true on POSIX.
+bool ConnectStandardStreams();

@@ -9,6 +9,7 @@
 #include "util/fs.h"
 #include "util/reg_file.h"
 #include "util/registry.h"
+#include "util/text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -146,6 +147,23 @@ bool IsString(const TRegFileValue& value) {
     return value.Kind == TRegValueKind::String || value.Kind == TRegValueKind::ExpandString;
 }
 
+// The value's type by Windows' number: a hex form names it, "hex:" is REG_BINARY.
+std::uint32_t StoredType(const TRegFileValue& value) {
+    switch (value.Kind) {
+    case TRegValueKind::String:
+        return 1;
+    case TRegValueKind::ExpandString:
+        return 2;
+    case TRegValueKind::Dword:
+        return 4;
+    case TRegValueKind::Foreign:
+        break;
+    }
+    const bool numbered = StartsWithTextAscii(value.Raw, "hex(");
+    return numbered ? static_cast<std::uint32_t>(std::strtoul(value.Raw.c_str() + 4, nullptr, 16))
+                    : 3;
+}
+
 // The changes of this thread's open batch on one root key's store: the store
 // is read once under the lock, changed in memory, and written on commit.
 struct TBatchStore {
@@ -280,8 +298,8 @@ std::string TRegistry::ReadString(const std::string& name) const {
         if (!value)
             return std::string();
         if (!IsString(*value))
-            throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
-                                 " is not a string");
+            throw ERegistryError(
+                WrongTypeMessage(name, RegistryTypeName(StoredType(*value)), "a string"));
         return value->Text;
     });
 }
@@ -296,8 +314,8 @@ std::uint32_t TRegistry::ReadDword(const std::string& name) const {
         if (!value)
             return std::uint32_t{0};
         if (value->Kind != TRegValueKind::Dword)
-            throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
-                                 " is not a number (REG_DWORD)");
+            throw ERegistryError(WrongTypeMessage(name, RegistryTypeName(StoredType(*value)),
+                                                  "a number (REG_DWORD)"));
         return value->Dword;
     });
 }
@@ -321,8 +339,8 @@ std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
             return values;
         for (const TRegFileValue& value : key->Values()) {
             if (!IsString(value))
-                throw ERegistryError("The registry value \"" + value.Name + "\" of " + KeyName() +
-                                     " is not a string");
+                throw ERegistryError(
+                    WrongTypeMessage(value.Name, RegistryTypeName(StoredType(value)), "a string"));
             values.push_back({value.Name, value.Text});
         }
         return values;

@@ -127,8 +127,7 @@ std::string TRegistry::ReadString(const std::string& name) const {
     if (!value)
         return {};
     if (!IsString(value->Type))
-        throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
-                             " is not a string");
+        throw ERegistryError(WrongTypeMessage(name, RegistryTypeName(value->Type), "a string"));
     return StringData(value->Data);
 }
 
@@ -146,9 +145,12 @@ std::uint32_t TRegistry::ReadDword(const std::string& name) const {
     const std::optional<TRawValue> value = ReadValue(RequireKey().Handle, name, KeyName());
     if (!value)
         return 0;
-    if (value->Type != REG_DWORD || value->Data.size() != sizeof(DWORD))
-        throw ERegistryError("The registry value \"" + name + "\" of " + KeyName() +
-                             " is not a number (REG_DWORD)");
+    if (value->Type != REG_DWORD)
+        throw ERegistryError(
+            WrongTypeMessage(name, RegistryTypeName(value->Type), "a number (REG_DWORD)"));
+    if (value->Data.size() != sizeof(DWORD))
+        throw ERegistryError(WrongTypeMessage(
+            name, "REG_DWORD of " + std::to_string(value->Data.size()) + " bytes", "a number"));
     DWORD number;
     std::memcpy(&number, value->Data.data(), sizeof number);
     return number;
@@ -190,8 +192,7 @@ std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
                                  SystemMessage(status));
         const std::string valueName = Utf8(std::wstring_view(name.data(), length));
         if (!IsString(type))
-            throw ERegistryError("The registry value \"" + valueName + "\" of " + KeyName() +
-                                 " is not a string");
+            throw ERegistryError(WrongTypeMessage(valueName, RegistryTypeName(type), "a string"));
         values.push_back({valueName, {}});
     }
     for (TRegistryValue& value : values)

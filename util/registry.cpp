@@ -2,8 +2,26 @@
 
 #include "util/errors.h"
 
+#include <iterator>
+
 const char* RootKeyName(TRootKey root) {
     return root == TRootKey::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+std::string RegistryTypeName(std::uint32_t type) {
+    static const char* const names[] = {"REG_NONE",
+                                        "REG_SZ",
+                                        "REG_EXPAND_SZ",
+                                        "REG_BINARY",
+                                        "REG_DWORD",
+                                        "REG_DWORD_BIG_ENDIAN",
+                                        "REG_LINK",
+                                        "REG_MULTI_SZ",
+                                        "REG_RESOURCE_LIST",
+                                        "REG_FULL_RESOURCE_DESCRIPTOR",
+                                        "REG_RESOURCE_REQUIREMENTS_LIST",
+                                        "REG_QWORD"};
+    return type < std::size(names) ? names[type] : "type " + std::to_string(type);
 }
 
 const TRegistry::TOpenKey& TRegistry::RequireKey() const {
@@ -14,6 +32,12 @@ const TRegistry::TOpenKey& TRegistry::RequireKey() const {
 
 std::string TRegistry::KeyName() const {
     return KeyPath.empty() ? RootKeyName(Root) : RootKeyName(Root) + ("\\" + KeyPath);
+}
+
+std::string TRegistry::WrongTypeMessage(const std::string& name, const std::string& typeFound,
+                                        const char* wanted) const {
+    return "The registry value \"" + name + "\" of " + KeyName() + " holds " + typeFound +
+           " data, not " + wanted;
 }
 
 std::string TRegistry::RelativeKeyPath(const std::string& path) {

@@ -16,6 +16,10 @@ enum class TRootKey { CurrentUser, LocalMachine };
 // "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".
 const char* RootKeyName(TRootKey root);
 
+// The name Windows gives a value type by its number ("REG_SZ", "REG_BINARY",
+// ...), or "type <number>" for one it does not name.
+std::string RegistryTypeName(std::uint32_t type);
+
 // The kind of data a value holds; Missing when there is no such value.
 enum class TRegistryDataType { Missing, String, ExpandString, Dword, Other };
 
@@ -68,6 +72,10 @@ class TRegistry {
     static std::string RelativeKeyPath(const std::string& path);
     // The open key's full name for messages, e.g. "HKEY_CURRENT_USER\Software\X".
     std::string KeyName() const;
+    // The error text for a value of the open key that holds another type than
+    // the one wanted, naming the value, the key and the type found.
+    std::string WrongTypeMessage(const std::string& name, const std::string& typeFound,
+                                 const char* wanted) const;
 };
 
 // Gathers the changes that this thread makes to one root key while it lives,

@@ -86,12 +86,13 @@ const TControlPlace Controls[] = {
      {8, 93, 270, 17}},
     {IdDebugCB, "BUTTON", "With debug info", CheckStyle, 6, {408, 16, 105, 17}},
     {IdInstallCB, "BUTTON", "Install packages", CheckStyle, 6, {408, 38, 105, 17}},
-    {IdCompileB, "BUTTON", "Compile", ButtonStyle, OnWindow, {392, 432, 75, 25}},
+    {IdCompileB, "BUTTON", "Compile", DefaultButtonStyle, OnWindow, {392, 432, 75, 25}},
     {IdExitB, "BUTTON", "Exit", ButtonStyle, OnWindow, {480, 432, 75, 25}},
     {IdMessageM,
      "EDIT",
      "",
-     ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL,
+     // A tab stop, so that a keyboard user can select a line and copy it.
+     WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL,
      OnWindow,
      {8, 473, 561, 113},
      PaneFont},
@@ -306,6 +307,7 @@ void TMainForm::Show() {
     Refresh();
     ::ShowWindow(Window, SW_SHOW);
     ::SetForegroundWindow(Window);
+    ::SetFocus(Control(IdCompilerCB));
 }
 
 void TMainForm::ClearMessages() {
@@ -333,6 +335,10 @@ void TMainForm::ShowInformation(const std::string& text) {
     ::MessageBoxW(Window, Utf16(text).c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
 }
 
+void TMainForm::ShowWarning(const std::string& text) {
+    ::MessageBoxW(Window, Utf16(text).c_str(), L"Warning", MB_OK | MB_ICONWARNING);
+}
+
 void TMainForm::FocusFolderBox(FolderBox box) {
     const int id = box == FolderBox::TeeChart ? IdTeePathE
                    : box == FolderBox::Tabrix ? IdtbPathE
@@ -349,6 +355,8 @@ void TMainForm::ShowMessage(const std::string& text) {
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; HandleDialogKeys(Window, message, wParam, lParam, IdCompileB, result))
+        return result;
     switch (message) {
     case WM_COMMAND:
         if (!Refreshing)

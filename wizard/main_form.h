@@ -31,6 +31,7 @@ class TMainForm : public TWizardHost {
     void FocusFolderBox(FolderBox box) override;
     bool Visible() const override;
     void ShowMessage(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
 
   private:
     HWND Window = nullptr;

@@ -2,49 +2,28 @@
 // window is the Windows build's; this program runs a recompile with the
 // settings saved in the registry file store and prints what the window shows.
 
-#include "engine/recompile_run.h"
-#include "engine/run_journal.h"
-#include "util/errors.h"
 #include "util/program_options.h"
-#include "wizard/ide_catalogue.h"
+#include "wizard/console_host.h"
 #include "wizard/unattended_run.h"
 #include "wizard/version_text.h"
 
-#include <exception>
 #include <iostream>
-#include <optional>
 #include <variant>
 
 namespace {
 
 const int ExitUsage = 64;
 
-// Message boxes cannot wait for anybody here: their texts are printed.
-class TConsoleHost : public TWizardHost {
-  public:
-    void ClearMessages() override {}
-    void AddMessage(const std::string& line) override { std::cout << line << std::endl; }
-    void SetBusy(bool) override {}
-    void ShowError(const std::string& text) override {
-        std::cerr << "Error: " << text << std::endl;
-    }
-    void ShowInformation(const std::string& text) override {
-        std::cout << "Information: " << text << std::endl;
-    }
-    void FocusFolderBox(FolderBox) override {}
-    bool Visible() const override { return false; }
-    void ShowMessage(const std::string& text) override { std::cout << text << std::endl; }
-};
-
 // What the program does, for the usage and the help.
 void ShowSynopsis(std::ostream& out, const std::string& name) {
     out << "Usage: " << name << " [OPTION]... LANGUAGE\n"
         << "Rebuilds the library's packages unattended with the settings saved by the\n"
            "wizard window, in the language LANGUAGE (a folder under \"Res\", letter case\n"
-           "ignored), and registers the design-time packages with the IDE. The program\n"
-           "must lie in the library's installation folder. The message pane's lines go\n"
-           "to standard output, message boxes as text, and an error that ends the run to\n"
-           "standard error. Further arguments (not options) are ignored.\n"
+           "ignored; without such a folder nothing runs), and registers the design-time\n"
+           "packages with the IDE. The program must lie in the library's installation\n"
+           "folder. The message pane's lines go to standard output, message boxes as\n"
+           "text, and an error that ends the run to standard error. Further arguments\n"
+           "(not options) are ignored.\n"
            "\n"
            "The wizard window itself belongs to the Windows build: run recompile.exe on\n"
            "Windows, or on Linux under Wine: wine recompile.exe\n";
@@ -86,7 +65,8 @@ void ShowHelp(const std::string& name) {
                  "  1   an error ended the run, or another run was under way\n"
                  "  2   the run ended, but at least one package did not compile or was\n"
                  "      not delivered\n"
-                 "  64  no LANGUAGE, or an unknown option\n";
+                 "  64  no LANGUAGE, a LANGUAGE with no folder under \"Res\", or an\n"
+                 "      unknown option\n";
 }
 
 // The language to run with, or the exit status when the command line was
@@ -120,16 +100,5 @@ int main(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&language))
         return *status;
     TConsoleHost host;
-    try {
-        // A journal left here means a run was stopped: its changes go first.
-        if (const std::optional<std::string> line = RecoverStoppedRun(WorkDir()))
-            host.AddMessage(*line);
-        TRegistrySettingsStore settings;
-        TWizardPresenter wizard(host, settings, RunRecompile);
-        wizard.FormCreate(ReadMachineFacts(WorkDir()));
-        return RunUnattended(wizard, std::get<std::string>(language));
-    } catch (const std::exception& error) {
-        std::cerr << "recompile: " << error.what() << std::endl;
-        return ExitRunFailed;
-    }
+    return RunUnattendedProgram(std::get<std::string>(language), host, ExitUsage);
 }

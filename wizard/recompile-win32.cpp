@@ -6,10 +6,12 @@
 #include "engine/run_journal.h"
 #include "util/console_streams.h"
 #include "util/wide.h"
+#include "wizard/console_host.h"
 #include "wizard/main_form.h"
 #include "wizard/message_loop.h"
 #include "wizard/splash_form.h"
 #include "wizard/unattended_run.h"
+#include "wizard/version_text.h"
 #include "wizard/work_dir.h"
 
 #include <windows.h>
@@ -17,9 +19,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -47,25 +47,48 @@ int RunInteractive(HINSTANCE instance, const std::optional<std::string>& recover
     if (recovered)
         mainForm.AddMessage(*recovered);
     mainForm.SetSplash(splash.Handle());
-    ::ShowWindow(splash.Handle(), SW_SHOW);
+    splash.Show();
     RunMessageLoop();
     return ExitAllCompiled;
 }
 
-int RunUnattendedMode(HINSTANCE instance, const char* language,
-                      const std::optional<std::string>& recovered) {
-    if (recovered)
-        std::cout << *recovered << std::endl;
-    TMainForm mainForm(instance, RunRecompile);
-    try {
-        return RunUnattended(mainForm.Wizard(), language);
-    } catch (const std::exception& error) {
-        // The last-chance report: nobody else is left to show the error to.
-        ::MessageBoxW(nullptr, Utf16(error.what()).c_str(),
-                      Utf16(mainForm.Wizard().Caption).c_str(),
-                      MB_OK | MB_ICONERROR | MB_TASKMODAL);
-        return ExitRunFailed;
+// The unattended program started without a console (a shortcut, a scheduled
+// task): its boxes are the only way to tell what happened; the pane is not shown.
+class TBoxHost final : public TUnattendedHost {
+  public:
+    void ClearMessages() override {}
+    void AddMessage(const std::string&) override {}
+    void SetBusy(bool) override {}
+    void ShowError(const std::string& text) override { Box(text, "Error", MB_ICONERROR); }
+    void ShowInformation(const std::string& text) override {
+        Box(text, "Information", MB_ICONINFORMATION);
     }
+    void ShowWarning(const std::string& text) override { Box(text, "Warning", MB_ICONWARNING); }
+    void FocusFolderBox(FolderBox) override {}
+    bool Visible() const override { return false; }
+    void ShowMessage(const std::string& text) override { Box(text, WizardCaption(), 0); }
+    void ShowEndingError(const std::string& text) override {
+        Box(text, WizardCaption(), MB_ICONERROR);
+    }
+
+  private:
+    static std::string WizardCaption() { return ::WizardCaption(GetVersionText()); }
+    static void Box(const std::string& text, const std::string& title, UINT icon) {
+        ::MessageBoxW(nullptr, Utf16(text).c_str(), Utf16(title).c_str(),
+                      MB_OK | icon | MB_TASKMODAL);
+    }
+};
+
+// From a console, a script or a build server, or with the output redirected,
+// the run writes to the standard streams and shows no box that would wait
+// for a click.
+int RunUnattendedMode(const std::string& language) {
+    if (ConnectStandardStreams()) {
+        TConsoleHost host;
+        return RunUnattendedProgram(language, host, ExitRunFailed);
+    }
+    TBoxHost host;
+    return RunUnattendedProgram(language, host, ExitRunFailed);
 }
 
 } // namespace
@@ -77,12 +100,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     ::InitCommonControlsEx(&controls);
     // The folder dialog needs COM on this thread.
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::optional<std::string> recovered;
     int status = ExitRunFailed;
-    if (RecoverStoppedRunAtStart(recovered))
-        status = arguments.Count() < 2
-                     ? RunInteractive(instance, recovered)
-                     : RunUnattendedMode(instance, arguments.Values()[1], recovered);
+    std::optional<std::string> recovered;
+    if (arguments.Count() >= 2)
+        status = RunUnattendedMode(arguments.Values()[1]);
+    else if (RecoverStoppedRunAtStart(recovered))
+        status = RunInteractive(instance, recovered);
     ::CoUninitialize();
     return status;
 }

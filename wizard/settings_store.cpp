@@ -15,33 +15,23 @@ std::string SlotKey(int ideIndex, int platformIndex) {
            Platforms[platformIndex].SettingsKeySuffix;
 }
 
-// A value of another type than the wizard writes reads as if it were missing.
-std::string ReadText(const TRegistry& reg, const std::string& name) {
-    try {
-        return reg.ReadString(name);
-    } catch (const ERegistryError&) {
-        return {};
-    }
-}
-
 std::int32_t ReadNumber(const TRegistry& reg, const std::string& name) {
-    try {
-        return static_cast<std::int32_t>(reg.ReadDword(name));
-    } catch (const ERegistryError&) {
-        return 0;
-    }
+    return static_cast<std::int32_t>(reg.ReadDword(name));
 }
 
 // The values a sub-key gives back; "Compiler" and "x64OS" come from its place.
+// A missing value reads as empty or 0; one of another type raises the
+// registry's error, which names it: a guess in its place could run for
+// another IDE than the one the user chose.
 void ReadChoices(const TRegistry& reg, Trw_CompilerProps& props) {
-    props.TeeVer = ReadText(reg, "TeeVer");
-    props.TeePath = ReadText(reg, "TeePath");
+    props.TeeVer = reg.ReadString("TeeVer");
+    props.TeePath = reg.ReadString("TeePath");
     props.tbUSE = ReadNumber(reg, "tbUSE") != 0;
-    props.tbPath = ReadText(reg, "tbPath");
+    props.tbPath = reg.ReadString("tbPath");
     props.mlUSE = ReadNumber(reg, "mlUSE") != 0;
-    props.mlPath = ReadText(reg, "mlPath");
-    props.PVVer = ReadText(reg, "PVVer");
-    props.Language = ReadText(reg, "Language");
+    props.mlPath = reg.ReadString("mlPath");
+    props.PVVer = reg.ReadString("PVVer");
+    props.Language = reg.ReadString("Language");
 }
 
 void WriteProps(TRegistry& reg, const Trw_CompilerProps& props, std::int32_t x64OS) {
@@ -83,7 +73,7 @@ void TRegistrySettingsStore::ReadMainKey(Trw_CompilerProps& props) const {
         throw ERegistryError(std::string("Cannot open the registry key ") +
                              RootKeyName(TRootKey::CurrentUser) + "\\" + MainKey);
     ReadChoices(reg, props);
-    props.Compiler = ReadText(reg, "Compiler");
+    props.Compiler = reg.ReadString("Compiler");
     props.x64OS = ReadNumber(reg, "x64OS");
     if (props.x64OS < 0 || props.x64OS >= PlatformCount)
         props.x64OS = PlatformIndex(Platform::X32);

@@ -19,7 +19,7 @@ class TSettingsStore {
 
     // Reads the stored choices of one pair into slot, leaving its Compiler and
     // x64OS, which the pair's place decides. False when there are none; the
-    // slot is then unchanged.
+    // slot is then unchanged. Raises the store's error when they cannot be read.
     virtual bool ReadSlotKey(int ideIndex, int platformIndex, Trw_CompilerProps& slot) const = 0;
 
     // Writes active, then every slot of a supported pair. False when active
@@ -31,9 +31,10 @@ class TSettingsStore {
 // the active pair's choices in the main key, and the choices of every IDE
 // version and platform in the sub-keys "comp18" to "comp26", "comp18x64" to
 // "comp26x64" and "comp20OSX32" to "comp26OSX32". Every key holds the same ten
-// values. A value that is missing or holds another type reads as empty text,
-// false or 0. Nothing is written when the main key can be neither opened nor
-// created.
+// values. A value that is missing reads as empty text, false or 0; one that
+// holds another type makes the key unreadable (ReadMainKey and ReadSlotKey
+// raise the registry's error). Nothing is written when the main key can be
+// neither opened nor created.
 class TRegistrySettingsStore final : public TSettingsStore {
   public:
     bool SettingsMissing() const override;

@@ -45,7 +45,7 @@ const TFormLayout& SplashFormLayout() {
              SS_LEFT,
              {12, 156, 301, 21},
              DialogFont},
-            {IdButton1, "BUTTON", "Continue", ButtonStyle, {84, 196, 75, 25}, DialogFont},
+            {IdButton1, "BUTTON", "Continue", DefaultButtonStyle, {84, 196, 75, 25}, DialogFont},
             {IdButton2, "BUTTON", "Exit", ButtonStyle, {168, 196, 75, 25}, DialogFont},
         }};
     return layout;
@@ -55,6 +55,11 @@ TSplashForm::TSplashForm(HINSTANCE instance, std::function<void()> onContinue)
     : OnContinue(std::move(onContinue)) {
     RegisterFormClass(instance, VR_SPLASH_FORM_CLASS, WindowProc);
     Window = CreateForm(instance, VR_SPLASH_FORM_CLASS, "Warning", SplashFormLayout(), this);
+}
+
+void TSplashForm::Show() {
+    ::ShowWindow(Window, SW_SHOW);
+    ::SetFocus(::GetDlgItem(Window, IdButton1));
 }
 
 void TSplashForm::Button1Click() {
@@ -73,11 +78,15 @@ LRESULT CALLBACK TSplashForm::WindowProc(HWND window, UINT message, WPARAM wPara
                             reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<TSplashForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (LRESULT result = 0; HandleDialogKeys(window, message, wParam, lParam, IdButton1, result))
+        return result;
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IdButton1)
             self->Button1Click();
-        else if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IdButton2)
+        // Esc presses the cancel identifier: it exits as "Exit" does.
+        else if (HIWORD(wParam) == BN_CLICKED &&
+                 (LOWORD(wParam) == IdButton2 || LOWORD(wParam) == IDCANCEL))
             self->Button2Click();
         return 0;
     case WM_CTLCOLORSTATIC:

@@ -17,6 +17,8 @@ class TSplashForm {
   public:
     TSplashForm(HINSTANCE instance, std::function<void()> onContinue);
     HWND Handle() const { return Window; }
+    // Shows the window with the focus on "Continue": Enter continues, Esc exits.
+    void Show();
 
   private:
     HWND Window = nullptr;

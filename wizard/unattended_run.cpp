@@ -1,8 +1,70 @@
 #include "wizard/unattended_run.h"
 
+#include "engine/recompile_run.h"
+#include "engine/run_journal.h"
+#include "util/fs.h"
+#include "util/text.h"
+#include "wizard/ide_catalogue.h"
+#include "wizard/settings_store.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace {
+
+// "English, German": sorted, so that the message reads the same on every file system.
+std::string LanguageList(std::vector<std::string> languages) {
+    std::sort(languages.begin(), languages.end(), [](const std::string& a, const std::string& b) {
+        return LowerCaseAscii(a) < LowerCaseAscii(b);
+    });
+    std::string list;
+    for (const std::string& language : languages)
+        list += (list.empty() ? "" : ", ") + language;
+    return list;
+}
+
+} // namespace
+
+std::string FindLanguage(const std::vector<std::string>& languages, const std::string& resFolder,
+                         const std::string& argument) {
+    for (const std::string& language : languages)
+        if (SameTextAscii(language, argument))
+            return language;
+    const std::string found = languages.empty() ? "it holds no language folder"
+                                                : "the languages are: " + LanguageList(languages);
+    throw EUnknownLanguage("No language \"" + argument + "\" under " + resFolder + "; " + found +
+                           ".");
+}
+
 TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language) {
     wizard.ShowUnattended();
     wizard.LanguageCB.SelectText(language);
     wizard.CompileBClick();
     return wizard.NotCompiledReported() ? ExitSomeNotCompiled : ExitAllCompiled;
+}
+
+int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
+                         int unknownLanguageStatus) {
+    try {
+        const std::string workDir = WorkDir();
+        std::vector<std::string> languages;
+        int english = -1;
+        FillLanguages(workDir, languages, english);
+        const std::string language =
+            FindLanguage(languages, DisplayPath(workDir + "Res"), argument);
+        // A journal left here means a run was stopped: its changes go first.
+        if (const std::optional<std::string> line = RecoverStoppedRun(workDir))
+            host.AddMessage(*line);
+        TRegistrySettingsStore settings;
+        TWizardPresenter wizard(host, settings, RunRecompile);
+        wizard.FormCreate(ReadMachineFacts(workDir));
+        return RunUnattended(wizard, language);
+    } catch (const EUnknownLanguage& error) {
+        host.ShowEndingError(error.Message());
+        return unknownLanguageStatus;
+    } catch (const std::exception& error) {
+        host.ShowEndingError(error.what());
+        return ExitRunFailed;
+    }
 }

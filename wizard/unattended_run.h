@@ -1,8 +1,10 @@
 #pragma once
 
+#include "util/errors.h"
 #include "wizard/wizard_presenter.h"
 
 #include <string>
+#include <vector>
 
 // Exit statuses of the program. A calling script must be able to tell a run
 // in which a package failed to compile from one in which all went well.
@@ -13,10 +15,40 @@ enum TExitStatus {
                             // delivered, or none was compiled
 };
 
+// The language an unattended run was given names no language folder. A run
+// without one would build the packages with whatever resources an earlier
+// run left.
+class EUnknownLanguage : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// The language of an unattended run: the folder among languages (those under
+// "Res") that the argument names, letter case ignored, as the folder spells
+// it. Raises EUnknownLanguage naming the argument, resFolder and the
+// languages there when there is none.
+std::string FindLanguage(const std::vector<std::string>& languages, const std::string& resFolder,
+                         const std::string& argument);
+
 // The unattended mode on a created window: restores the saved settings,
-// selects the language (letter case ignored; no language when none matches)
-// and runs the recompile once as "Compile" does. Nothing is saved. Returns
+// selects the language (one of the window's, see FindLanguage) and runs the
+// recompile once as "Compile" does. Nothing is saved. Returns
 // ExitAllCompiled or ExitSomeNotCompiled; the error that ends a run passes out,
 // and so does the store's error when saved settings cannot be read (before
 // the run).
 TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language);
+
+// Where the unattended program reports: a window's calls without a window,
+// and the error that ends the program.
+class TUnattendedHost : public TWizardHost {
+  public:
+    virtual void ShowEndingError(const std::string& text) = 0;
+};
+
+// The unattended program in the installation folder it lies in: the
+// language argument checked before anything changes, a stopped run's journal
+// rolled back (its line to the host), then one run with the saved settings.
+// Returns the exit status: unknownLanguageStatus for a language that is not
+// there, ExitRunFailed after any other error, which goes to the host.
+int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
+                         int unknownLanguageStatus);

@@ -72,6 +72,11 @@ void CreateControls(HWND window, const TFormLayout& layout) {
     }
 }
 
+bool IsPushButton(HWND control) {
+    return (::SendMessageW(control, WM_GETDLGCODE, 0, 0) &
+            (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
 } // namespace
 
 int ScaleToDpi(int pixels, UINT dpi) {
@@ -174,4 +179,24 @@ std::string WindowText(HWND window) {
     text.resize(static_cast<std::size_t>(
         ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return Utf8(text);
+}
+
+bool HandleDialogKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int defaultId,
+                      LRESULT& result) {
+    const HWND focus = ::GetFocus();
+    if (message == DM_GETDEFID) {
+        const bool onButton = focus && ::GetParent(focus) == window && IsPushButton(focus);
+        result = MAKELRESULT(onButton ? ::GetDlgCtrlID(focus) : defaultId, DC_HASDEFID);
+        return true;
+    }
+    if (message == WM_NEXTDLGCTL) {
+        // lParam set: wParam is the control to focus; else wParam says backwards.
+        const HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                         : ::GetNextDlgTabItem(window, focus, wParam != 0);
+        if (next)
+            ::SetFocus(next);
+        result = 0;
+        return true;
+    }
+    return false;
 }

@@ -41,6 +41,8 @@ struct TFontSpec {
 // What both windows use: their text's font and their push buttons' style.
 const TFontSpec DialogFont = {"Tahoma", 8, false};
 const DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
+// The push button that Enter presses (see HandleDialogKeys).
+const DWORD DefaultButtonStyle = WS_TABSTOP | BS_DEFPUSHBUTTON;
 
 // One control of a window: its place in the client area at 96 dpi. A
 // drop-down list's height is that of its closed box.
@@ -81,3 +83,11 @@ UINT ApplyDpiChange(HWND window, const TFormLayout& layout, WPARAM wParam, LPARA
 void SetClientHeight(HWND window, int clientHeight);
 
 std::string WindowText(HWND window);
+
+// The keyboard handling of the system's dialogs (IsDialogMessage) asks the
+// window two things that only a dialog's own window procedure answers: which
+// button Enter presses (DM_GETDEFID: the push button that has the focus, else
+// defaultId), and to move the focus (WM_NEXTDLGCTL, which a multi-line edit
+// sends on Tab). True, with the answer in result, for these two messages.
+bool HandleDialogKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int defaultId,
+                      LRESULT& result);

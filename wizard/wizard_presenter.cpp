@@ -34,6 +34,10 @@ class TRunFlag {
 
 } // namespace
 
+std::string WizardCaption(const std::string& versionText) {
+    return std::string(WizardTitle) + " (" + versionText + ")";
+}
+
 TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run)
     : Host(host), Store(store), Outcome(host), Run(std::move(run)) {
     for (const IdeVersion& ide : IdeVersions)
@@ -48,7 +52,7 @@ TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRe
 
 void TWizardPresenter::FormCreate(const TMachineFacts& facts) {
     Machine = facts;
-    Caption += " (" + Machine.VersionText + ")";
+    Caption = WizardCaption(Machine.VersionText);
     LanguageCB.Items = Machine.Languages;
     LanguageCB.ItemIndex = Machine.LanguageIndex;
     CompilerCB.ItemIndex = Machine.Guess.CompilerIndex;
@@ -243,6 +247,15 @@ void TWizardPresenter::CompileBClick() {
     Outcome.NotCompiledReported = false;
     Outcome.ClearMessages();
     Run(MakeRequest(), Outcome);
+}
+
+void TWizardPresenter::ShowRunEndBox(TRunVerdict verdict, const std::string& text) {
+    if (!Host.Visible())
+        return;
+    if (verdict == TRunVerdict::Succeeded)
+        Host.ShowInformation(text);
+    else
+        Host.ShowWarning(text);
 }
 
 void TWizardPresenter::TOutcomeWatch::AddMessage(const std::string& line) {

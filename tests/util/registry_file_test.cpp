@@ -94,7 +94,8 @@ TEST_F(RegistryFileTest, ReadsAFileExportedByRegedit) {
                              "[HKEY_CURRENT_USER\\Software\\X]\r\n"
                              "\"Path\"=hex(2):25,00,41,00,25,00,5c,00,\\\r\n"
                              "  e4,00,00,00\r\n"
-                             "\"Blob\"=hex:01,02\r\n";
+                             "\"Blob\"=hex:01,02\r\n"
+                             "\"Lines\"=hex(7):41,00,00,00,00,00\r\n";
     std::string utf16 = "\xFF\xFE";
     for (char c : text)
         utf16 += std::string{c, '\0'};
@@ -103,6 +104,10 @@ TEST_F(RegistryFileTest, ReadsAFileExportedByRegedit) {
     ASSERT_TRUE(registry.OpenKey("Software\\X", false));
     EXPECT_EQ(registry.ReadString("Path"), "%A%\\\xC3\xA4");
     EXPECT_THROW(registry.ReadStringValues(), ERegistryError);
+    // A hex form's type is named by its number.
+    EXPECT_THAT([&] { registry.ReadString("Lines"); },
+                ::testing::ThrowsMessage<ERegistryError>(HasSubstr(
+                    "\"Lines\" of HKEY_CURRENT_USER\\Software\\X holds REG_MULTI_SZ data")));
 
     // A rewrite keeps the other types as they were written.
     registry.WriteDword("n", 1);

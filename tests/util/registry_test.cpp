@@ -8,9 +8,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::Field;
+using ::testing::ThrowsMessage;
 using ::testing::UnorderedElementsAre;
 
 namespace {
@@ -114,12 +117,22 @@ TEST_P(RegistryTest, DeletingRemovesOnlyThatValue) {
     EXPECT_THAT(Registry.ReadStringValues(), ElementsAre(IsValue("b", "2")));
 }
 
-TEST_P(RegistryTest, AValueOfAnotherTypeIsAnError) {
+TEST_P(RegistryTest, AValueOfAnotherTypeIsAnErrorNamingTheTypeFound) {
     OpenCreated();
     Registry.WriteDword("number", 1);
     Registry.WriteString("text", "x");
-    EXPECT_THROW(Registry.ReadString("number"), ERegistryError);
-    EXPECT_THROW(Registry.ReadDword("text"), ERegistryError);
+    Sandbox.PutBinaryValue(GetParam(), Sandbox.Key() + "\\Key", "blob");
+    const std::string key = std::string(RootKeyName(GetParam())) + "\\" + Sandbox.Key() + "\\Key";
+    const auto fails = [&](const std::string& name, const std::string& found) {
+        return ThrowsMessage<ERegistryError>("The registry value \"" + name + "\" of " + key +
+                                             " holds " + found);
+    };
+    EXPECT_THAT([&] { Registry.ReadString("number"); },
+                fails("number", "REG_DWORD data, not a string"));
+    EXPECT_THAT([&] { Registry.ReadDword("text"); },
+                fails("text", "REG_SZ data, not a number (REG_DWORD)"));
+    EXPECT_THAT([&] { Registry.ReadString("blob"); },
+                fails("blob", "REG_BINARY data, not a string"));
 }
 
 TEST_P(RegistryTest, ANumberMakesTheListingFail) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The native build's console front end on a laid-out sample installation:
 # usage, options, an unattended run on a first start, registry files that cannot be
-# read, a package that does not compile (exit status 2), an error that ends the run
+# read, a saved value of another type, a language that is not there, a package that does not compile (exit status 2), an error that ends the run
 # (exit status 1), a run killed and rolled back at the next start, and the saved
 # settings left as they were; a first start that guesses 13 Florence on x64
 # with its 64-bit IDE.
@@ -85,6 +85,16 @@ grep -qxF "  WorkDir: $lib/"$'\r' "$lib/recompile.log" || fail "WorkDir line: $(
 # What a refused run must leave as it was: the installation and the registry
 # files (lock files only say that a program looked).
 state() { find "$work/sample" "$VR_REGISTRY_DIR" ! -name '*.lock' -printf '%p %s %T@\n' | sort; }
+# A run refused before it changes anything: the status, the error on
+# standard error, nothing on standard output and no file changed.
+expect_refused() { # STATUS ERROR WHAT ARGS
+  state > "$work/state-before.txt"
+  run status "${@:4}"
+  expect_eq "$status" "$1" "status $3"
+  expect_eq "$(cat "$work/err.txt")" "$2" "error $3"
+  [ ! -s "$work/out.txt" ] || fail "the run $3 went on: $(cat "$work/out.txt")"
+  state | diff "$work/state-before.txt" - || fail "the run $3 changed files"
+}
 
 # Saved settings that cannot be read (here: x64, then a bad line) end the
 # unattended run at once with the store's error naming file and line, status 1:
@@ -94,24 +104,29 @@ cp "$user_store" "$work/user-before.reg"
 printf '[HKEY_CURRENT_USER\\Software\\Vantrel FMX\\recompile]\r\n"Compiler"="Embarcadero RAD Studio XE4  (Delphi, C++)"\r\n"x64OS"=dword:00000001\r\n"Language"=English\r\n' \
   >> "$user_store"
 bad_line=$(grep -c '' "$user_store")
-state > "$work/state-before.txt"
-run status English
-expect_eq "$status" 1 "status with unreadable saved settings"
-expect_eq "$(cat "$work/err.txt")" "recompile: $user_store, line $bad_line: unknown value data" "error of unreadable saved settings"
-[ ! -s "$work/out.txt" ] || fail "the run went on: $(cat "$work/out.txt")"
-state | diff "$work/state-before.txt" - || fail "the refused run changed files"
+expect_refused 1 "recompile: $user_store, line $bad_line: unknown value data" \
+  "with unreadable saved settings" English
+# A saved value of another type than the wizard writes is unreadable too.
 cp "$work/user-before.reg" "$user_store"
+printf '[HKEY_CURRENT_USER\\Software\\Vantrel FMX\\recompile]\r\n"Compiler"=hex:45,00\r\n"Language"="English"\r\n' \
+  >> "$user_store"
+expect_refused 1 \
+  'recompile: The registry value "Compiler" of HKEY_CURRENT_USER\Software\Vantrel FMX\recompile holds REG_BINARY data, not a string' \
+  "with a saved value of another type" English
+cp "$work/user-before.reg" "$user_store"
+
+# A language that names no folder under "Res" (a typo after an English run)
+# is a usage error: nothing runs or changes, and the error names the languages.
+expect_refused 64 "recompile: No language \"Germn\" under $lib/Res; the languages are: English, German." \
+  "of a language that is not there" Germn
 
 # A bad line in the machine's store is named as such, not "not installed".
 machine_store=$VR_REGISTRY_DIR/HKEY_LOCAL_MACHINE.reg
 cp "$machine_store" "$work/machine-before.reg"
 printf 'RootDir=C:\\IDE\r\n' >> "$machine_store"
 bad_line=$(grep -c '' "$machine_store")
-state > "$work/state-before.txt"
-run status English
-expect_eq "$status" 1 "status with a bad line in the machine's store"
-expect_eq "$(cat "$work/err.txt")" "recompile: $machine_store, line $bad_line: unexpected text" "error of a bad machine store"
-state | diff "$work/state-before.txt" - || fail "the refused run changed files"
+expect_refused 1 "recompile: $machine_store, line $bad_line: unexpected text" \
+  "with a bad line in the machine's store" English
 cp "$work/machine-before.reg" "$machine_store"
 
 # A language folder whose name begins with "-" follows "--".
@@ -122,8 +137,8 @@ grep -qF " Copy files from $lib/Res/-Odd/ to " "$lib/recompile.log" || fail "the
 
 # A run killed during a compile after a package was delivered (a wrapper
 # compiler kills the program while it builds the design-time package): the
-# next start, even one with a language that does not exist, restores the
-# IDE's packages from the journal and says so. The IDE's output folders lie
+# next start, even one that then ends with an error, restores the IDE's
+# packages from the journal and says so. The IDE's output folders lie
 # below the shared documents folder from here on.
 CommonDocuments=$(sed -n 's/^CommonDocuments=//p' "$work/layout.txt")
 printf '\r\n[HKEY_LOCAL_MACHINE\\%s]\r\n"Common Documents"="%s"\r\n' \
@@ -155,7 +170,7 @@ expect_eq "$(cat "$bpl")" "$(cat "$lib/LibD18/FMXpvxd18.bpl")" "the package the 
 cp "$build/sample/standins/bds.exe" "$work/sample/ide/Bin/bds.exe"
 "$work/sample/ide/Bin/bds.exe" &
 ide=$!
-run status NoSuchLanguage
+run status English
 kill "$ide"
 wait "$ide" 2>/dev/null || true
 expect_eq "$status" 1 "status with the IDE running"

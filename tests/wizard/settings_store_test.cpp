@@ -4,10 +4,12 @@
 #include "tests/wizard/settings_sandbox.h"
 #include "util/registry.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,25 +92,70 @@ TEST_F(RegistrySettingsStoreTest, PlatformOutsideTheTablesIsTakenAsX32) {
     }
 }
 
-TEST_F(RegistrySettingsStoreTest, ValuesOfAnotherTypeReadAsMissing) {
-    StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", 1);
-    {
+// A value of another type than the wizard writes, where it lies, and the
+// type that the error names.
+struct WrongTypeCase {
+    const char* Name;
+    const char* SubKey; // below the main key, or empty
+    const char* Value;
+    const char* TypeFound;
+    TRegistryDataType Stored;
+};
+
+class WrongTypeTest : public RegistrySettingsStoreTest,
+                      public testing::WithParamInterface<WrongTypeCase> {
+  protected:
+    // Stores a good main key, then the wrong value.
+    std::string StoreWrongValue() {
+        StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", 1);
+        const WrongTypeCase& c = GetParam();
+        const std::string key = *c.SubKey ? MainKey + "\\" + c.SubKey : MainKey;
         TRegistry reg(TRootKey::CurrentUser);
-        ASSERT_TRUE(reg.OpenKey(MainKey, false));
-        reg.WriteDword("TeePath", 7);
-        reg.WriteString("tbUSE", "yes");
-        reg.WriteString("x64OS", "1");
+        EXPECT_TRUE(reg.OpenKey(key, true));
+        if (c.Stored == TRegistryDataType::Other)
+            Sandbox.PutBinaryValue(key, c.Value);
+        else if (c.Stored == TRegistryDataType::Dword)
+            reg.WriteDword(c.Value, 7);
+        else
+            reg.WriteString(c.Value, "yes");
+        return key;
     }
-    TWizardPresenter& w = Start();
-    EXPECT_EQ(w.CompilerCB.ItemIndex, XE7);
-    EXPECT_EQ(w.PlatformCB.ItemIndex, x32);
-    EXPECT_EQ(w.TeePathE.Text, "");
-    EXPECT_FALSE(w.tbUSE.Checked);
-    EXPECT_EQ(w.tbPathE.Text, "C:\\tabrix");
-    // The next close writes them back with their own types.
-    w.FormClose();
-    EXPECT_EQ(ReadNumber(MainKey, "tbUSE"), 0u);
+};
+
+TEST_P(WrongTypeTest, EndsAnUnattendedRunNamingTheValueItsKeyAndTheType) {
+    const WrongTypeCase& c = GetParam();
+    const std::string key = StoreWrongValue();
+    const std::string error = UnattendedError();
+    EXPECT_THAT(error, testing::StartsWith("The registry value \"" + std::string(c.Value) +
+                                           "\" of HKEY_CURRENT_USER\\" + key + " holds " +
+                                           c.TypeFound + " data, not a"));
+    EXPECT_TRUE(Runs.empty());
 }
+
+TEST_P(WrongTypeTest, IsNotRestoredInTheWindowAndLeftAsItIsAtClose) {
+    const WrongTypeCase& c = GetParam();
+    const std::string key = StoreWrongValue();
+    TWizardPresenter& w = Start();
+    EXPECT_EQ(Host.Boxes, std::vector<std::string>{"Error! State is not restored!"});
+    EXPECT_EQ(w.ActiveProps.Compiler, "");
+    Choose(XE8, x32);
+    w.FormClose();
+    TRegistry reg(TRootKey::CurrentUser);
+    ASSERT_TRUE(reg.OpenKey(key, false));
+    EXPECT_EQ(reg.GetDataType(c.Value), c.Stored);
+    EXPECT_EQ(ReadText(MainKey, "TeePath"), "C:\\tee");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WrongTypeTest,
+    testing::Values(WrongTypeCase{"BinaryCompiler", "", "Compiler", "REG_BINARY",
+                                  TRegistryDataType::Other},
+                    WrongTypeCase{"TextPlatform", "", "x64OS", "REG_SZ", TRegistryDataType::String},
+                    WrongTypeCase{"NumberPathInASlot", "comp21x64", "TeePath", "REG_DWORD",
+                                  TRegistryDataType::Dword},
+                    WrongTypeCase{"TextCheckBoxInASlot", "comp18", "tbUSE", "REG_SZ",
+                                  TRegistryDataType::String}),
+    [](const testing::TestParamInfo<WrongTypeCase>& info) { return info.param.Name; });
 
 // A pair whose choices are stored and restored, and its sub-key.
 struct SubKeyCase {

@@ -349,7 +349,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnattendedCase{"english", "English", {"pvx.dpk compiled", "Done"}, ExitAllCompiled},
         UnattendedCase{"GERMAN", "German", {}, ExitAllCompiled},
-        UnattendedCase{"Klingon", "", {"Done"}, ExitAllCompiled},
         UnattendedCase{"English",
                        "English",
                        {"pvx.dpk compiled", "pvxChart.dpk not compiled!", "Done"},
@@ -360,6 +359,57 @@ INSTANTIATE_TEST_SUITE_P(
                         "pvx.dpk not delivered!", "", "Done"},
                        ExitSomeNotCompiled},
         UnattendedCase{"English", "English", {NoPackageCompiledLine}, ExitSomeNotCompiled}));
+
+// A misspelt language must not run with the resources an earlier run left.
+struct LanguageCase {
+    const char* Argument;
+    std::vector<std::string> Languages; // in listing order
+    const char* Found;                  // or the error
+};
+
+class FindLanguageTest : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(FindLanguageTest, TakesTheFolderInAnyLetterCaseOrNamesTheLanguagesThere) {
+    const LanguageCase& c = GetParam();
+    std::string found;
+    try {
+        found = FindLanguage(c.Languages, "C:\\Vantrel\\Res", c.Argument);
+    } catch (const EUnknownLanguage& error) {
+        found = error.Message();
+    }
+    EXPECT_EQ(found, c.Found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, FindLanguageTest,
+    ::testing::Values(
+        LanguageCase{"gERMAN", {"English", "German"}, "German"},
+        LanguageCase{"Germn",
+                     {"german", "English", "Czech"},
+                     "No language \"Germn\" under C:\\Vantrel\\Res; the languages are: Czech, "
+                     "English, german."},
+        LanguageCase{"",
+                     {"English"},
+                     "No language \"\" under C:\\Vantrel\\Res; the languages "
+                     "are: English."},
+        LanguageCase{"English",
+                     {},
+                     "No language \"English\" under C:\\Vantrel\\Res; it holds no language "
+                     "folder."}));
+
+// The window's closing box after a run: which one the verdict decides, and
+// none while nobody watches.
+TEST_F(WizardPresenterTest, ARunEndsWithTheInformationBoxOnlyWhenItSucceeded) {
+    TWizardPresenter& wizard = Start();
+    wizard.ShowRunEndBox(TRunVerdict::Succeeded, "Recompiled files are in the folder.");
+    wizard.ShowRunEndBox(TRunVerdict::Failed, "Failed: 1 of 2 packages not compiled.");
+    EXPECT_EQ(Host.Boxes,
+              (std::vector<std::string>{"Information: Recompiled files are in the folder.",
+                                        "Warning: Failed: 1 of 2 packages not compiled."}));
+    Host.Shown = false;
+    wizard.ShowRunEndBox(TRunVerdict::Failed, "Failed: stopped.");
+    EXPECT_EQ(Host.Boxes.size(), 2u);
+}
 
 // The window shows the box and goes on; unattended, a run on the first guess
 // would deliver packages for a choice the user never made.

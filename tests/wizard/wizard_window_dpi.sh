@@ -40,7 +40,7 @@ shot "wizard-splash-${dpi}dpi.png" splash
 drive click splash 201
 drive wait main 30 || { echo "FAIL: no wizard window" >&2; exit 1; }
 shot "wizard-main-${dpi}dpi.png" main
-drive escape main
+drive key main escape
 wait "$wizard_pid"
 wizard_pid=
 echo "PASS"

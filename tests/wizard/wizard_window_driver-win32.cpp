@@ -13,11 +13,19 @@
 //   waittext WINDOW ID TEXT SECONDS  until the control's text holds TEXT
 //   state WINDOW ID                prints "enabled checked index" of a control
 //   items WINDOW ID                prints a list's items, one a line
-//   escape WINDOW                  presses the Esc key in the window
+//   key WINDOW return|escape|tab   presses the key in the control that has the
+//                                  focus (the window when none has)
+//   focus WINDOW                   prints the identifier of the control that has
+//                                  the focus (0: none)
 //   paint WINDOW                   draws the window and its controls anew and
 //                                  returns when they are drawn (for a screenshot)
 //   dismiss TITLE SECONDS          waits for a message box of that title, prints
 //                                  its text and presses its OK button
+//   box                            when any message box is shown: prints its title
+//                                  and text and presses its OK button; else fails
+//   detached SECONDS PROGRAM [ARG...]  runs the program as a shortcut would: no
+//                                  console and no standard handles; waits for it
+//                                  and ends with its exit status
 // Exit status 0 on success, 1 on a timeout or a missing window, 2 on usage.
 
 #include "wizard/main_form_ids.h"
@@ -79,6 +87,48 @@ void Notify(HWND form, int id, int code) {
                    reinterpret_cast<LPARAM>(::GetDlgItem(form, id)));
 }
 
+// The focused control of the window's thread, or null.
+HWND FocusOf(HWND form) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(form, nullptr), &info);
+    return info.hwndFocus;
+}
+
+// Prints a message box's text and presses its OK button.
+bool Dismiss(HWND box, const char* seconds) {
+    const int messageTextId = 0xFFFF;
+    std::printf("%s\n", Text(::GetDlgItem(box, messageTextId)).c_str());
+    // A box that is still being set up may miss the first press.
+    return WaitFor(seconds, [&] {
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return !::IsWindow(box);
+    });
+}
+
+// Runs the command line with no console and no standard handles; its exit
+// status, or 1 when it could not start or did not end in time.
+int RunDetached(const char* seconds, int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine += std::string(i ? " \"" : "\"") + argv[i] + "\"";
+    // The child must not find this program's console as its parent's.
+    ::FreeConsole();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                          nullptr, nullptr, &startup, &process))
+        return 1;
+    ::CloseHandle(process.hThread);
+    const DWORD milliseconds = static_cast<DWORD>(std::strtoul(seconds, nullptr, 10) * 1000);
+    DWORD status = 1;
+    if (::WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
 int Usage() {
     std::fputs("usage: wizard_window_driver ACTION WINDOW [ARGS] (see the source)\n", stderr);
     return 2;
@@ -87,6 +137,13 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "box") {
+        const HWND box = ::FindWindowA("#32770", nullptr);
+        if (!box || !::IsWindowVisible(box))
+            return 1;
+        std::printf("%s\n", Text(box).c_str());
+        return Dismiss(box, "10") ? 0 : 1;
+    }
     if (argc < 3)
         return Usage();
     const std::string action = argv[1];
@@ -99,19 +156,10 @@ int main(int argc, char** argv) {
     if (action == "dismiss" && argc == 4) {
         HWND box = nullptr;
         const auto findBox = [&] { return (box = ::FindWindowA("#32770", which.c_str())); };
-        if (!WaitFor(argv[3], findBox))
-            return 1;
-        const int messageTextId = 0xFFFF;
-        std::printf("%s\n", Text(::GetDlgItem(box, messageTextId)).c_str());
-        // A box that is still being set up may miss the first press.
-        return WaitFor(argv[3],
-                       [&] {
-                           ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-                           return !::IsWindow(box);
-                       })
-                   ? 0
-                   : 1;
+        return WaitFor(argv[3], findBox) && Dismiss(box, argv[3]) ? 0 : 1;
     }
+    if (action == "detached" && argc >= 4)
+        return RunDetached(argv[2], argc - 3, argv + 3);
 
     const HWND form = FindForm(which);
     if (!form) {
@@ -124,9 +172,23 @@ int main(int argc, char** argv) {
                        RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
         return 0;
     }
-    if (action == "escape" && argc == 3) {
+    if (action == "focus" && argc == 3) {
+        const HWND focus = FocusOf(form);
+        std::printf("%d\n", focus ? ::GetDlgCtrlID(focus) : 0);
+        return 0;
+    }
+    if (action == "key" && argc == 4) {
+        const std::string key = argv[3];
+        const WPARAM code = key == "return"   ? VK_RETURN
+                            : key == "escape" ? VK_ESCAPE
+                            : key == "tab"    ? VK_TAB
+                                              : 0;
+        if (!code)
+            return Usage();
         // Through the program's own message loop, as a key press goes.
-        ::PostMessageA(::GetDlgItem(form, IdCompileB), WM_KEYDOWN, VK_ESCAPE, 1);
+        const HWND focus = FocusOf(form);
+        ::PostMessageA(focus ? focus : form, WM_KEYDOWN, code, 1);
+        ::PostMessageA(focus ? focus : form, WM_KEYUP, code, 0xC0000001);
         return 0;
     }
     if (argc < 4)

@@ -3,9 +3,13 @@
 # a stopped run's journal rolled back at the start and said in the pane,
 # the warning window, "Continue", the IDE list, choices made in the wizard window, a
 # recompile, the pane's lines, the saved settings after Esc, and then an
-# unattended run that first rolls back a stopped run's journal and must leave
-# the settings as they were, a run terminated during a compile and rolled back
-# by the next start, and an error that ends an unattended run. Screenshots of
+# unattended run from a script (output redirected: the pane's lines on standard
+# output, errors on standard error, never a box) that first rolls back a
+# stopped run's journal and must leave the settings as they were, a language
+# that is not there, a saved setting of another type, a run terminated during
+# a compile and rolled back by the next start, and an error that ends an
+# unattended run started without a console (a box). The keyboard: Enter,
+# Esc, the first focus and Tab to the message pane. Screenshots of
 # both windows go to the build folder. Run it inside a virtual display, through
 # scripts/wine-session.
 # Usage: wizard_window_e2e.sh BUILD_DIR SOURCE_DIR
@@ -53,9 +57,12 @@ wizard_pid=$!
 drive wait splash 60 || fail "the warning window did not appear"
 drive wait main 1 && fail "the wizard window is shown before Continue"
 import -window root "$shots/wizard-splash.png"
-drive click splash $Button1
-drive wait main 30 || fail "the wizard window did not appear after Continue"
+# Enter continues: "Continue" has the focus and is the default button.
+expect_eq "$(drive focus splash)" $Button1 "focus in the warning window"
+drive key splash return
+drive wait main 30 || fail "the wizard window did not appear after Enter"
 drive wait splash 1 && fail "the warning window is still shown"
+expect_eq "$(drive focus main)" $CompilerCB "first focus in the wizard window"
 expect_eq "$(drive text main 0)" "Vantrel FMX recompile wizard (2.1.6)" "title"
 expect_eq "$(drive text main $MessageM)" \
   "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
@@ -84,7 +91,9 @@ expect_eq "$(drive state main $tbPathE | cut -d' ' -f1)" 0 "Tabrix path disabled
 drive check main $rcExportPack 1
 drive check main $DebugCB 0
 
-drive click main $CompileB
+# Enter starts the default button, "Compile", from the IDE list.
+expect_eq "$(drive focus main)" $CompilerCB "focus after the choices"
+drive key main return
 drive waittext main $MessageM Done 180 || fail "the run did not end: $(drive text main $MessageM)"
 info=$(drive dismiss Information 30) || fail "no closing information box"
 case $info in *LibD18*) ;; *) fail "information box: $info" ;; esac
@@ -97,7 +106,16 @@ grep -q 'not compiled!' <<<"$pane" && fail "a package did not compile"
 expect_eq "$(tail -n 1 <<<"$pane")" Done "last pane line"
 grep -q '^Library path: added .*LibD' <<<"$pane" || fail "no library path line"
 
-drive escape main
+# The message pane is a tab stop (its lines can be selected and copied), and
+# Tab leaves it again.
+for _ in $(seq 30); do
+  [ "$(drive focus main)" = $MessageM ] && break
+  drive key main tab
+done
+expect_eq "$(drive focus main)" $MessageM "Tab to the message pane"
+drive key main tab
+expect_eq "$(drive focus main)" $CompilerCB "Tab from the message pane"
+drive key main escape
 wait "$wizard_pid" || fail "the wizard ended with status $?"
 wizard_pid=
 expect_eq "$(setting '' Compiler)" "Embarcadero RAD Studio XE4  (Delphi, C++)" "saved IDE"
@@ -109,7 +127,52 @@ expect_eq "$(setting '' tbUSE)" 0x0 "saved Tabrix box"
 expect_eq "$(setting '\comp18' TeeVer)" TeeChart9 "XE4 x32 slot"
 expect_eq "$(setting '\comp26OSX32' Compiler)" "Embarcadero RAD Studio 10.3 (Delphi, C++)" "10.3 OSX32 slot"
 
-# --- unattended: no window, the settings untouched ---
+# Esc in the warning window exits without the wizard window.
+wine_run "$work/sample/lib/recompile.exe" &
+wizard_pid=$!
+drive wait splash 60 || fail "the warning window did not appear again"
+drive key splash escape
+wait "$wizard_pid" || fail "Esc in the warning window: status $?"
+wizard_pid=
+
+# --- unattended from a script: no window, no box, the settings untouched ---
+lib=$work/sample/lib
+# Runs recompile.exe unattended with its output redirected to out.txt and
+# err.txt, as a script or a build server does; fails when a box appears.
+run_redirected() { # STATUS-VARIABLE ARGS
+  "$source/scripts/wine-run" "$lib/recompile.exe" "${@:2}" > "$work/out.txt" 2> "$work/err.txt" &
+  wizard_pid=$!
+  local box code=0
+  while kill -0 "$wizard_pid" 2>/dev/null; do
+    if box=$(drive box); then fail "a message box appeared: $box"; fi
+    sleep 0.2
+  done
+  wait "$wizard_pid" || code=$?
+  wizard_pid=
+  printf -v "$1" '%s' "$code"
+}
+# What an unattended run that is refused must leave as it was: the
+# installation, the IDE's packages anywhere on drive C: and the registry.
+state() {
+  find "$work/sample" "$WINEPREFIX/drive_c" ! -name '*.lock' -ipath '*FMXpvx*' -printf '%p %s %T@\n' | sort
+  find "$lib" ! -name '*.lock' -printf '%p %s %T@\n' | sort
+  local key
+  for key in 'HKCU\Software\Embarcadero' "$settings_key"; do
+    wine_run reg export "$key" "$(as_windows "$work/state.reg")" /y > /dev/null
+    cat "$work/state.reg"
+  done
+}
+# An unattended run refused before it changes anything: exit status 1, the
+# error on standard error, nothing on standard output, nothing changed.
+expect_refused() { # ERROR WHAT ARGS
+  state > "$work/state-before.txt"
+  run_redirected status "${@:3}"
+  expect_eq "$status" 1 "status $2"
+  expect_eq "$(tr -d '\r' < "$work/err.txt")" "$1" "error $2"
+  [ ! -s "$work/out.txt" ] || fail "the run $2 went on: $(cat "$work/out.txt")"
+  state | diff "$work/state-before.txt" - || fail "the run $2 changed something"
+}
+
 wine_run reg export "$settings_key" "$(as_windows "$work/before.reg")" /y > /dev/null
 # A journal that a stopped run left: the start restores the file it names first.
 stopped=$work/sample/ide/Bin64/FMXpvxstopped.bpl
@@ -117,19 +180,34 @@ printf 'a package of the stopped run' > "$stopped"
 printf 'the package before it' > "$work/sample/lib/recompile.journal.1"
 printf 'Vantrel FMX recompile journal 1\r\nfile\t%s\trecompile.journal.1\r\n' \
   "$(as_windows "$stopped")" > "$work/sample/lib/recompile.journal"
-status=0
-wine_run "$work/sample/lib/recompile.exe" german x > "$work/unattended.txt" 2>&1 || status=$?
-expect_eq "$status" 0 "unattended exit status"
+run_redirected status german x
+expect_eq "$status" 0 "unattended exit status: $(cat "$work/err.txt")"
 expect_eq "$(cat "$stopped")" "the package before it" "the file the stopped run's journal names"
 [ -z "$(find "$work/sample/lib" -maxdepth 1 -name 'recompile.journal*')" ] ||
   fail "the stopped run's journal stayed"
-grep -qF "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
-  "$work/unattended.txt" || fail "the start did not say it restored: $(cat "$work/unattended.txt")"
+# The pane's lines on standard output, one a line (CR LF), nothing on standard error.
+tr -d '\r' < "$work/out.txt" > "$work/pane.txt"
+expect_eq "$(head -n 1 "$work/pane.txt")" \
+  "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
+  "first line on standard output"
+grep -qx 'FMXpvxd18.dpk compiled' "$work/pane.txt" || fail "no package line: $(cat "$work/pane.txt")"
+expect_eq "$(tail -n 1 "$work/pane.txt")" Done "last line on standard output"
+expect_eq "$(grep -c $'\r$' "$work/out.txt")" "$(wc -l < "$work/out.txt")" "lines ended by CR LF"
+[ ! -s "$work/err.txt" ] || fail "standard error of a good run: $(cat "$work/err.txt")"
 wine_run reg export "$settings_key" "$(as_windows "$work/after.reg")" /y > /dev/null
 cmp -s "$work/before.reg" "$work/after.reg" || fail "the unattended run changed the settings"
-lib=$work/sample/lib
 used=$(find "$lib" -maxdepth 2 -ipath "$lib/LibD18/pvxStrs.pas" | head -n 1)
 [ -n "$used" ] && cmp -s "$used" "$lib/Res/German/pvxStrs.pas" || fail "the run did not use German"
+
+# A language that names no folder under Res, and a saved "Compiler" of
+# binary type: exit status 1, the error on standard error, nothing changed.
+expect_refused "recompile: No language \"Germn\" under $(as_windows "$lib")\\Res; the languages are: English, German." \
+  "of a language that is not there" Germn
+wine_run reg export "$settings_key" "$(as_windows "$work/good.reg")" /y > /dev/null
+wine_run reg add "$settings_key" /v Compiler /t REG_BINARY /d 4500 /f > /dev/null
+expect_refused 'recompile: The registry value "Compiler" of HKEY_CURRENT_USER\Software\Vantrel FMX\recompile holds REG_BINARY data, not a string' \
+  "with a binary Compiler" English
+wine_run reg import "$(as_windows "$work/good.reg")" > /dev/null 2>&1
 
 # --- a run terminated during a compile: the next start restores the IDE ---
 # The design-time package's compile waits, so that the run is terminated after
@@ -157,11 +235,12 @@ kill -KILL "$wizard_pid"
 wait "$wizard_pid" 2>/dev/null || true
 wizard_pid=
 cp "$work/dcl.dpk" "$dcl"
-# --- an error ends an unattended run: the last-chance box, exit status 1 ---
-# This start also rolls back the terminated run first.
+# --- an error ends an unattended run without a console: the last-chance box ---
+# Started as a shortcut or a scheduled task starts it: no console, no
+# standard handles. This start also rolls back the terminated run first.
 wine_run reg add "$settings_key" /v Compiler /t REG_SZ /d "No such IDE" /f > /dev/null
 status=0
-wine_run "$lib/recompile.exe" English > "$work/after-stop.txt" 2>&1 &
+drive detached 120 "$(as_windows "$lib/recompile.exe")" English &
 wizard_pid=$!
 box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 60) || fail "no error box"
 wait "$wizard_pid" || status=$?
@@ -169,7 +248,7 @@ wizard_pid=
 expect_eq "$status" 1 "exit status after an error"
 case $box in *"Select the compiler"*) ;; *) fail "error box: $box" ;; esac
 grep -qF "The previous run was stopped; restored the IDE's packages as they were before it (" \
-  "$work/after-stop.txt" || fail "the start did not say it restored: $(cat "$work/after-stop.txt")"
+  "$lib/recompile.log" || fail "the start did not say it restored: $(cat "$lib/recompile.log")"
 expect_eq "$(cat "$sys32/FMXpvxd18.bpl")" 'an older build' "the runtime package after the stopped run"
 [ -z "$(find "$lib" -maxdepth 1 -name 'recompile.journal*')" ] || fail "the journal stayed"
 echo "PASS"
