@@ -1,12 +1,9 @@
 #include "engine/run_checks.h"
 
-#include "engine/compile_action.h"
 #include "engine/ide_programs.h"
-#include "engine/recompile_run.h"
 #include "util/errors.h"
 #include "util/filesets.h"
 #include "util/fs.h"
-#include "util/path.h"
 #include "util/registry.h"
 #include "util/running_programs.h"
 
@@ -30,55 +27,47 @@ void CheckSetting(const char* setting, const std::string& value) {
                             DisplayPath(value));
 }
 
-void RequireInstalledIde(const RecompileRequest& request) {
-    // A registry that cannot be read says nothing about the IDE.
-    if (!request.SysProps.RootDirError.empty())
-        throw ERegistryError(request.SysProps.RootDirError);
-    const std::string notInstalled =
-        IdeName(request.CompilerTitle) + " is not installed on this computer: ";
-    if (request.SysProps.RootDir.empty())
-        throw Exception(notInstalled + "no RootDir under " + RootKeyName(TRootKey::LocalMachine) +
-                        "\\" + request.SysProps.IdeKey);
-    const std::string compiler = CompilerPath(request);
-    if (!FileExists(compiler))
-        throw Exception(notInstalled + "its compiler " + DisplayPath(compiler) + " is missing");
+void CheckBatchSettings(const RecompileRequest& choice) {
+    CheckSetting("library folder (WorkDir)", choice.WorkDir);
+    CheckSetting("IDE root folder (RootDir)", choice.SysProps.RootDir);
+    CheckSetting("TeeChart path", choice.TeePath);
+    CheckSetting("Tabrix path", choice.TabrixPath);
+    CheckSetting("Macrolet path", choice.MacroletPath);
+    CheckSetting("TeeChart name", choice.TeeName);
 }
 
-void RequireLibraryInstallation(const RecompileRequest& request) {
-    if (!IsDirectory(request.WorkDir + "Source"))
-        throw Exception(DisplayPath(request.WorkDir) +
+void RequireInstalledIde(const TRunPlan& plan) {
+    const Trw_SysCompilerProps& ide = plan.Choice.SysProps;
+    // A registry that cannot be read says nothing about the IDE.
+    if (!ide.RootDirError.empty())
+        throw ERegistryError(ide.RootDirError);
+    const std::string notInstalled =
+        IdeName(plan.Choice.CompilerTitle) + " is not installed on this computer: ";
+    if (ide.RootDir.empty())
+        throw Exception(notInstalled + "no RootDir under " + RootKeyName(TRootKey::LocalMachine) +
+                        "\\" + ide.IdeKey);
+    if (!FileExists(plan.Compiler))
+        throw Exception(notInstalled + "its compiler " + DisplayPath(plan.Compiler) +
+                        " is missing");
+}
+
+void RequireLibraryInstallation(const TRunPlan& plan) {
+    if (!IsDirectory(plan.WorkDir() + "Source"))
+        throw Exception(DisplayPath(plan.WorkDir()) +
                         " is not the library's installation folder: recompile.exe must lie there");
 }
 
 // Either edition of the IDE, 32-bit or 64-bit, keeps the packages loaded.
-void RequireIdeClosed(const RecompileRequest& request) {
-    for (const std::string& program : IdeProgramPaths(request.SysProps.RootDir))
+void RequireIdeClosed(const TRunPlan& plan) {
+    for (const std::string& program : IdeProgramPaths(plan.Choice.SysProps.RootDir))
         if (const std::optional<std::uint32_t> ide = FindRunningProgram(program))
-            throw Exception("Close " + IdeName(request.CompilerTitle) + " (bds.exe, process " +
+            throw Exception("Close " + IdeName(plan.Choice.CompilerTitle) + " (bds.exe, process " +
                             std::to_string(*ide) +
                             ") before recompiling: the IDE keeps the library's packages loaded.");
 }
 
-// The files in the system folder (x64: "Bin64") that the chosen groups'
-// runtime packages would replace, as the expanded action script names them.
-std::vector<std::string> SystemFolderTargets(TtbxXMLItem& expandedRoot,
-                                             const RecompileRequest& request) {
-    std::vector<std::string> targets;
-    const auto noteTarget = [&](const TtbxXMLItem& action) {
-        if (action.GetAttr("bpltosysdir") == "yes" &&
-            BuiltOnPlatform(action.GetAttr("x3264"), request))
-            targets.push_back(SystemFolderTarget(
-                NamePart(ChangeExtension(action.GetAttr("file"), ".bpl")), request));
-    };
-    const auto skip = [](const TtbxXMLItem&) {};
-    const ActionHandlers handlers{.Copy = skip, .Delete = skip, .Compile = noteTarget};
-    for (const std::string& group : ChosenGroups(request))
-        RunGroup(*expandedRoot.FindOrAdd(group), handlers);
-    return targets;
-}
-
-void RequireRuntimePackagesFree(const RecompileRequest& request, TtbxXMLItem& expandedScript) {
-    for (const std::string& target : SystemFolderTargets(expandedScript, request))
+void RequireRuntimePackagesFree(const TRunPlan& plan) {
+    for (const std::string& target : plan.SystemFolderTargets())
         if (FileInUse(target))
             throw Exception(DisplayPath(target) +
                             " is in use by a running program; close the programs that "
@@ -87,15 +76,6 @@ void RequireRuntimePackagesFree(const RecompileRequest& request, TtbxXMLItem& ex
 
 } // namespace
 
-void CheckBatchSettings(const RecompileRequest& request) {
-    CheckSetting("library folder (WorkDir)", request.WorkDir);
-    CheckSetting("IDE root folder (RootDir)", request.SysProps.RootDir);
-    CheckSetting("TeeChart path", request.TeePath);
-    CheckSetting("Tabrix path", request.TabrixPath);
-    CheckSetting("Macrolet path", request.MacroletPath);
-    CheckSetting("TeeChart name", request.TeeName);
-}
-
 std::string IdeName(const std::string& compilerTitle) {
     std::string name = compilerTitle.substr(0, compilerTitle.rfind(" ("));
     while (name.ends_with(' '))
@@ -103,9 +83,10 @@ std::string IdeName(const std::string& compilerTitle) {
     return name;
 }
 
-void CheckBeforeRun(const RecompileRequest& request, TtbxXMLItem& expandedScript) {
-    RequireInstalledIde(request);
-    RequireLibraryInstallation(request);
-    RequireIdeClosed(request);
-    RequireRuntimePackagesFree(request, expandedScript);
+void CheckBeforeRun(const TRunPlan& plan) {
+    CheckBatchSettings(plan.Choice);
+    RequireInstalledIde(plan);
+    RequireLibraryInstallation(plan);
+    RequireIdeClosed(plan);
+    RequireRuntimePackagesFree(plan);
 }

@@ -1,27 +1,23 @@
 #pragma once
 
-#include "engine/recompile_request.h"
-#include "xml/tbxXML.h"
+#include "engine/run_plan.h"
 
 #include <string>
 
 // What must hold before a run changes anything. Each check ends the run with
 // an Exception that tells the user what is wrong.
 
-// The texts that a run writes into "run.bat" come from outside the program
-// (the registry, the folder boxes, the program's own folder). A double quote,
-// a percent sign or a control character (line breaks included) in one of them
-// would change what the batch file does, so such a value ends the run, before
-// anything is touched, with an Exception that names the setting.
-void CheckBatchSettings(const RecompileRequest& request);
-
-// The chosen IDE is installed (it has a root folder and the platform's
-// compiler), WorkDir is the library's installation folder (it holds
-// "Source"), the IDE is not running, and no runtime package in the system
-// folder (x64: "Bin64") that the run would replace is held open by a running
-// program; each with an Exception that tells the user what to do. The run's
-// action script, its macros expanded, names the packages.
-void CheckBeforeRun(const RecompileRequest& request, TtbxXMLItem& expandedScript);
+// First the texts that a run writes into "run.bat", which come from outside
+// the program (the registry, the folder boxes, the program's own folder): a
+// double quote, a percent sign or a control character (line breaks included)
+// in one of them would change what the batch file does, so such a value ends
+// the run, before anything is touched, with an Exception that names the
+// setting. Then: the chosen IDE is installed (it has a root folder and the
+// platform's compiler), WorkDir is the library's installation folder (it
+// holds "Source"), the IDE is not running, and no runtime package in the
+// system folder (x64: "Bin64") that the run would replace is held open by a
+// running program; each with an Exception that tells the user what to do.
+void CheckBeforeRun(const TRunPlan& plan);
 
 // The IDE's name in messages: the IDE list's text without its "(Delphi, C++)".
 std::string IdeName(const std::string& compilerTitle);

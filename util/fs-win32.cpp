@@ -66,7 +66,7 @@ void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD
 // A new hidden file beside `path` under a name no other file has: created
 // exclusively, so never through a link that happens to bear the name.
 HANDLE CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-    const std::string folder = FolderPartAtAnyDelimiter(path);
+    const std::string folder = FolderPart(path);
     const std::string name = path.substr(folder.size());
     for (unsigned attempt = 0;; ++attempt) {
         temporary = folder + TemporaryFileName(name, GetCurrentProcessId(), attempt);
@@ -156,8 +156,8 @@ TFolderKeptOpen::~TFolderKeptOpen() = default;
 
 void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
     CheckWritable(path);
-    if (FirstReplacementIn(FolderPartAtAnyDelimiter(path)))
-        RemoveLeftoversIn(FolderPartAtAnyDelimiter(path));
+    if (FirstReplacementIn(FolderPart(path)))
+        RemoveLeftoversIn(FolderPart(path));
     std::string temporary;
     try {
         {

@@ -1,6 +1,9 @@
 #include "util/text.h"
 
+#include "util/errors.h"
+
 #include <algorithm>
+#include <charconv>
 
 std::string LowerCaseAscii(std::string_view text) {
     std::string lower(text);
@@ -19,6 +22,16 @@ bool StartsWithTextAscii(std::string_view text, std::string_view prefix) {
 bool EndsWithTextAscii(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
            SameTextAscii(text.substr(text.size() - suffix.size()), suffix);
+}
+
+int StrToInt(std::string_view text) {
+    const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+    int value = 0;
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc() || stop != end)
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return value;
 }
 
 std::vector<std::string_view> SplitLineViews(std::string_view text) {

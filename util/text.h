@@ -21,6 +21,11 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 bool StartsWithTextAscii(std::string_view text, std::string_view prefix);
 bool EndsWithTextAscii(std::string_view text, std::string_view suffix);
 
+// The decimal integer the whole text spells, with an optional '+' in front.
+// Raises EConvertError "'<text>' is not a valid integer value" for any other
+// text, the empty one included, and for a number outside int.
+int StrToInt(std::string_view text);
+
 // The byte as two upper-case hexadecimal digits, e.g. "0A".
 std::string HexByte(char byte);
 

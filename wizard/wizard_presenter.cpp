@@ -1,11 +1,10 @@
 #include "wizard/wizard_presenter.h"
 
-#include "engine/compile_action.h"
-#include "engine/recompile_run.h"
 #include "util/errors.h"
 #include "wizard/ide_catalogue.h"
 #include "wizard/tee_chart_choice.h"
 
+#include <exception>
 #include <utility>
 
 namespace {
@@ -35,7 +34,7 @@ class TRunFlag {
 } // namespace
 
 TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run)
-    : Host(host), Store(store), Outcome(host), Run(std::move(run)) {
+    : Host(host), Store(store), Run(std::move(run)) {
     for (const IdeVersion& ide : IdeVersions)
         CompilerCB.Items.emplace_back(ide.ListText);
     for (const PlatformRow& platform : Platforms)
@@ -240,13 +239,10 @@ void TWizardPresenter::CompileBClick() {
     if (RunUnderWay)
         return;
     TRunFlag running(RunUnderWay);
-    Outcome.NotCompiledReported = false;
-    Outcome.ClearMessages();
-    Run(MakeRequest(), Outcome);
-}
-
-void TWizardPresenter::TOutcomeWatch::AddMessage(const std::string& line) {
-    NotCompiledReported = NotCompiledReported || line.ends_with(NotCompiledMark) ||
-                          line.ends_with(NotDeliveredMark) || line == NoPackageCompiledLine;
-    Host.AddMessage(line);
+    LastRun = {};
+    Host.ClearMessages();
+    LastRun = Run(MakeRequest(), Host);
+    // The views show the error that ended a run as they show any other.
+    if (LastRun.Error)
+        std::rethrow_exception(LastRun.Error);
 }

@@ -266,6 +266,7 @@ TEST_F(WizardPresenterTest, NoSecondRunAndNoCloseWhileARunWaits) {
         ++runs;
         canCloseDuringRun = Wizard->CanClose();
         Wizard->CompileBClick(); // clicked again while the run waits
+        return Ended(TRunEnd::Completed);
     });
     w.CompileBClick();
     EXPECT_EQ(runs, 1);
@@ -273,14 +274,20 @@ TEST_F(WizardPresenterTest, NoSecondRunAndNoCloseWhileARunWaits) {
     EXPECT_TRUE(w.CanClose());
 }
 
+// The run returns the error that ended it; the view shows it as any other.
 TEST_F(WizardPresenterTest, ARunThatFailsEndsAndTheNextOneStarts) {
     int runs = 0;
     TWizardPresenter& w = Create([&](const RecompileRequest&, RecompileHost&) {
         ++runs;
-        throw EFileError("Cannot write recompile.log");
+        TRunOutcome outcome;
+        EndWithError(outcome, std::make_exception_ptr(EFileError("Cannot write recompile.log")),
+                     false);
+        return outcome;
     });
     EXPECT_THROW(w.CompileBClick(), EFileError);
     EXPECT_FALSE(w.Running());
+    EXPECT_EQ(w.LastOutcome().End, TRunEnd::Failed);
+    EXPECT_EQ(w.LastOutcome().StopMessage, "Cannot write recompile.log");
     EXPECT_THROW(w.CompileBClick(), EFileError);
     EXPECT_EQ(runs, 2);
 }
@@ -316,6 +323,7 @@ struct UnattendedCase {
     const char* Argument;
     const char* Language; // selected for the run
     std::vector<std::string> RunLines;
+    TRunEnd End;
     TExitStatus Status;
 };
 
@@ -330,6 +338,7 @@ TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
         Runs.push_back(request);
         for (const std::string& line : GetParam().RunLines)
             host.AddMessage(line);
+        return Ended(GetParam().End);
     });
     EXPECT_EQ(RunUnattended(wizard, GetParam().Argument), GetParam().Status);
 
@@ -344,22 +353,30 @@ TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
     EXPECT_EQ(Memory.Writes, 0) << "nothing was saved";
 }
 
+// The status follows from how the run ended, whatever its lines say.
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UnattendedTest,
     ::testing::Values(
-        UnattendedCase{"english", "English", {"pvx.dpk compiled", "Done"}, ExitAllCompiled},
-        UnattendedCase{"GERMAN", "German", {}, ExitAllCompiled},
-        UnattendedCase{"Klingon", "", {"Done"}, ExitAllCompiled},
+        UnattendedCase{"english",
+                       "English",
+                       {"pvx.dpk compiled", "Done"},
+                       TRunEnd::Completed,
+                       ExitAllCompiled},
+        UnattendedCase{"GERMAN", "German", {"Done"}, TRunEnd::Completed, ExitAllCompiled},
+        UnattendedCase{"Klingon", "", {"Done"}, TRunEnd::Completed, ExitAllCompiled},
         UnattendedCase{"English",
                        "English",
                        {"pvx.dpk compiled", "pvxChart.dpk not compiled!", "Done"},
+                       TRunEnd::SomeFailed,
                        ExitSomeNotCompiled},
         UnattendedCase{"English",
                        "English",
-                       {"Cannot deliver C:\\Windows\\system32\\pvx.bpl: no space",
-                        "pvx.dpk not delivered!", "", "Done"},
+                       {NoPackageCompiledLine},
+                       TRunEnd::NothingCompiled,
                        ExitSomeNotCompiled},
-        UnattendedCase{"English", "English", {NoPackageCompiledLine}, ExitSomeNotCompiled}));
+        // An empty folder box ends the run before it compiles anything, as errors do.
+        UnattendedCase{"English", "English", {}, TRunEnd::StoppedAtFolderBox, ExitRunFailed},
+        UnattendedCase{"English", "English", {}, TRunEnd::Failed, ExitRunFailed}));
 
 // The window shows the box and goes on; unattended, a run on the first guess
 // would deliver packages for a choice the user never made.
@@ -375,8 +392,10 @@ TEST_F(WizardPresenterTest, UnattendedSettingsThatCannotBeReadEndTheRunBeforeItS
 TEST_F(WizardPresenterTest, UnattendedRunOnAFirstStartUsesTheGuessAndTheDefaults) {
     Facts.Guess = {2, x64};
     Host.Shown = false;
-    TWizardPresenter& wizard =
-        Create([&](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
+    TWizardPresenter& wizard = Create([&](const RecompileRequest& request, RecompileHost&) {
+        Runs.push_back(request);
+        return Ended(TRunEnd::Completed);
+    });
     EXPECT_EQ(RunUnattended(wizard, "English"), ExitAllCompiled);
     ASSERT_EQ(Runs.size(), 1u);
     EXPECT_EQ(Runs[0].CompilerIndex, 2);

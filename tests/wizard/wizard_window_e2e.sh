@@ -5,7 +5,8 @@
 # recompile, the pane's lines, the saved settings after Esc, and then an
 # unattended run that first rolls back a stopped run's journal and must leave
 # the settings as they were, a run terminated during a compile and rolled back
-# by the next start, and an error that ends an unattended run. Screenshots of
+# by the next start, an error that ends an unattended run, and an empty folder
+# box that ends one. Screenshots of
 # both windows go to the build folder. Run it inside a virtual display, through
 # scripts/wine-session.
 # Usage: wizard_window_e2e.sh BUILD_DIR SOURCE_DIR
@@ -172,4 +173,16 @@ grep -qF "The previous run was stopped; restored the IDE's packages as they were
   "$work/after-stop.txt" || fail "the start did not say it restored: $(cat "$work/after-stop.txt")"
 expect_eq "$(cat "$sys32/FMXpvxd18.bpl")" 'an older build' "the runtime package after the stopped run"
 [ -z "$(find "$lib" -maxdepth 1 -name 'recompile.journal*')" ] || fail "the journal stayed"
+
+# --- an empty folder box that the saved choices need ends the run: exit status 1 ---
+wine_run reg add "$settings_key" /v Compiler /t REG_SZ /d "Embarcadero RAD Studio XE4  (Delphi, C++)" /f > /dev/null
+wine_run reg add "$settings_key" /v TeePath /t REG_SZ /d "" /f > /dev/null
+status=0
+wine_run "$lib/recompile.exe" English > /dev/null 2>&1 &
+wizard_pid=$!
+box=$(drive dismiss "Error" 60) || fail "no error box for the empty TeeChart folder"
+wait "$wizard_pid" || status=$?
+wizard_pid=
+expect_eq "$status" 1 "exit status after an empty folder box"
+case $box in *"Please fill in the TeeChart path"*) ;; *) fail "folder box error: $box" ;; esac
 echo "PASS"
