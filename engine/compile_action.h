@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Builds the package source named by the action's "file" (relative to WorkDir)
+// Builds the package source named by the step's "file" (relative to WorkDir)
 // with the IDE's command-line compiler through "run.bat", delivers its BPL
 // and DCP files to the IDE's output folders (and the BPL to the system folder
 // or the IDE's "Bin64"), registers design-time packages on x32 (and on x64
@@ -29,7 +29,7 @@ inline constexpr const char* NotDeliveredMark = " not delivered!";
 // no access, a missing system folder or "Bin64") the old file stays, the pane
 // and the run log get "Cannot deliver <file>: <reason>", and the package is
 // reported "<source> not delivered!" and not registered. Only the IDE's output
-// folders that cannot be created leave the package in the build folder, as
+// folders that cannot be created leave the package in the library folder, as
 // delivered there.
 // A missing source or a platform mismatch is logged and ends the step
 // (Skipped). Raises EConvertError for a "compilerver" that is no integer, and

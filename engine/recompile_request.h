@@ -69,7 +69,7 @@ struct RecompileRequest {
     int CompilerIndex = 0;
     std::string CompilerTitle;
     int CompilerVersion = 0; // its decimal text is the value of %VER%, %IVER% and %PVER%
-    std::string LibDir;      // the build folder "LibD" + CompilerVersion, no trailing backslash
+    std::string LibDir;      // the library folder "LibD" + CompilerVersion, no trailing backslash
     Platform TargetPlatform = Platform::X32;
     Trw_SysCompilerProps SysProps;
     std::string Edition;

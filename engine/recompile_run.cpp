@@ -68,7 +68,7 @@ class GuardedSection {
         try {
             SetCurrentFolder(WorkDir);
         } catch (const Exception&) {
-            // The build folder held the run log a moment ago; should it be gone
+            // The installation folder held the run log a moment ago; should it be gone
             // now, the error that ended the run matters more than this one.
         }
         Host.SetBusy(false);
@@ -81,21 +81,21 @@ class GuardedSection {
     RecompileHost& Host;
 };
 
-void PrepareBuildFolder(const TRunPlan& plan) {
+void PrepareLibraryFolder(const TRunPlan& plan) {
     const std::string& workDir = plan.WorkDir();
-    const std::string buildFolder = plan.BuildFolder();
-    if (!IsDirectory(buildFolder))
-        CreateFolder(buildFolder);
+    const std::string libraryFolder = plan.LibraryFolder();
+    if (!IsDirectory(libraryFolder))
+        CreateFolder(libraryFolder);
     for (const std::string& includeFile :
          {workDir + "Source\\pvx.inc", workDir + "Source\\ChartPack\\pvxTee.inc",
-          JoinPath(buildFolder, "pvx.inc"), JoinPath(buildFolder, "pvxTee.inc")})
+          JoinPath(libraryFolder, "pvx.inc"), JoinPath(libraryFolder, "pvxTee.inc")})
         SwitchDefines(includeFile, plan.Choice);
 }
 
-// The version file of the sources, else that of the build folder.
+// The version file of the sources, else that of the library folder.
 std::string LibraryVersionText(const TRunPlan& plan) {
     for (const std::string& path : {plan.WorkDir() + "Source\\pvxVersion.inc",
-                                    JoinPath(plan.BuildFolder(), "pvxVersion.inc")})
+                                    JoinPath(plan.LibraryFolder(), "pvxVersion.inc")})
         if (FileExists(path))
             return ReadLibraryVersion(path);
     return MissingLibraryVersion;
@@ -203,7 +203,7 @@ TRunEnd PackagesEnd(const TRunPlan& plan, const TRunOutcome& outcome) {
 // the changes stand.
 void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost& host,
                        TRunOutcome& outcome) {
-    PrepareBuildFolder(plan);
+    PrepareLibraryFolder(plan);
     WriteLogHeader(plan, std::time(nullptr));
     {
         const GuardedSection section(plan.WorkDir(), host);
@@ -224,7 +224,7 @@ void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost
     if (outcome.End == TRunEnd::Completed && plan.Choice.InstallPackages &&
         outcome.Count(TCompileResult::Compiled) > 0)
         host.AddMessage(AddToLibraryPath(plan.WorkDir(), plan.Choice.SysProps.LibraryKey,
-                                         plan.BuildFolder(), changes));
+                                         plan.LibraryFolder(), changes));
 }
 
 // Undoes the run's changes. Should that fail, the run ends with an error

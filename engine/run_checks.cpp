@@ -28,7 +28,7 @@ void CheckSetting(const char* setting, const std::string& value) {
 }
 
 void CheckBatchSettings(const RecompileRequest& choice) {
-    CheckSetting("library folder (WorkDir)", choice.WorkDir);
+    CheckSetting("installation folder (WorkDir)", choice.WorkDir);
     CheckSetting("IDE root folder (RootDir)", choice.SysProps.RootDir);
     CheckSetting("TeeChart path", choice.TeePath);
     CheckSetting("Tabrix path", choice.TabrixPath);

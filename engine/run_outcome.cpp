@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string BuildFolderInformation(const RecompileRequest& request) {
+std::string LibraryFolderInformation(const RecompileRequest& request) {
     return "Recompiled files are in the\r\n\"" + DisplayPath(request.WorkDir + request.LibDir) +
            "\" folder.\r\n\r\nBe sure that your Delphi/BCB Library path is set up correctly.";
 }
@@ -50,7 +50,7 @@ void ShowRunEnding(const TRunOutcome& outcome, const RecompileRequest& request,
     case TRunEnd::SomeFailed:
         host.AddMessage("Done");
         if (request.Visible)
-            host.ShowInformation(BuildFolderInformation(request));
+            host.ShowInformation(LibraryFolderInformation(request));
         return;
     case TRunEnd::NothingCompiled:
         host.AddMessage(NoPackageCompiledLine);

@@ -84,7 +84,7 @@ struct TRunPlan {
 
     const std::string& WorkDir() const { return Choice.WorkDir; }
     // "LibD<n>" in the installation folder, where the packages are built.
-    std::string BuildFolder() const { return WorkDir() + Choice.LibDir; }
+    std::string LibraryFolder() const { return WorkDir() + Choice.LibDir; }
     Platform Target() const { return Choice.TargetPlatform; }
     // An x64 run for an IDE with a 64-bit edition.
     bool ServesX64Ide() const { return Target() == Platform::X64 && X64Ide; }

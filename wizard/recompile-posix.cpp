@@ -83,7 +83,8 @@ void ShowHelp(const std::string& name) {
                  "\n"
                  "Exit status:\n"
                  "  0   the run ended and every chosen package compiled\n"
-                 "  1   an error ended the run, or another run was under way\n"
+                 "  1   an error ended the run, another run was under way, or a folder\n"
+                 "      that the saved choices need was not given\n"
                  "  2   the run ended, but at least one package did not compile or was\n"
                  "      not delivered\n"
                  "  64  no LANGUAGE, or an unknown option\n";

@@ -9,16 +9,6 @@
 
 namespace {
 
-const std::vector<std::string> TeeItems = {"NotUse", "TeeChartStd built-in", "TeeChart9 add-on",
-                                           "TeeChartStd9 add-on"};
-
-// The stored TeeChart choice: the entry stripped the way a run strips a used
-// TeeChart entry, "NotUse" kept as it is; empty when nothing is selected.
-std::string StoredTeeVer(const TListControl& teeCB) {
-    const int anyUsedIndex = 1;
-    return TeeChartFromEntry(anyUsedIndex, teeCB.Text()).TeeName;
-}
-
 // Clears the flag on every way out of a run.
 class TRunFlag {
   public:
@@ -42,7 +32,8 @@ TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRe
             PlatformCB.Items.emplace_back(platform.ListText);
     PlatformCB.ItemIndex = PlatformIndex(Platform::X32);
     PVversionCB.Items = {"Professional"};
-    TeeCB.Items = TeeItems;
+    for (const TeeChartRow& tee : TeeCharts)
+        TeeCB.Items.emplace_back(tee.ListText);
 }
 
 void TWizardPresenter::FormCreate(const TMachineFacts& facts) {
@@ -53,7 +44,7 @@ void TWizardPresenter::FormCreate(const TMachineFacts& facts) {
     CompilerCB.ItemIndex = Machine.Guess.CompilerIndex;
     PlatformCB.ItemIndex = Machine.Guess.PlatformIndex;
     PVversionCB.SelectText("Professional");
-    PVversionCBChange();
+    ShowChosenSlot();
     TeeCB.SelectText("NotUse");
     TeeCBChange();
     tbUSEClick();
@@ -79,7 +70,7 @@ void TWizardPresenter::FormClose() {
 }
 
 void TWizardPresenter::TeeCBChange() {
-    TeePathE.Enabled = TeeCB.ItemIndex > 1;
+    TeePathE.Enabled = TeeChartChoiceOf(TeeCB.ItemIndex).TeeAddOn;
     BrowseB.Enabled = TeePathE.Enabled;
 }
 
@@ -93,7 +84,7 @@ void TWizardPresenter::mlUSEClick() {
     BrowseB3.Enabled = mlPathE.Enabled;
 }
 
-void TWizardPresenter::PVversionCBChange() {
+void TWizardPresenter::ShowChosenSlot() {
     SaveCompiler();
     const int ide = CompilerCB.ItemIndex;
     // With no IDE selected there is no slot to show: the window stays as it is.
@@ -114,7 +105,7 @@ void TWizardPresenter::FirstRunFill() {
         for (int platform = 0; platform < PlatformCount; ++platform)
             if (SupportsPlatform(ide, platform)) {
                 CompilerSlots[ide][platform].Compiler = CompilerCB.Items[ide];
-                CompilerSlots[ide][platform].x64OS = platform;
+                CompilerSlots[ide][platform].PlatformNumber = platform;
             }
 }
 
@@ -139,7 +130,7 @@ void TWizardPresenter::RestoreSavedState() {
                 Trw_CompilerProps& slot = CompilerSlots[ide][platform];
                 Store.ReadSlotKey(ide, platform, slot);
                 slot.Compiler = CompilerCB.Items[ide];
-                slot.x64OS = platform;
+                slot.PlatformNumber = platform;
             }
     SetCompiler();
 }
@@ -156,8 +147,8 @@ void TWizardPresenter::SaveCompiler() {
     const int ide = CompilerCB.IndexOf(ActiveProps.Compiler);
     if (ActiveProps.Compiler.empty() || ide < 0)
         return;
-    Trw_CompilerProps& slot = CompilerSlots[ide][ActiveProps.x64OS];
-    slot.TeeVer = StoredTeeVer(TeeCB);
+    Trw_CompilerProps& slot = CompilerSlots[ide][ActiveProps.PlatformNumber];
+    slot.TeeVer = StoredTeeChart(TeeCB.ItemIndex);
     slot.TeePath = TeePathE.Text;
     slot.tbUSE = tbUSE.Checked;
     slot.tbPath = tbPathE.Text;
@@ -166,20 +157,14 @@ void TWizardPresenter::SaveCompiler() {
     slot.Compiler = ActiveProps.Compiler;
     slot.PVVer = PVversionCB.Text();
     slot.Language = LanguageCB.Text();
-    slot.x64OS = ActiveProps.x64OS;
+    slot.PlatformNumber = ActiveProps.PlatformNumber;
     ActiveProps = slot;
 }
 
 void TWizardPresenter::SetCompiler() {
     if (ActiveProps.Compiler.empty())
         return;
-    if (ActiveProps.TeeVer == "NotUse")
-        TeeCB.ItemIndex = 0;
-    else if (ActiveProps.TeeVer == "TeeChartStd")
-        TeeCB.ItemIndex = 1;
-    else
-        TeeCB.ItemIndex =
-            ActiveProps.TeeVer.empty() ? -1 : TeeCB.IndexOf(ActiveProps.TeeVer + " add-on");
+    TeeCB.ItemIndex = TeeChartIndexOfStored(ActiveProps.TeeVer);
     TeeCBChange();
     TeePathE.Text = ActiveProps.TeePath;
     tbUSE.Checked = ActiveProps.tbUSE;
@@ -190,7 +175,7 @@ void TWizardPresenter::SetCompiler() {
     mlUSEClick();
     CompilerCB.SelectText(ActiveProps.Compiler);
     const int ide = CompilerCB.ItemIndex;
-    const bool onX64 = ActiveProps.x64OS == PlatformIndex(Platform::X64) && ide >= 0 &&
+    const bool onX64 = ActiveProps.PlatformNumber == PlatformIndex(Platform::X64) && ide >= 0 &&
                        IdeVersions[ide].Has(Platform::X64);
     PlatformCB.ItemIndex = PlatformIndex(onX64 ? Platform::X64 : Platform::X32);
     if (const int edition = PVversionCB.IndexOf(ActiveProps.PVVer); edition >= 0)
@@ -213,7 +198,7 @@ RecompileRequest TWizardPresenter::MakeRequest() const {
     request.SysProps = Machine.SysCompilers[ide][platform];
     request.Edition = PVversionCB.Text();
     request.Language = LanguageCB.Text();
-    const TeeChartChoice tee = TeeChartFromEntry(TeeCB.ItemIndex, TeeCB.Text());
+    const TeeChartChoice tee = TeeChartChoiceOf(TeeCB.ItemIndex);
     request.UseTee = tee.UseTee;
     request.TeeAddOn = tee.TeeAddOn;
     request.TeeName = tee.TeeName;

@@ -49,7 +49,9 @@ class TWizardPresenter {
 
     // Change handling of the lists and check boxes; a view runs them after it
     // has put the user's change into the control's data.
-    void PVversionCBChange(); // shared by CompilerCB, PlatformCB and PVversionCB
+    // The change handling of CompilerCB, PlatformCB and PVversionCB: keeps the
+    // shown pair's choices in its slot and shows the slot of the chosen pair.
+    void ShowChosenSlot();
     void TeeCBChange();
     void tbUSEClick();
     void mlUSEClick();

@@ -59,7 +59,7 @@ class TMemorySettingsStore : public TSettingsStore {
             return false;
         Trw_CompilerProps read = stored->second;
         read.Compiler = slot.Compiler;
-        read.x64OS = slot.x64OS;
+        read.PlatformNumber = slot.PlatformNumber;
         slot = read;
         return true;
     }
@@ -142,9 +142,9 @@ class WizardPresenterFixture : public ::testing::Test {
     // The user picks an IDE, then a platform: one change handling each.
     void Choose(int ide, int platform) {
         Wizard->CompilerCB.ItemIndex = ide;
-        Wizard->PVversionCBChange();
+        Wizard->ShowChosenSlot();
         Wizard->PlatformCB.ItemIndex = platform;
-        Wizard->PVversionCBChange();
+        Wizard->ShowChosenSlot();
     }
 
     void SelectTee(int index) {

@@ -27,7 +27,7 @@ class WizardPresenterTest : public WizardPresenterFixture {
                                         .mlUSE = false,
                                         .tbPath = "C:\\tabrix",
                                         .mlPath = "C:\\macrolet",
-                                        .x64OS = x64OS};
+                                        .PlatformNumber = x64OS};
     }
 };
 
@@ -150,7 +150,7 @@ TEST_F(WizardPresenterTest, LanguageAloneIsStoredOnlyByTheNextSwitch) {
     w.DebugCB.Checked = false;
     EXPECT_EQ(w.CompilerSlots[XE7][x32].Language, "");
     EXPECT_EQ(w.ActiveProps.Language, "");
-    w.PVversionCBChange(); // the edition list changed
+    w.ShowChosenSlot(); // the edition list changed
     EXPECT_EQ(w.CompilerSlots[XE7][x32].Language, "German");
     EXPECT_EQ(w.ActiveProps.Language, "German");
     EXPECT_EQ(w.LanguageCB.Text(), "German");
@@ -195,12 +195,12 @@ TEST_F(WizardPresenterTest, UnmatchedTextsLeaveTheirListsAsThePartsSay) {
 
     // A switch with no IDE selected keeps the window as it is.
     w.PlatformCB.ItemIndex = x64;
-    w.PVversionCBChange();
+    w.ShowChosenSlot();
     EXPECT_EQ(w.CompilerCB.ItemIndex, -1);
     EXPECT_EQ(w.tbPathE.Text, "C:\\tabrix");
     // Choosing an IDE then shows its slot.
     w.CompilerCB.ItemIndex = XE8;
-    w.PVversionCBChange();
+    w.ShowChosenSlot();
     EXPECT_EQ(w.PlatformCB.ItemIndex, x64);
     EXPECT_FALSE(w.tbUSE.Checked);
     // A run without an IDE selected is refused before it starts.
