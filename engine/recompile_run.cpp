@@ -203,6 +203,7 @@ TRunEnd PackagesEnd(const TRunPlan& plan, const TRunOutcome& outcome) {
 // the changes stand.
 void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost& host,
                        TRunOutcome& outcome) {
+    outcome.LibraryFolder = plan.LibraryFolder();
     PrepareLibraryFolder(plan);
     WriteLogHeader(plan, std::time(nullptr));
     {
@@ -282,6 +283,6 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host) {
 
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     const TRunOutcome outcome = Run(request, host);
-    ShowRunEnding(outcome, request, host);
+    ShowRunEnding(outcome, request.Visible, host);
     return outcome;
 }

@@ -3,9 +3,6 @@
 #include "engine/recompile_request.h"
 #include "engine/run_outcome.h"
 
-// The lock file in the installation folder that a run holds (TryLockFile).
-inline constexpr const char* RunLockFileName = "recompile.lock";
-
 // A whole recompile: its plan (MakeRunPlan), the checks before it
 // (CheckBeforeRun), include switches, run log header, folder-box checks, the
 // resource compiler runs, the chosen packages' steps and, when installing and

@@ -1,6 +1,5 @@
 #include "engine/run_journal.h"
 
-#include "engine/recompile_run.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/file_lock.h"

@@ -15,6 +15,9 @@
 // run left, rolled back before anything else.
 
 inline constexpr const char* JournalFileName = "recompile.journal";
+// The lock file in the installation folder that a run holds (TryLockFile)
+// while it may change the IDE, and with it the run's journal.
+inline constexpr const char* RunLockFileName = "recompile.lock";
 
 // What a roll-back put back.
 struct TRestoredCount {

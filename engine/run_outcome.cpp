@@ -7,8 +7,8 @@
 
 namespace {
 
-std::string LibraryFolderInformation(const RecompileRequest& request) {
-    return "Recompiled files are in the\r\n\"" + DisplayPath(request.WorkDir + request.LibDir) +
+std::string LibraryFolderInformation(const std::string& libraryFolder) {
+    return "Recompiled files are in the\r\n\"" + DisplayPath(libraryFolder) +
            "\" folder.\r\n\r\nBe sure that your Delphi/BCB Library path is set up correctly.";
 }
 
@@ -41,16 +41,15 @@ void EndWithError(TRunOutcome& outcome, std::exception_ptr error, bool changed) 
     outcome.StoppedBeforeChange = !changed;
 }
 
-void ShowRunEnding(const TRunOutcome& outcome, const RecompileRequest& request,
-                   RecompileHost& host) {
+void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host) {
     if (outcome.RolledBack && outcome.Restored.Files + outcome.Restored.RegistryValues > 0)
         host.AddMessage(RestoredAfterRunLine(outcome.Restored));
     switch (outcome.End) {
     case TRunEnd::Completed:
     case TRunEnd::SomeFailed:
         host.AddMessage("Done");
-        if (request.Visible)
-            host.ShowInformation(LibraryFolderInformation(request));
+        if (visible)
+            host.ShowInformation(LibraryFolderInformation(outcome.LibraryFolder));
         return;
     case TRunEnd::NothingCompiled:
         host.AddMessage(NoPackageCompiledLine);

@@ -41,7 +41,8 @@ struct TRunOutcome {
     // Why the run stopped: the error's message, or the folder box's request.
     std::string StopMessage;
     std::optional<FolderBox> EmptyFolderBox;
-    std::exception_ptr Error; // the error that ended the run
+    std::exception_ptr Error;  // the error that ended the run
+    std::string LibraryFolder; // where the run built the packages ("LibD<n>")
 
     int Count(TCompileResult result) const;
     // The packages a compiler ran for.
@@ -67,5 +68,4 @@ inline constexpr const char* NoPackageCompiledLine =
 // packages; NoPackageCompiledLine when it compiled none; an error box on the
 // empty folder box, which gets the focus. An error that ended the run is the
 // caller's to show.
-void ShowRunEnding(const TRunOutcome& outcome, const RecompileRequest& request,
-                   RecompileHost& host);
+void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host);

@@ -158,16 +158,22 @@ kill -KILL "$wizard_pid"
 wait "$wizard_pid" 2>/dev/null || true
 wizard_pid=
 cp "$work/dcl.dpk" "$dcl"
+# Runs an unattended run that must end with a box titled TITLE and exit
+# status 1; its output goes to OUTPUT-FILE, the box's text to $box.
+unattended_error_box() { # TITLE OUTPUT-FILE
+  local status=0
+  wine_run "$lib/recompile.exe" English > "$2" 2>&1 &
+  wizard_pid=$!
+  box=$(drive dismiss "$1" 60) || fail "no box titled '$1'"
+  wait "$wizard_pid" || status=$?
+  wizard_pid=
+  expect_eq "$status" 1 "exit status after the box '$1'"
+}
+
 # --- an error ends an unattended run: the last-chance box, exit status 1 ---
 # This start also rolls back the terminated run first.
 wine_run reg add "$settings_key" /v Compiler /t REG_SZ /d "No such IDE" /f > /dev/null
-status=0
-wine_run "$lib/recompile.exe" English > "$work/after-stop.txt" 2>&1 &
-wizard_pid=$!
-box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 60) || fail "no error box"
-wait "$wizard_pid" || status=$?
-wizard_pid=
-expect_eq "$status" 1 "exit status after an error"
+unattended_error_box "Vantrel FMX recompile wizard (2.1.6)" "$work/after-stop.txt"
 case $box in *"Select the compiler"*) ;; *) fail "error box: $box" ;; esac
 grep -qF "The previous run was stopped; restored the IDE's packages as they were before it (" \
   "$work/after-stop.txt" || fail "the start did not say it restored: $(cat "$work/after-stop.txt")"
@@ -177,12 +183,6 @@ expect_eq "$(cat "$sys32/FMXpvxd18.bpl")" 'an older build' "the runtime package 
 # --- an empty folder box that the saved choices need ends the run: exit status 1 ---
 wine_run reg add "$settings_key" /v Compiler /t REG_SZ /d "Embarcadero RAD Studio XE4  (Delphi, C++)" /f > /dev/null
 wine_run reg add "$settings_key" /v TeePath /t REG_SZ /d "" /f > /dev/null
-status=0
-wine_run "$lib/recompile.exe" English > /dev/null 2>&1 &
-wizard_pid=$!
-box=$(drive dismiss "Error" 60) || fail "no error box for the empty TeeChart folder"
-wait "$wizard_pid" || status=$?
-wizard_pid=
-expect_eq "$status" 1 "exit status after an empty folder box"
+unattended_error_box "Error" "$work/folder-box.txt"
 case $box in *"Please fill in the TeeChart path"*) ;; *) fail "folder box error: $box" ;; esac
 echo "PASS"
