@@ -1,4 +1,4 @@
-#include "engine/recompile_run.h"
+#include "engine/run_plan.h"
 
 // One line of printable ASCII: the pieces below only keep the source readable.
 const std::string_view ActionScript =

@@ -1,7 +1,6 @@
 #include "engine/compile_action.h"
 
 #include "engine/package_registration.h"
-#include "engine/run_journal.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/exec.h"
@@ -9,8 +8,6 @@
 #include "util/fs.h"
 #include "util/path.h"
 #include "util/text.h"
-
-#include <charconv>
 
 namespace {
 
@@ -61,29 +58,17 @@ bool ReportMessages(const std::string& output, const std::string& prefix, Recomp
 
 // --- Whether the action compiles ---
 
-// Logs and returns false when the action's "x3264" rules the platform out.
-bool SuitsPlatform(const std::string& x3264, const RecompileRequest& request) {
-    if (BuiltOnPlatform(x3264, request))
+// Logs and returns false when the step's platform rules the run's out.
+bool SuitsPlatform(const TCompileStep& step, const TRunPlan& plan) {
+    if (plan.Builds(step))
         return true;
-    WriteLog(request.WorkDir, request.TargetPlatform == Platform::X64
-                                  ? " x32 package in x64 compiler"
-                                  : " x64 package in x32 compiler");
+    WriteLog(plan.WorkDir(), plan.Target() == Platform::X64 ? " x32 package in x64 compiler"
+                                                            : " x64 package in x32 compiler");
     return false;
 }
 
-// The script's compiler number is only checked, never used.
-void RequireInteger(const std::string& text) {
-    int value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] =
-        std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, value);
-    if (text.empty() || error != std::errc() || stop != end)
-        throw EConvertError("'" + text + "' is not a valid integer value");
-}
-
 // What went wrong when the batch file did not end well, for the pane and the log.
-std::string BatchFailure(const TExecOutcome& outcome, const RecompileRequest& request) {
-    const std::string compiler = CompilerPath(request);
+std::string BatchFailure(const TExecOutcome& outcome, const std::string& compiler) {
     if (!FileExists(compiler))
         return "the compiler was not found: " + DisplayPath(compiler);
     if (!outcome.Started)
@@ -127,53 +112,51 @@ void CreateMissingFolder(const std::string& folder) {
 // Creates the IDE's missing output folders. False when one cannot be created
 // (its parent is missing, say): the package then stays where the compiler put
 // it, and the IDE is told that place.
-bool OutputFoldersReady(const RecompileRequest& request) {
+bool OutputFoldersReady(const TPackageFolders& folders) {
     try {
-        CreateMissingFolder(request.SysProps.BplDir);
-        CreateMissingFolder(request.SysProps.DcpDir);
+        CreateMissingFolder(folders.BplDir);
+        CreateMissingFolder(folders.DcpDir);
         return true;
     } catch (const EFileError&) {
         return false;
     }
 }
 
-// Replaces one file in the IDE's folders with a package output: the one place
-// where a run changes a file there. False when the target's folder is missing
-// or the copy failed; the old file then stays, and the pane and the run log
-// say which file and why.
-bool DeliverFile(const std::string& source, const std::string& target,
-                 const RecompileRequest& request, RecompileHost& host) {
-    std::string folder = FolderPart(target);
-    std::string reason;
-    if (!IsDirectory(folder)) {
-        folder.pop_back(); // its delimiter
-        reason = "the folder " + DisplayPath(folder) + " does not exist";
-    } else {
-        try {
-            // The run's journal holds the old file first.
-            RecordFileBeforeChange(target);
-            CopyFileWhole(source, target);
-            return true;
-        } catch (const EFileError& error) {
-            reason = error.Message();
-        }
-    }
-    const std::string line = "Cannot deliver " + DisplayPath(target) + ": " + reason;
-    WriteLog(request.WorkDir, line);
-    host.AddMessage(line);
-    return false;
-}
+// A package's way into the IDE's folders: the run's one writer of them, and
+// the pane and log that hear of a file that could not go.
+struct Delivery {
+    const TRunPlan& Plan;
+    TIdeChanges& Changes;
+    RecompileHost& Host;
 
-// The 32-bit IDE takes the x32 design-time packages; the 64-bit IDE, where
-// there is one, the x64 ones. No IDE loads OSX32 packages.
-bool WantsRegistration(const TtbxXMLItem& action, const RecompileRequest& request) {
-    const bool ideLoadsThem = request.TargetPlatform == Platform::X32 || request.ForX64Ide();
-    return request.InstallPackages && action.GetAttr("install") == "yes" && ideLoadsThem;
-}
+    // Replaces one file in the IDE's folders with a package output. False
+    // when the target's folder is missing or the copy failed; the old file
+    // then stays, and the pane and the run log say which file and why.
+    bool File(const std::string& source, const std::string& target) const {
+        std::string folder = FolderPart(target);
+        std::string reason;
+        if (!IsDirectory(folder)) {
+            folder.pop_back(); // its delimiter
+            reason = "the folder " + DisplayPath(folder) + " does not exist";
+        } else {
+            try {
+                Changes.CopyFile(source, target);
+                return true;
+            } catch (const EFileError& error) {
+                reason = error.Message();
+            }
+        }
+        const std::string line = "Cannot deliver " + DisplayPath(target) + ": " + reason;
+        WriteLog(Plan.WorkDir(), line);
+        Host.AddMessage(line);
+        return false;
+    }
+};
 
 // What became of a compiled package's delivery.
 struct PackageDelivery {
     bool Failed = false;          // a file could not be delivered
+    std::string Registered;       // the path registered; empty when none was
     std::string RegistrationLine; // empty when no registration took place
 };
 
@@ -182,26 +165,26 @@ struct PackageDelivery {
 // the action asks for it. Only this package's files go: others in the folder
 // may be left from older builds. Stops at the first file that cannot be
 // delivered. `packagePath` becomes where the package is for the IDE.
-bool DeliverOutputs(const TtbxXMLItem& action, const RecompileRequest& request,
-                    const OutputsBefore& outputs, RecompileHost& host, std::string& packagePath) {
+bool DeliverOutputs(const TCompileStep& step, const Delivery& deliver, const OutputsBefore& outputs,
+                    std::string& packagePath) {
+    const TPackageFolders& folders = deliver.Plan.PackageFolders.Folders;
     packagePath = outputs.Bpl;
-    if (OutputFoldersReady(request)) {
-        packagePath = JoinPath(request.SysProps.BplDir, NamePart(outputs.Bpl));
-        if (!DeliverFile(outputs.Bpl, packagePath, request, host))
+    if (OutputFoldersReady(folders)) {
+        packagePath = JoinPath(folders.BplDir, NamePart(outputs.Bpl));
+        if (!deliver.File(outputs.Bpl, packagePath))
             return false;
         if (outputs.DcpIsNew() &&
-            !DeliverFile(outputs.Dcp, JoinPath(request.SysProps.DcpDir, NamePart(outputs.Dcp)),
-                         request, host))
+            !deliver.File(outputs.Dcp, JoinPath(folders.DcpDir, NamePart(outputs.Dcp))))
             return false;
     }
-    WriteLog(request.WorkDir, "Created BPL file: " + DisplayPath(packagePath));
-    if (action.GetAttr("bpltosysdir") != "yes")
+    WriteLog(deliver.Plan.WorkDir(), "Created BPL file: " + DisplayPath(packagePath));
+    const std::optional<std::string> target = deliver.Plan.SystemFolderTarget(step);
+    if (!target)
         return true;
-    const std::string target = SystemFolderTarget(NamePart(outputs.Bpl), request);
-    if (!DeliverFile(outputs.Bpl, target, request, host))
+    if (!deliver.File(outputs.Bpl, *target))
         return false;
-    WriteLog(request.WorkDir,
-             "CopyFile " + DisplayPath(outputs.Bpl) + " to " + DisplayPath(target));
+    WriteLog(deliver.Plan.WorkDir(),
+             "CopyFile " + DisplayPath(outputs.Bpl) + " to " + DisplayPath(*target));
     return true;
 }
 
@@ -209,9 +192,9 @@ bool DeliverOutputs(const TtbxXMLItem& action, const RecompileRequest& request,
 // package compiled. A package that did not compile goes nowhere: its BPL may
 // be half made, and the user's working copies must stay. A package that could
 // not be delivered whole is not registered either.
-PackageDelivery DeliverPackage(const TtbxXMLItem& action, const RecompileRequest& request,
-                               const OutputsBefore& outputs, bool compiled, RecompileHost& host) {
-    const std::string& workDir = request.WorkDir;
+PackageDelivery DeliverPackage(const TCompileStep& step, const Delivery& deliver,
+                               const OutputsBefore& outputs, bool compiled) {
+    const std::string& workDir = deliver.Plan.WorkDir();
     if (!compiled) {
         WriteLog(workDir, "Package not delivered, it did not compile: " + DisplayPath(outputs.Bpl));
         return {};
@@ -224,12 +207,13 @@ PackageDelivery DeliverPackage(const TtbxXMLItem& action, const RecompileRequest
         return {};
     }
     std::string packagePath;
-    if (!DeliverOutputs(action, request, outputs, host, packagePath))
-        return {true, {}};
-    if (!WantsRegistration(action, request))
+    if (!DeliverOutputs(step, deliver, outputs, packagePath))
+        return {true, {}, {}};
+    if (!deliver.Plan.Registers(step))
         return {};
-    return {false, RegisterPackage(workDir, request.SysProps.KnownPackagesKey, packagePath,
-                                   action.GetAttr("description"))};
+    return {false, packagePath,
+            RegisterPackage(workDir, deliver.Plan.Choice.SysProps.KnownPackagesKey, packagePath,
+                            step.Description, deliver.Changes)};
 }
 
 // The end of the package's line in the pane, after its source's name.
@@ -245,25 +229,6 @@ const char* ResultLineEnd(TCompileResult result) {
 }
 
 } // namespace
-
-bool BuiltOnPlatform(const std::string& x3264, const RecompileRequest& request) {
-    const bool onX64 = request.TargetPlatform == Platform::X64;
-    if (x3264 == "x32")
-        return !onX64 || request.ForX64Ide();
-    if (x3264 == "x64")
-        return onX64;
-    return true;
-}
-
-std::string SystemFolderTarget(const std::string& bplName, const RecompileRequest& request) {
-    return request.TargetPlatform == Platform::X64
-               ? request.SysProps.RootDir + "\\Bin64\\" + bplName
-               : request.SystemDir + "\\" + bplName;
-}
-
-std::string CompilerPath(const RecompileRequest& request) {
-    return request.SysProps.RootDir + "\\Bin\\" + RowOf(request.TargetPlatform).CompilerFile;
-}
 
 std::string CompileCommandText(const RecompileRequest& request, const std::string& file) {
     std::string text = "cd /d " + Quoted(FolderPart(request.WorkDir + file)) + "\r\n";
@@ -286,36 +251,39 @@ bool ScanCompileLog(const std::string& workDir, const std::string& prefix, Recom
     return compiled;
 }
 
-TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
+TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TIdeChanges& changes,
                              RecompileHost& host) {
-    const std::string& workDir = request.WorkDir;
-    const std::string file = action.GetAttr("file");
+    const std::string& workDir = plan.WorkDir();
+    const std::string& file = step.File;
+    TPackageResult result;
+    result.Source = NamePart(file);
     WriteLog(workDir, " Compile package: " + DisplayPath(workDir + file));
     if (!FileExists(workDir + file)) {
         WriteLog(workDir, " Not exists file: " + DisplayPath(workDir + file));
-        return TCompileResult::Skipped;
+        return result;
     }
-    if (!SuitsPlatform(action.GetAttr("x3264"), request))
-        return TCompileResult::Skipped;
-
-    const std::string prefix = LowerCaseAscii(action.GetAttr("compiler"));
-    RequireInteger(action.GetAttr("compilerver"));
+    if (!SuitsPlatform(step, plan))
+        return result;
+    // The script's compiler number is only checked, never used.
+    StrToInt(step.CompilerVersion);
 
     const OutputsBefore outputs(ChangeExtension(workDir + file, ".bpl"));
-    const TExecOutcome outcome = RunBatch(workDir, CompileCommandText(request, file));
-    bool compiled = ScanCompileLog(workDir, prefix, host);
+    const TExecOutcome outcome = RunBatch(workDir, CompileCommandText(plan.Choice, file));
+    bool compiled = ScanCompileLog(workDir, step.Compiler, host);
     if (compiled && !outcome.Succeeded()) {
-        const std::string failure = BatchFailure(outcome, request);
+        const std::string failure = BatchFailure(outcome, plan.Compiler);
         WriteLog(workDir, " Compile failed: " + failure);
-        host.AddMessage(prefix + " error: " + failure);
+        host.AddMessage(step.Compiler + " error: " + failure);
         compiled = false;
     }
 
-    const PackageDelivery delivery = DeliverPackage(action, request, outputs, compiled, host);
-    const TCompileResult result = !compiled         ? TCompileResult::NotCompiled
-                                  : delivery.Failed ? TCompileResult::NotDelivered
-                                                    : TCompileResult::Compiled;
-    host.AddMessage(NamePart(file) + ResultLineEnd(result));
+    const PackageDelivery delivery =
+        DeliverPackage(step, Delivery{plan, changes, host}, outputs, compiled);
+    result.Result = !compiled         ? TCompileResult::NotCompiled
+                    : delivery.Failed ? TCompileResult::NotDelivered
+                                      : TCompileResult::Compiled;
+    result.Registered = delivery.Registered;
+    host.AddMessage(result.Source + ResultLineEnd(result.Result));
     host.AddMessage(delivery.RegistrationLine);
     return result;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "engine/recompile_request.h"
-#include "xml/tbxXML.h"
+#include "engine/ide_changes.h"
+#include "engine/run_outcome.h"
+#include "engine/run_plan.h"
 
 #include <string>
 
-// Builds the package source named by the action's "file" (relative to WorkDir)
+// Builds the package source named by the step's "file" (relative to WorkDir)
 // with the IDE's command-line compiler through "run.bat", delivers its BPL
 // and DCP files to the IDE's output folders (and the BPL to the system folder
 // or the IDE's "Bin64"), registers design-time packages on x32 (and on x64
@@ -23,35 +24,18 @@ inline constexpr const char* NotDeliveredMark = " not delivered!";
 // line and the batch file ran and ended with exit status 0. Only a compiled
 // package is delivered and registered, and only when this compile wrote its
 // BPL: it was missing before the compile or has changed since (the DCP
-// likewise).
+// likewise). Every file goes to the IDE's folders through `changes`.
 // A delivery replaces each file whole; when one cannot be delivered (no space,
 // no access, a missing system folder or "Bin64") the old file stays, the pane
 // and the run log get "Cannot deliver <file>: <reason>", and the package is
 // reported "<source> not delivered!" and not registered. Only the IDE's output
 // folders that cannot be created leave the package in the library folder, as
 // delivered there.
-// A missing source or a platform mismatch is logged and ends the action.
-// Raises EConvertError for a "compilerver" that is no integer, and the file
-// and registry errors that end a run. Skipped: the source is missing or the
-// platform rules the package out, so no compiler ran.
-enum class TCompileResult { Skipped, Compiled, NotCompiled, NotDelivered };
-TCompileResult CompileAction(const TtbxXMLItem& action, const RecompileRequest& request,
+// A missing source or a platform mismatch is logged and ends the step
+// (Skipped). Raises EConvertError for a "compilerver" that is no integer, and
+// the file and registry errors that end a run.
+TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TIdeChanges& changes,
                              RecompileHost& host);
-
-// Whether a compile action with this "x3264" value builds on the request's
-// platform: "x64" only on x64, anything else everywhere but "x32" (the
-// design-time packages), which builds on x64 only for an IDE with a 64-bit
-// edition (X64Ide).
-bool BuiltOnPlatform(const std::string& x3264, const RecompileRequest& request);
-
-// Where a runtime package's BPL is copied outside the IDE's output folders:
-// the system folder, or on x64 the IDE's "Bin64".
-std::string SystemFolderTarget(const std::string& bplName, const RecompileRequest& request);
-
-// The IDE's command-line compiler for the request's platform: RootDir +
-// "\Bin\dcc32.exe", "\Bin\dcc64.exe" or "\Bin\dccosx.exe". Raises Exception
-// for a platform index outside 0 to 2.
-std::string CompilerPath(const RecompileRequest& request);
 
 // The two lines of "run.bat" that build the package source `file` (relative
 // to WorkDir): a "cd /d" into its folder, CR LF, and the compiler call with

@@ -3,7 +3,6 @@
 #include "engine/run_log.h"
 #include "util/filesets.h"
 #include "util/fs.h"
-#include "util/text.h"
 
 #include <string>
 
@@ -13,54 +12,60 @@ constexpr const char* BackupMasks = "*.bak *.~* *.cfg *.dof *.dsk *.ddp";
 constexpr const char* HeaderObjectMasks = "*.hpp *.obj";
 constexpr const char* AllFiles = "*.*";
 
-bool FlagSet(const TtbxXMLItem& action, const std::string& flag) {
-    return SameTextAscii(action.GetAttr(flag), "yes");
-}
-
 // The masks that the flags keep out of a copy; a mask list, so the leading
 // space does no harm.
-std::string FlaggedMasks(const TtbxXMLItem& action) {
+std::string FlaggedMasks(const TFileSetStep& step) {
     std::string masks;
-    if (FlagSet(action, "delbackup"))
+    if (step.Backups)
         masks += std::string(" ") + BackupMasks;
-    if (FlagSet(action, "delhppobj"))
+    if (step.HeadersAndObjects)
         masks += std::string(" ") + HeaderObjectMasks;
     return masks;
 }
 
 } // namespace
 
-void CopyAction(const TtbxXMLItem& action, const RecompileRequest& request) {
-    const std::string source = request.WorkDir + action.GetAttr("from");
-    const std::string target = request.WorkDir + action.GetAttr("to");
-    const std::string exclusions = FlaggedMasks(action);
-    WriteLog(request.WorkDir,
-             " Copy files from " + DisplayPath(source) + " to " + DisplayPath(target));
+void CopyAction(const TCopyStep& step, const std::string& workDir) {
+    const std::string source = workDir + step.From;
+    const std::string target = workDir + step.To;
+    const std::string exclusions = FlaggedMasks(step);
+    WriteLog(workDir, " Copy files from " + DisplayPath(source) + " to " + DisplayPath(target));
 
-    const std::string kind = LowerCaseAscii(action.GetAttr("kind"));
-    const std::string files = action.GetAttr("files");
-    if (kind == "all")
+    switch (step.Kind) {
+    case TFileSetKind::All:
         CopyFileSet(source, target, AllFiles, exclusions);
-    else if (kind == "selected")
-        CopyFileSet(source, target, files, exclusions);
-    else if (kind == "allexcept")
-        CopyFileSet(source, target, AllFiles, exclusions + " " + files);
+        break;
+    case TFileSetKind::Selected:
+        CopyFileSet(source, target, step.Files, exclusions);
+        break;
+    case TFileSetKind::AllExcept:
+        CopyFileSet(source, target, AllFiles, exclusions + " " + step.Files);
+        break;
+    case TFileSetKind::Other:
+        break;
+    }
 }
 
-void DeleteAction(const TtbxXMLItem& action, const RecompileRequest& request) {
-    const std::string folder = request.WorkDir + action.GetAttr("from");
+void DeleteAction(const TDeleteStep& step, const std::string& workDir) {
+    const std::string folder = workDir + step.From;
 
-    const std::string kind = LowerCaseAscii(action.GetAttr("kind"));
-    if (kind == "all")
+    switch (step.Kind) {
+    case TFileSetKind::All:
         DeleteFileSet(folder, AllFiles);
-    else if (kind == "selected")
-        DeleteFileSet(folder, action.GetAttr("files"));
-    else if (kind == "allexcept")
-        DeleteAllExcept(folder, action.GetAttr("files"));
+        break;
+    case TFileSetKind::Selected:
+        DeleteFileSet(folder, step.Files);
+        break;
+    case TFileSetKind::AllExcept:
+        DeleteAllExcept(folder, step.Files);
+        break;
+    case TFileSetKind::Other:
+        break;
+    }
 
     // The flags delete whatever the kind kept.
-    if (FlagSet(action, "delbackup"))
+    if (step.Backups)
         DeleteFileSet(folder, BackupMasks);
-    if (FlagSet(action, "delhppobj"))
+    if (step.HeadersAndObjects)
         DeleteFileSet(folder, HeaderObjectMasks);
 }

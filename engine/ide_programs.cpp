@@ -1,15 +1,9 @@
 #include "engine/ide_programs.h"
 
-#include "util/fs.h"
-
 std::string X64IdeProgram(const std::string& rootDir) {
     return rootDir + "\\bin64\\bds.exe";
 }
 
 std::vector<std::string> IdeProgramPaths(const std::string& rootDir) {
     return {rootDir + "\\bin\\bds.exe", X64IdeProgram(rootDir)};
-}
-
-bool HasX64Ide(const std::string& rootDir) {
-    return !rootDir.empty() && FileExists(X64IdeProgram(rootDir));
 }

@@ -11,7 +11,3 @@ std::vector<std::string> IdeProgramPaths(const std::string& rootDir);
 
 // The 64-bit edition's program.
 std::string X64IdeProgram(const std::string& rootDir);
-
-// Whether the IDE has a 64-bit edition: "bin64\bds.exe" exists below rootDir
-// (letter case ignored).
-bool HasX64Ide(const std::string& rootDir);

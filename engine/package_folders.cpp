@@ -71,13 +71,13 @@ bool HoldsForbiddenCharacter(std::string_view path) {
 }
 
 // Why the expanded setting names no folder a run can deliver into; empty when it does.
-std::string UnusableFolder(const std::string& folder) {
+std::string UnusableFolder(const std::string& folder, const TIdeSettingsReader& read) {
     const std::string shown = "its folder " + DisplayPath(folder);
     if (!IsFullPath(folder))
         return shown + " is not a full path";
     if (HoldsForbiddenCharacter(folder))
         return shown + " holds a character that folder names cannot hold";
-    if (FileExists(folder))
+    if (read.FileExists(folder))
         return shown + " is a file";
     return {};
 }
@@ -90,7 +90,7 @@ TExpansion SettingFolder(const TSettingValue& value, const Trw_SysCompilerProps&
     TExpansion expansion = ExpandIdeMacros(value.Text, ide, platform, read);
     if (!expansion.Text)
         return expansion;
-    if (std::string why = UnusableFolder(*expansion.Text); !why.empty())
+    if (std::string why = UnusableFolder(*expansion.Text, read); !why.empty())
         return {std::nullopt, why};
     return expansion;
 }

@@ -6,6 +6,7 @@
 // IDE expands them.
 
 #include "engine/recompile_request.h"
+#include "util/fs.h"
 
 #include <functional>
 #include <optional>
@@ -41,14 +42,16 @@ struct TSettingValue {
     std::string Text;
 };
 
-// Where the IDE's settings are read from: the values under HKEY_CURRENT_USER
-// and the process environment (nothing for a variable that is not set).
+// Where the IDE's settings are read from: the values under HKEY_CURRENT_USER,
+// the process environment (nothing for a variable that is not set) and the
+// files of the machine.
 struct TIdeSettingsReader {
     std::function<TSettingValue(const std::string& key, const std::string& name)> UserValue;
     std::function<std::optional<std::string>(const std::string& name)> Environment;
+    std::function<bool(const std::string& path)> FileExists = ::FileExists;
 };
 
-// The registry of the build and the process environment.
+// The registry of the build, the process environment and the file system.
 TIdeSettingsReader SystemIdeSettings();
 
 // A folder setting with its macros expanded, or why it could not be.
@@ -75,6 +78,6 @@ struct TResolvedPackageFolders {
 
 // Takes each of "Package DPL Output" and "Package DCP Output" under the IDE's
 // LibraryKey when it is set to a text that expands to a full path that is no
-// file; otherwise the default folder of the entry.
+// file; otherwise the default folder of the entry. Changes nothing.
 TResolvedPackageFolders ResolvePackageFolders(const Trw_SysCompilerProps& ide, Platform platform,
                                               const TIdeSettingsReader& read = SystemIdeSettings());

@@ -1,6 +1,5 @@
 #include "engine/package_registration.h"
 
-#include "engine/run_journal.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/fs.h"
@@ -64,7 +63,8 @@ std::string WithFolderAdded(const std::string& searchPath, const std::string& fo
 }
 
 std::string UpdatedSearchPath(TRegistry& registry, const std::string& libraryKey,
-                              const std::string& keyName, const std::string& folder) {
+                              const std::string& keyName, const std::string& folder,
+                              TIdeChanges& changes) {
     const TRegistryDataType type = registry.GetDataType(SearchPath);
     if (type != TRegistryDataType::Missing && type != TRegistryDataType::String)
         return "Library path: not changed, the value \"" + std::string(SearchPath) + "\" of " +
@@ -72,14 +72,15 @@ std::string UpdatedSearchPath(TRegistry& registry, const std::string& libraryKey
     const std::string current = registry.ReadString(SearchPath);
     if (ListsFolder(current, folder))
         return "Library path: already holds " + DisplayPath(folder);
-    WriteIdeString(libraryKey, SearchPath, WithFolderAdded(current, folder));
+    changes.WriteString(libraryKey, SearchPath, WithFolderAdded(current, folder));
     return "Library path: added " + DisplayPath(folder);
 }
 
 } // namespace
 
 std::string RegisterPackage(const std::string& workDir, const std::string& knownPackagesKey,
-                            const std::string& packagePath, const std::string& description) {
+                            const std::string& packagePath, const std::string& description,
+                            TIdeChanges& changes) {
     const std::string name = PackageName(packagePath);
     std::string logText =
         "\r\nAKnowPack: " + knownPackagesKey + " - " + name + " (" + description + ")\r\n";
@@ -90,9 +91,9 @@ std::string RegisterPackage(const std::string& workDir, const std::string& known
             continue;
         logText += " deleted " + DisplayPath(entry.Name) + "\r\n";
         // An entry that stays is only stale, not harmful.
-        DeleteIdeValue(knownPackagesKey, entry.Name);
+        changes.DeleteValue(knownPackagesKey, entry.Name);
     }
-    WriteIdeString(knownPackagesKey, packagePath, description);
+    changes.WriteString(knownPackagesKey, packagePath, description);
     logText += " installed " + DisplayPath(packagePath) + "\r\n";
 
     WriteLog(workDir, logText);
@@ -100,12 +101,12 @@ std::string RegisterPackage(const std::string& workDir, const std::string& known
 }
 
 std::string AddToLibraryPath(const std::string& workDir, const std::string& libraryKey,
-                             const std::string& folder) {
+                             const std::string& folder, TIdeChanges& changes) {
     const std::string keyName = std::string(RootKeyName(TRootKey::CurrentUser)) + "\\" + libraryKey;
     TRegistry registry(TRootKey::CurrentUser);
     if (!registry.OpenKey(libraryKey, true))
         throw ERegistryError("Cannot create the registry key " + keyName);
-    const std::string line = UpdatedSearchPath(registry, libraryKey, keyName, folder);
+    const std::string line = UpdatedSearchPath(registry, libraryKey, keyName, folder, changes);
     WriteLog(workDir, line);
     return line;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ide_changes.h"
+
 #include <string>
 
 // What a run enters in the IDE's registry under HKEY_CURRENT_USER: its
@@ -8,19 +10,21 @@
 // Enters a built design-time package in the IDE's "Known Packages" list under
 // HKEY_CURRENT_USER\knownPackagesKey: removes every entry (with a description)
 // that names a package file of the same file name in any folder, then writes
-// packagePath = description. Logs what it did to the run log in workDir and
+// packagePath = description, through `changes`. Logs what it did to the run log in workDir and
 // returns the line for the message pane. Raises ERegistryError when the list
 // cannot be read or the entry cannot be written.
 std::string RegisterPackage(const std::string& workDir, const std::string& knownPackagesKey,
-                            const std::string& packagePath, const std::string& description);
+                            const std::string& packagePath, const std::string& description,
+                            TIdeChanges& changes);
 
 // Adds `folder` at the end of the IDE's Delphi library path, the value
 // "Search Path" of HKEY_CURRENT_USER\libraryKey: a list separated by
 // semicolons. Nothing changes when an entry already names the folder (letter
 // case, surrounding blanks, double quotes and one trailing backslash are not
 // counted), or when the value holds another type than a plain string; every
-// other entry keeps its place and spelling. A missing key or value is created.
+// other entry keeps its place and spelling. A missing key or value is created,
+// through `changes`.
 // Logs what it did to the run log in workDir and returns the same line for
 // the message pane. Raises ERegistryError when the value cannot be written.
 std::string AddToLibraryPath(const std::string& workDir, const std::string& libraryKey,
-                             const std::string& folder);
+                             const std::string& folder, TIdeChanges& changes);

@@ -62,20 +62,16 @@ struct Trw_SysCompilerProps {
 };
 
 // The choices of one recompile run, taken from the wizard window when the run
-// starts; the run never reads the window's controls again.
+// starts; the run never reads the window's controls again, and never changes
+// the request: what follows from it is the run's plan (run_plan.h).
 struct RecompileRequest {
     std::string WorkDir; // the library's installation folder, ending in a backslash
     int CompilerIndex = 0;
     std::string CompilerTitle;
     int CompilerVersion = 0; // its decimal text is the value of %VER%, %IVER% and %PVER%
-    std::string LibDir;      // "LibD" + CompilerVersion, no trailing backslash
+    std::string LibDir;      // the library folder "LibD" + CompilerVersion, no trailing backslash
     Platform TargetPlatform = Platform::X32;
     Trw_SysCompilerProps SysProps;
-    // The IDE has a 64-bit edition ("bin64\bds.exe"), which loads only 64-bit
-    // design-time packages: an x64 run builds and registers those too. The
-    // run finds this out for itself at its start.
-    bool X64Ide = false;
-    bool ForX64Ide() const { return TargetPlatform == Platform::X64 && X64Ide; }
     std::string Edition;
     std::string Language; // value of %LANG%; empty when no language is selected
     bool UseTee = false;

@@ -2,21 +2,21 @@
 
 #include "engine/compile_action.h"
 #include "engine/copy_delete_actions.h"
+#include "engine/ide_changes.h"
 #include "engine/ide_programs.h"
 #include "engine/library_switches.h"
 #include "engine/local_date_time.h"
-#include "engine/package_folders.h"
 #include "engine/package_registration.h"
 #include "engine/run_checks.h"
-#include "engine/run_journal.h"
 #include "engine/run_log.h"
+#include "engine/run_plan.h"
 #include "util/errors.h"
 #include "util/exec.h"
 #include "util/file_lock.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/path.h"
 #include "util/registry.h"
-#include "util/text.h"
 
 #include <ctime>
 #include <memory>
@@ -57,19 +57,18 @@ std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir) {
     return std::move(attempt.Lock);
 }
 
-// Sets the current folder back to WorkDir and the cursor to the default on
-// every way out of the run's guarded section.
+// Sets the current folder back to the installation folder and the cursor to
+// the default on every way out of the run's guarded section.
 class GuardedSection {
   public:
-    GuardedSection(const RecompileRequest& request, RecompileHost& host)
-        : Request(request), Host(host) {
+    GuardedSection(const std::string& workDir, RecompileHost& host) : WorkDir(workDir), Host(host) {
         Host.SetBusy(true);
     }
     ~GuardedSection() {
         try {
-            SetCurrentFolder(Request.WorkDir);
+            SetCurrentFolder(WorkDir);
         } catch (const Exception&) {
-            // The library folder held the run log a moment ago; should it be gone
+            // The installation folder held the run log a moment ago; should it be gone
             // now, the error that ended the run matters more than this one.
         }
         Host.SetBusy(false);
@@ -78,25 +77,25 @@ class GuardedSection {
     GuardedSection& operator=(const GuardedSection&) = delete;
 
   private:
-    const RecompileRequest& Request;
+    const std::string& WorkDir;
     RecompileHost& Host;
 };
 
-void PrepareLibrary(const RecompileRequest& request) {
-    const std::string& workDir = request.WorkDir;
-    const std::string libFolder = workDir + request.LibDir;
-    if (!IsDirectory(libFolder))
-        CreateFolder(libFolder);
+void PrepareLibraryFolder(const TRunPlan& plan) {
+    const std::string& workDir = plan.WorkDir();
+    const std::string libraryFolder = plan.LibraryFolder();
+    if (!IsDirectory(libraryFolder))
+        CreateFolder(libraryFolder);
     for (const std::string& includeFile :
          {workDir + "Source\\pvx.inc", workDir + "Source\\ChartPack\\pvxTee.inc",
-          libFolder + "\\pvx.inc", libFolder + "\\pvxTee.inc"})
-        SwitchDefines(includeFile, request);
+          JoinPath(libraryFolder, "pvx.inc"), JoinPath(libraryFolder, "pvxTee.inc")})
+        SwitchDefines(includeFile, plan.Choice);
 }
 
 // The version file of the sources, else that of the library folder.
-std::string LibraryVersionText(const RecompileRequest& request) {
-    for (const std::string& path : {request.WorkDir + "Source\\pvxVersion.inc",
-                                    request.WorkDir + request.LibDir + "\\pvxVersion.inc"})
+std::string LibraryVersionText(const TRunPlan& plan) {
+    for (const std::string& path : {plan.WorkDir() + "Source\\pvxVersion.inc",
+                                    JoinPath(plan.LibraryFolder(), "pvxVersion.inc")})
         if (FileExists(path))
             return ReadLibraryVersion(path);
     return MissingLibraryVersion;
@@ -105,264 +104,185 @@ std::string LibraryVersionText(const RecompileRequest& request) {
 // The run log's header: the moment of the run, the IDE and platform, the
 // program's and the library's version, the edition and the settings. It
 // replaces the previous run's log.
-void WriteLogHeader(const RecompileRequest& request, std::time_t now) {
-    const std::string& workDir = request.WorkDir;
+void WriteLogHeader(const TRunPlan& plan, std::time_t now) {
+    const RecompileRequest& choice = plan.Choice;
     std::vector<std::string> lines{
         LocalDateTimeText(now),
-        "Compiler: " + request.CompilerTitle + RowOf(request.TargetPlatform).LogSuffix,
-        "Recompile version " + request.VersionText,
-        "Vantrel FMX version: " + LibraryVersionText(request),
-        "Vantrel FMX edition " + request.Edition,
+        "Compiler: " + choice.CompilerTitle + RowOf(choice.TargetPlatform).LogSuffix,
+        "Recompile version " + choice.VersionText,
+        "Vantrel FMX version: " + LibraryVersionText(plan),
+        "Vantrel FMX edition " + choice.Edition,
         "Settings:",
     };
-    if (request.UseTee)
-        lines.push_back("  " + request.TeeName);
-    if (request.TeeAddOn)
-        lines.push_back("  TeeChart library: " + DisplayPath(request.TeePath));
-    if (request.UseMacrolet) {
+    if (choice.UseTee)
+        lines.push_back("  " + choice.TeeName);
+    if (choice.TeeAddOn)
+        lines.push_back("  TeeChart library: " + DisplayPath(choice.TeePath));
+    if (choice.UseMacrolet) {
         lines.emplace_back("  Macrolet");
-        lines.push_back("  Macrolet library: " + DisplayPath(request.MacroletPath));
+        lines.push_back("  Macrolet library: " + DisplayPath(choice.MacroletPath));
     }
-    if (request.UseTabrix) {
+    if (choice.UseTabrix) {
         lines.emplace_back("  Tabrix 4");
-        lines.push_back("  Tabrix 4 library: " + DisplayPath(request.TabrixPath));
+        lines.push_back("  Tabrix 4 library: " + DisplayPath(choice.TabrixPath));
     }
-    lines.push_back("  WorkDir: " + DisplayPath(workDir));
-    StartLog(workDir, lines);
+    lines.push_back("  WorkDir: " + DisplayPath(plan.WorkDir()));
+    StartLog(plan.WorkDir(), lines);
 }
 
-// The request with the IDE's own package folders in place of the defaults;
-// the log says which folders the packages go to and why a setting was passed over.
-RecompileRequest WithIdePackageFolders(const RecompileRequest& request) {
-    const TResolvedPackageFolders resolved =
-        ResolvePackageFolders(request.SysProps, request.TargetPlatform);
-    for (const std::string& line : resolved.LogLines)
-        WriteLog(request.WorkDir, line);
-    RecompileRequest delivering = request;
-    delivering.SysProps.BplDir = resolved.Folders.BplDir;
-    delivering.SysProps.DcpDir = resolved.Folders.DcpDir;
-    return delivering;
-}
-
-// Why an x64 run builds design-time packages, which it otherwise leaves out.
-void LogX64Ide(const RecompileRequest& request) {
-    if (!request.ForX64Ide())
+// Where the packages go and why, once before the first package: the package
+// folders, and for the 64-bit IDE why design-time packages are built too.
+void LogDelivery(const TRunPlan& plan) {
+    for (const std::string& line : plan.PackageFolders.LogLines)
+        WriteLog(plan.WorkDir(), line);
+    if (!plan.ServesX64Ide())
         return;
-    WriteLog(request.WorkDir,
-             "64-bit IDE: " + DisplayPath(X64IdeProgram(request.SysProps.RootDir)) +
+    WriteLog(plan.WorkDir(),
+             "64-bit IDE: " + DisplayPath(X64IdeProgram(plan.Choice.SysProps.RootDir)) +
                  "; design-time packages are built for it and registered under " +
-                 RootKeyName(TRootKey::CurrentUser) + "\\" + request.SysProps.KnownPackagesKey);
+                 RootKeyName(TRootKey::CurrentUser) + "\\" + plan.Choice.SysProps.KnownPackagesKey);
 }
 
-// False, after telling the user, when a folder box that the choices need is empty.
-bool FolderBoxesFilled(const RecompileRequest& request, RecompileHost& host) {
+// The folder box that the choices need and that is empty, with what the user
+// is asked; nothing when all are filled.
+std::optional<std::pair<FolderBox, std::string>> EmptyFolderBox(const RecompileRequest& choice) {
     const struct {
-        bool Needed;
+        bool Empty;
         FolderBox Box;
         const char* Message;
     } boxes[] = {
-        {request.TeeAddOn && request.TeePath.empty(), FolderBox::TeeChart,
+        {choice.TeeAddOn && choice.TeePath.empty(), FolderBox::TeeChart,
          "Please fill in the TeeChart path"},
-        {request.UseTabrix && request.TabrixPath.empty(), FolderBox::Tabrix,
+        {choice.UseTabrix && choice.TabrixPath.empty(), FolderBox::Tabrix,
          "Please fill in the Tabrix path"},
-        {request.UseMacrolet && request.MacroletPath.empty(), FolderBox::Macrolet,
+        {choice.UseMacrolet && choice.MacroletPath.empty(), FolderBox::Macrolet,
          "Please fill in the Macrolet path"},
     };
-    for (const auto& box : boxes) {
-        if (box.Needed) {
-            host.ShowError(box.Message);
-            host.FocusFolderBox(box.Box);
-            return false;
-        }
-    }
-    return true;
+    for (const auto& box : boxes)
+        if (box.Empty)
+            return std::pair{box.Box, std::string(box.Message)};
+    return std::nullopt;
 }
 
-// The resource compiler's results are not looked at: the copy actions take the
+// The resource compiler's results are not looked at: the copy steps take the
 // language units whatever it did.
-void CompileLanguageResources(const RecompileRequest& request) {
-    SetCurrentFolder(request.WorkDir + "RES\\" + request.Language);
+void CompileLanguageResources(const TRunPlan& plan) {
+    const std::string& workDir = plan.WorkDir();
+    SetCurrentFolder(workDir + "RES\\" + plan.Choice.Language);
     for (const char* input : {"pvxrcDesgn.xml", "pvxrcStrings.xml", "pvxrcExports.xml"})
-        ExecAndWait("\"" + request.WorkDir + "RES\\tbcc.exe\" " + input,
-                    request.WorkDir + "log.txt");
+        ExecAndWait("\"" + workDir + "RES\\tbcc.exe\" " + input, workDir + "log.txt");
 }
 
-// What the compile actions of a run's chosen groups came to.
-struct PackageTally {
-    bool GroupsChosen = false;
-    int Compiled = 0;
-    int Failed = 0; // did not compile, or could not be delivered
-
-    bool NothingCompiled() const { return GroupsChosen && Compiled + Failed == 0; }
-    bool AllCompiled() const { return Compiled > 0 && Failed == 0; }
-};
-
-PackageTally RunChosenGroups(TtbxXMLItem& root, const RecompileRequest& chosen,
-                             RecompileHost& host) {
-    PackageTally tally;
-    const std::vector<std::string> groups = ChosenGroups(chosen);
-    if (groups.empty())
-        return tally;
-    tally.GroupsChosen = true;
-    const RecompileRequest request = WithIdePackageFolders(chosen);
-    LogX64Ide(request);
-    const ActionHandlers handlers =
-        RunActionHandlers(request, [&request, &host, &tally](const TtbxXMLItem& action) {
-            const TCompileResult result = CompileAction(action, request, host);
-            tally.Compiled += result == TCompileResult::Compiled;
-            tally.Failed +=
-                result == TCompileResult::NotCompiled || result == TCompileResult::NotDelivered;
-        });
-    for (const std::string& group : groups)
-        RunGroup(*root.FindOrAdd(group), handlers);
-    return tally;
+// Runs the plan's steps; the compile steps' results go into the outcome.
+void RunSteps(const TRunPlan& plan, TIdeChanges& changes, RecompileHost& host,
+              TRunOutcome& outcome) {
+    if (plan.PackagesChosen)
+        LogDelivery(plan);
+    for (const TRunStep& step : plan.Steps) {
+        if (const auto* copy = std::get_if<TCopyStep>(&step))
+            CopyAction(*copy, plan.WorkDir());
+        else if (const auto* remove = std::get_if<TDeleteStep>(&step))
+            DeleteAction(*remove, plan.WorkDir());
+        else
+            outcome.Packages.push_back(
+                CompileAction(std::get<TCompileStep>(step), plan, changes, host));
+    }
 }
 
-// The run's packages when it got through them all; nothing when it stopped
-// at an empty folder box.
-std::optional<PackageTally>
-RunGuardedSection(TtbxXMLDocument& script, const RecompileRequest& request, RecompileHost& host) {
-    const GuardedSection section(request, host);
-    if (!FolderBoxesFilled(request, host))
-        return std::nullopt;
-    CompileLanguageResources(request);
-    return RunChosenGroups(*script.Root(), request, host);
-}
-
-const ActionHandler* HandlerFor(const TtbxXMLItem& action, const ActionHandlers& handlers) {
-    const std::string name = LowerCaseAscii(action.GetAttr("name"));
-    if (name == "copy")
-        return &handlers.Copy;
-    if (name == "delete")
-        return &handlers.Delete;
-    if (name == "compile")
-        return &handlers.Compile;
-    return nullptr;
-}
-
-// How the part of a run that may change the IDE's state ended, which decides
-// whether its changes stand and what the pane says last.
-enum class TRunEnd { StoppedAtFolderBox, NothingCompiled, SomeNotCompiled, Completed };
-
-TRunEnd RunChangingTheIde(TtbxXMLDocument& script, const RecompileRequest& request,
-                          RecompileHost& host) {
-    PrepareLibrary(request);
-    WriteLogHeader(request, std::time(nullptr));
-
-    const std::optional<PackageTally> packages = RunGuardedSection(script, request, host);
-    if (!packages)
-        return TRunEnd::StoppedAtFolderBox;
-    if (packages->NothingCompiled())
+// How the packages of a run that got through them all came out.
+TRunEnd PackagesEnd(const TRunPlan& plan, const TRunOutcome& outcome) {
+    if (outcome.Count(TCompileResult::NotCompiled) + outcome.Count(TCompileResult::NotDelivered) >
+        0)
+        return TRunEnd::SomeFailed;
+    if (plan.PackagesChosen && outcome.Attempted() == 0)
         return TRunEnd::NothingCompiled;
-    if (packages->Failed > 0)
-        return TRunEnd::SomeNotCompiled;
-    // Installing is the user's consent to change the IDE's registry.
-    if (request.InstallPackages && packages->AllCompiled())
-        host.AddMessage(AddToLibraryPath(request.WorkDir, request.SysProps.LibraryKey,
-                                         request.WorkDir + request.LibDir));
     return TRunEnd::Completed;
 }
 
-void ReportRollBack(const TRestoredCount& count, const std::string& workDir, RecompileHost& host) {
-    if (count.Files + count.RegistryValues == 0)
-        return;
-    const std::string line = RestoredAfterRunLine(count);
-    host.AddMessage(line);
-    WriteLog(workDir, line);
+// The part of a run that may change the IDE's state. Its end decides whether
+// the changes stand.
+void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost& host,
+                       TRunOutcome& outcome) {
+    outcome.LibraryFolder = plan.LibraryFolder();
+    PrepareLibraryFolder(plan);
+    WriteLogHeader(plan, std::time(nullptr));
+    {
+        const GuardedSection section(plan.WorkDir(), host);
+        if (const auto empty = EmptyFolderBox(plan.Choice)) {
+            outcome.End = TRunEnd::StoppedAtFolderBox;
+            outcome.EmptyFolderBox = empty->first;
+            outcome.StopMessage = empty->second;
+            outcome.StoppedBeforeChange = true;
+            return;
+        }
+        CompileLanguageResources(plan);
+        RunSteps(plan, changes, host, outcome);
+    }
+    outcome.End = PackagesEnd(plan, outcome);
+    if (outcome.End == TRunEnd::NothingCompiled)
+        WriteLog(plan.WorkDir(), NoPackageCompiledLine);
+    // Installing is the user's consent to change the IDE's registry.
+    if (outcome.End == TRunEnd::Completed && plan.Choice.InstallPackages &&
+        outcome.Count(TCompileResult::Compiled) > 0)
+        host.AddMessage(AddToLibraryPath(plan.WorkDir(), plan.Choice.SysProps.LibraryKey,
+                                         plan.LibraryFolder(), changes));
 }
 
-// The error that ended the run passes on; should the roll-back fail too, the
-// error says both.
-void RollBackAfterError(TRunJournal& journal, const Exception& error, const std::string& workDir,
-                        RecompileHost& host) {
+// Undoes the run's changes. Should that fail, the run ends with an error
+// that says what could not be restored, after the error that ended it, if any.
+void RollBack(TIdeChanges& changes, const std::string& workDir, TRunOutcome& outcome) {
     try {
-        ReportRollBack(journal.RollBack(), workDir, host);
+        outcome.Restored = changes.RollBack();
+        outcome.RolledBack = true;
     } catch (const Exception& rollBackError) {
-        throw Exception(error.Message() + "\r\n" + rollBackError.Message());
+        const std::string message = outcome.Error
+                                        ? outcome.StopMessage + "\r\n" + rollBackError.Message()
+                                        : rollBackError.Message();
+        EndWithError(outcome, std::make_exception_ptr(Exception(message)), true);
+        return;
+    }
+    if (outcome.Restored.Files + outcome.Restored.RegistryValues > 0)
+        WriteLog(workDir, RestoredAfterRunLine(outcome.Restored));
+}
+
+// Keeps the changes of a run that completed, or stopped before any; undoes
+// those of any other.
+void Settle(TIdeChanges& changes, const std::string& workDir, TRunOutcome& outcome) {
+    if (outcome.End != TRunEnd::Completed && outcome.End != TRunEnd::StoppedAtFolderBox) {
+        RollBack(changes, workDir, outcome);
+        return;
+    }
+    try {
+        changes.Commit();
+    } catch (const Exception&) {
+        EndWithError(outcome, std::current_exception(), true);
     }
 }
 
-std::string LibraryFolderInformation(const RecompileRequest& request) {
-    return "Recompiled files are in the\r\n\"" + DisplayPath(request.WorkDir + request.LibDir) +
-           "\" folder.\r\n\r\nBe sure that your Delphi/BCB Library path is set up correctly.";
+TRunOutcome Run(const RecompileRequest& request, RecompileHost& host) {
+    TRunOutcome outcome;
+    try {
+        const SingleRun singleRun;
+        const TRunPlan plan = MakeRunPlan(request);
+        CheckBeforeRun(plan);
+        const std::unique_ptr<TFileLock> installationLock = LockInstallation(plan.WorkDir());
+        TIdeChanges changes(plan.WorkDir());
+        try {
+            RunChangingTheIde(plan, changes, host, outcome);
+        } catch (const Exception&) {
+            EndWithError(outcome, std::current_exception(), changes.Changed());
+        }
+        Settle(changes, plan.WorkDir(), outcome);
+    } catch (const Exception&) {
+        EndWithError(outcome, std::current_exception(), false);
+    }
+    return outcome;
 }
 
 } // namespace
 
-void RunRecompile(const RecompileRequest& chosen, RecompileHost& host) {
-    const SingleRun singleRun;
-    RecompileRequest request = chosen;
-    request.X64Ide = HasX64Ide(request.SysProps.RootDir);
-    CheckBatchSettings(request);
-    // One expanded script serves the checks and the run.
-    TtbxXMLDocument script;
-    LoadScript(script, ActionScript);
-    ExpandMacros(*script.Root(), request);
-    CheckBeforeRun(request, *script.Root());
-    const std::unique_ptr<TFileLock> installationLock = LockInstallation(request.WorkDir);
-
-    TRunJournal journal(request.WorkDir);
-    const TJournalScope journalScope(journal);
-    TRunEnd end = TRunEnd::StoppedAtFolderBox;
-    try {
-        end = RunChangingTheIde(script, request, host);
-    } catch (const Exception& error) {
-        RollBackAfterError(journal, error, request.WorkDir, host);
-        throw;
-    }
-    if (end == TRunEnd::Completed || end == TRunEnd::StoppedAtFolderBox)
-        journal.Commit();
-    else
-        ReportRollBack(journal.RollBack(), request.WorkDir, host);
-
-    if (end == TRunEnd::StoppedAtFolderBox)
-        return;
-    if (end == TRunEnd::NothingCompiled) {
-        WriteLog(request.WorkDir, NoPackageCompiledLine);
-        host.AddMessage(NoPackageCompiledLine);
-        return;
-    }
-    host.AddMessage("Done");
-    if (request.Visible)
-        host.ShowInformation(LibraryFolderInformation(request));
-}
-
-void LoadScript(TtbxXMLDocument& document, std::string_view text) {
-    TtbxMemoryStream stream{std::string(text)};
-    document.LoadFromStream(stream);
-}
-
-std::vector<std::string> ChosenGroups(const RecompileRequest& request) {
-    const struct {
-        bool Chosen;
-        const char* Group;
-    } groups[] = {
-        {request.RecompileMainPack, "pvx"},
-        {request.RecompileChartPack, "pvxc"},
-        {request.RecompileExportPack, "pvxe"},
-        {request.RecompileTabrixPack && request.UseTabrix, "pvxp"},
-        {request.RecompileTabrixChartPack && request.UseTabrix, "pvxptee"},
-    };
-    std::vector<std::string> chosen;
-    for (const auto& group : groups)
-        if (group.Chosen)
-            chosen.emplace_back(group.Group);
-    return chosen;
-}
-
-ActionHandlers RunActionHandlers(const RecompileRequest& request, ActionHandler compile) {
-    return {
-        .Copy = [&request](const TtbxXMLItem& action) { CopyAction(action, request); },
-        .Delete = [&request](const TtbxXMLItem& action) { DeleteAction(action, request); },
-        .Compile = std::move(compile),
-    };
-}
-
-void RunGroup(const TtbxXMLItem& group, const ActionHandlers& handlers) {
-    const int count = group.Count(); // taken once, before any handler runs
-    for (int index = 0; index < count; ++index) {
-        const TtbxXMLItem& action = *group.Items(index);
-        if (const ActionHandler* handler = HandlerFor(action, handlers))
-            (*handler)(action);
-    }
+TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host) {
+    const TRunOutcome outcome = Run(request, host);
+    ShowRunEnding(outcome, request.Visible, host);
+    return outcome;
 }

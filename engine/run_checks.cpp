@@ -1,8 +1,6 @@
 #include "engine/run_checks.h"
 
-#include "engine/compile_action.h"
 #include "engine/ide_programs.h"
-#include "engine/recompile_run.h"
 #include "util/errors.h"
 #include "util/filesets.h"
 #include "util/fs.h"
@@ -11,7 +9,6 @@
 #include "util/running_programs.h"
 #include "util/text.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,79 +31,71 @@ void CheckSetting(const char* setting, const std::string& value) {
 
 void CheckLibraryPathEntry(const std::string& workDir) {
     if (workDir.find(';') != std::string::npos)
-        throw Exception("The library folder (WorkDir) holds a semicolon, which separates the "
-                        "entries of the IDE's library path: " +
+        throw Exception("The installation folder (WorkDir) holds a semicolon, which separates "
+                        "the entries of the IDE's library path: " +
                         DisplayPath(workDir) + ". Move the library to a folder without one.");
 }
 
-void RequireInstalledIde(const RecompileRequest& request) {
-    // A registry that cannot be read says nothing about the IDE.
-    if (!request.SysProps.RootDirError.empty())
-        throw ERegistryError(request.SysProps.RootDirError);
-    const std::string notInstalled =
-        IdeName(request.CompilerTitle) + " is not installed on this computer: ";
-    if (request.SysProps.RootDir.empty())
-        throw Exception(notInstalled + "no RootDir under " + RootKeyName(TRootKey::LocalMachine) +
-                        "\\" + request.SysProps.IdeKey);
-    const std::string compiler = CompilerPath(request);
-    if (!FileExists(compiler))
-        throw Exception(notInstalled + "its compiler " + DisplayPath(compiler) + " is missing");
+void CheckBatchSettings(const RecompileRequest& choice) {
+    CheckSetting("installation folder (WorkDir)", choice.WorkDir);
+    CheckLibraryPathEntry(choice.WorkDir);
+    CheckSetting("IDE root folder (RootDir)", choice.SysProps.RootDir);
+    CheckSetting("TeeChart path", choice.TeePath);
+    CheckSetting("Tabrix path", choice.TabrixPath);
+    CheckSetting("Macrolet path", choice.MacroletPath);
+    CheckSetting("TeeChart name", choice.TeeName);
 }
 
-void RequireLibraryInstallation(const RecompileRequest& request) {
-    if (!IsDirectory(request.WorkDir + "Source"))
-        throw Exception(DisplayPath(request.WorkDir) +
+void RequireInstalledIde(const TRunPlan& plan) {
+    const Trw_SysCompilerProps& ide = plan.Choice.SysProps;
+    // A registry that cannot be read says nothing about the IDE.
+    if (!ide.RootDirError.empty())
+        throw ERegistryError(ide.RootDirError);
+    const std::string notInstalled =
+        IdeName(plan.Choice.CompilerTitle) + " is not installed on this computer: ";
+    if (ide.RootDir.empty())
+        throw Exception(notInstalled + "no RootDir under " + RootKeyName(TRootKey::LocalMachine) +
+                        "\\" + ide.IdeKey);
+    if (!FileExists(plan.Compiler))
+        throw Exception(notInstalled + "its compiler " + DisplayPath(plan.Compiler) +
+                        " is missing");
+}
+
+void RequireLibraryInstallation(const TRunPlan& plan) {
+    if (!IsDirectory(plan.WorkDir() + "Source"))
+        throw Exception(DisplayPath(plan.WorkDir()) +
                         " is not the library's installation folder: recompile.exe must lie there");
 }
 
 // Either edition of the IDE, 32-bit or 64-bit, keeps the packages loaded.
-void RequireIdeClosed(const RecompileRequest& request) {
-    for (const std::string& program : IdeProgramPaths(request.SysProps.RootDir))
+void RequireIdeClosed(const TRunPlan& plan) {
+    for (const std::string& program : IdeProgramPaths(plan.Choice.SysProps.RootDir))
         if (const std::optional<std::uint32_t> ide = FindRunningProgram(program))
-            throw Exception("Close " + IdeName(request.CompilerTitle) + " (bds.exe, process " +
+            throw Exception("Close " + IdeName(plan.Choice.CompilerTitle) + " (bds.exe, process " +
                             std::to_string(*ide) +
                             ") before recompiling: the IDE keeps the library's packages loaded.");
 }
 
-// Calls `visit` for each compile action of the chosen groups that builds on
-// the request's platform, as the expanded action script names them.
-void ForEachCompiledPackage(TtbxXMLItem& expandedRoot, const RecompileRequest& request,
-                            const std::function<void(const TtbxXMLItem&)>& visit) {
-    const auto compile = [&](const TtbxXMLItem& action) {
-        if (BuiltOnPlatform(action.GetAttr("x3264"), request))
-            visit(action);
-    };
-    const auto skip = [](const TtbxXMLItem&) {};
-    const ActionHandlers handlers{.Copy = skip, .Delete = skip, .Compile = compile};
-    for (const std::string& group : ChosenGroups(request))
-        RunGroup(*expandedRoot.FindOrAdd(group), handlers);
-}
-
-// The files in the system folder (x64: "Bin64") that the chosen groups'
-// runtime packages would replace.
-std::vector<std::string> SystemFolderTargets(TtbxXMLItem& expandedRoot,
-                                             const RecompileRequest& request) {
-    std::vector<std::string> targets;
-    ForEachCompiledPackage(expandedRoot, request, [&](const TtbxXMLItem& action) {
-        if (action.GetAttr("bpltosysdir") == "yes")
-            targets.push_back(SystemFolderTarget(
-                NamePart(ChangeExtension(action.GetAttr("file"), ".bpl")), request));
-    });
-    return targets;
+// A folder as a process's current folder is counted: a drive's root keeps its
+// backslash, any other folder is without one.
+std::string WithoutClosingDelimiter(std::string folder) {
+    if (folder.size() > 1 && (folder.ends_with('\\') || folder.ends_with('/')) &&
+        !folder.ends_with(":\\"))
+        folder.pop_back();
+    return folder;
 }
 
 // Each package's folder is the folder its compiler runs in.
-void RequireCompilerFolders(const RecompileRequest& request, TtbxXMLItem& expandedScript) {
-    ForEachCompiledPackage(expandedScript, request, [&](const TtbxXMLItem& action) {
-        std::string folder = FolderPart(request.WorkDir + action.GetAttr("file"));
-        if (folder.size() > 1 && folder.ends_with('\\'))
-            folder.pop_back();
-        CheckCompilerFolder(folder);
-    });
+void RequireCompilerFolders(const TRunPlan& plan) {
+    for (const TRunStep& step : plan.Steps)
+        if (const auto* compile = std::get_if<TCompileStep>(&step);
+            compile && plan.Builds(*compile))
+            CheckCompilerFolder(
+                WithoutClosingDelimiter(FolderPart(plan.WorkDir() + compile->File)));
 }
 
-void RequireRuntimePackagesFree(const RecompileRequest& request, TtbxXMLItem& expandedScript) {
-    for (const std::string& target : SystemFolderTargets(expandedScript, request))
+void RequireRuntimePackagesFree(const TRunPlan& plan) {
+    for (const std::string& target : plan.SystemFolderTargets())
         if (FileInUse(target))
             throw Exception(DisplayPath(target) +
                             " is in use by a running program; close the programs that "
@@ -115,16 +104,6 @@ void RequireRuntimePackagesFree(const RecompileRequest& request, TtbxXMLItem& ex
 
 } // namespace
 
-void CheckBatchSettings(const RecompileRequest& request) {
-    CheckSetting("library folder (WorkDir)", request.WorkDir);
-    CheckLibraryPathEntry(request.WorkDir);
-    CheckSetting("IDE root folder (RootDir)", request.SysProps.RootDir);
-    CheckSetting("TeeChart path", request.TeePath);
-    CheckSetting("Tabrix path", request.TabrixPath);
-    CheckSetting("Macrolet path", request.MacroletPath);
-    CheckSetting("TeeChart name", request.TeeName);
-}
-
 std::string IdeName(const std::string& compilerTitle) {
     std::string name = compilerTitle.substr(0, compilerTitle.rfind(" ("));
     while (name.ends_with(' '))
@@ -132,12 +111,13 @@ std::string IdeName(const std::string& compilerTitle) {
     return name;
 }
 
-void CheckBeforeRun(const RecompileRequest& request, TtbxXMLItem& expandedScript) {
-    RequireInstalledIde(request);
-    RequireLibraryInstallation(request);
-    RequireIdeClosed(request);
-    RequireRuntimePackagesFree(request, expandedScript);
-    RequireCompilerFolders(request, expandedScript);
+void CheckBeforeRun(const TRunPlan& plan) {
+    CheckBatchSettings(plan.Choice);
+    RequireInstalledIde(plan);
+    RequireLibraryInstallation(plan);
+    RequireIdeClosed(plan);
+    RequireRuntimePackagesFree(plan);
+    RequireCompilerFolders(plan);
 }
 
 void CheckCompilerFolder(const std::string& folder) {

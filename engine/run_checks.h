@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/recompile_request.h"
-#include "xml/tbxXML.h"
+#include "engine/run_plan.h"
 
 #include <cstddef>
 #include <string>
@@ -9,14 +8,20 @@
 // What must hold before a run changes anything. Each check ends the run with
 // an Exception that tells the user what is wrong.
 
-// The texts that a run writes into "run.bat" come from outside the program
-// (the registry, the folder boxes, the program's own folder). A double quote,
-// a percent sign or a control character (line breaks included) in one of them
-// would change what the batch file does, so such a value ends the run, before
-// anything is touched, with an Exception that names the setting.
-// The library folder (WorkDir) goes into the IDE's library path, a list
-// separated by ';' with no quoting: a ';' in it ends the run likewise.
-void CheckBatchSettings(const RecompileRequest& request);
+// First the texts that a run hands to the compiler, which come from outside
+// the program (the registry, the folder boxes, the program's own folder): a
+// double quote or a control character (line breaks included) in one of them
+// would change the compiler's arguments, so such a value ends the run, before
+// anything is touched, with an Exception that names the setting. The
+// installation folder (WorkDir) goes into the IDE's library path, a list
+// separated by ';' with no quoting: a ';' in it ends the run likewise. Then:
+// the chosen IDE is installed (it has a root folder and the platform's
+// compiler), WorkDir is the library's installation folder (it holds
+// "Source"), the IDE is not running, no runtime package in the system folder
+// (x64: "Bin64") that the run would replace is held open by a running
+// program, and every package's folder is one a compiler can run in
+// (CheckCompilerFolder); each with an Exception that tells the user what to do.
+void CheckBeforeRun(const TRunPlan& plan);
 
 // The longest folder a compiler can run in: Windows keeps a program's current
 // folder in MAX_PATH characters with its closing backslash (258 without it),
@@ -26,15 +31,6 @@ inline constexpr std::size_t CompilerFolderLimit = 258;
 // Raises an Exception naming the folder, its length and the limit when a
 // compiler could not run in it, so that the run is refused up front.
 void CheckCompilerFolder(const std::string& folder);
-
-// The chosen IDE is installed (it has a root folder and the platform's
-// compiler), WorkDir is the library's installation folder (it holds
-// "Source"), the IDE is not running, no runtime package in the system
-// folder (x64: "Bin64") that the run would replace is held open by a running
-// program, and every package's folder is one a compiler can run in
-// (CheckCompilerFolder); each with an Exception that tells the user what to
-// do. The run's action script, its macros expanded, names the packages.
-void CheckBeforeRun(const RecompileRequest& request, TtbxXMLItem& expandedScript);
 
 // The IDE's name in messages: the IDE list's text without its "(Delphi, C++)".
 std::string IdeName(const std::string& compilerTitle);

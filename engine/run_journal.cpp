@@ -1,6 +1,5 @@
 #include "engine/run_journal.h"
 
-#include "engine/recompile_run.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/file_lock.h"
@@ -243,8 +242,6 @@ std::string CountText(const TRestoredCount& count) {
     return text + ")";
 }
 
-thread_local TRunJournal* ActiveJournal = nullptr;
-
 } // namespace
 
 std::string RestoredAfterRunLine(const TRestoredCount& count) {
@@ -417,34 +414,4 @@ std::optional<std::string> RecoverStoppedRun(const std::string& workDir) {
     const std::string line = RestoredStoppedRunLine(journal.RollBack());
     WriteLog(workDir, line);
     return line;
-}
-
-TJournalScope::TJournalScope(TRunJournal& journal) : Outer(ActiveJournal) {
-    ActiveJournal = &journal;
-}
-
-TJournalScope::~TJournalScope() {
-    ActiveJournal = Outer;
-}
-
-void RecordFileBeforeChange(const std::string& path) {
-    if (ActiveJournal)
-        ActiveJournal->RecordFile(path);
-}
-
-void WriteIdeString(const std::string& key, const std::string& name, const std::string& data) {
-    if (ActiveJournal)
-        ActiveJournal->RecordValue(TRootKey::CurrentUser, key, name);
-    TRegistry registry(TRootKey::CurrentUser);
-    if (!registry.OpenKey(key, true))
-        throw ERegistryError(std::string("Cannot create the registry key ") +
-                             RootKeyName(TRootKey::CurrentUser) + "\\" + key);
-    registry.WriteString(name, data);
-}
-
-bool DeleteIdeValue(const std::string& key, const std::string& name) {
-    if (ActiveJournal)
-        ActiveJournal->RecordValue(TRootKey::CurrentUser, key, name);
-    TRegistry registry(TRootKey::CurrentUser);
-    return registry.OpenKey(key, false) && registry.DeleteValue(name);
 }

@@ -15,6 +15,9 @@
 // run left, rolled back before anything else.
 
 inline constexpr const char* JournalFileName = "recompile.journal";
+// The lock file in the installation folder that a run holds (TryLockFile)
+// while it may change the IDE, and with it the run's journal.
+inline constexpr const char* RunLockFileName = "recompile.lock";
 
 // What a roll-back put back.
 struct TRestoredCount {
@@ -57,13 +60,8 @@ class TRunJournal {
     // still there: it must be rolled back first.
     explicit TRunJournal(std::string workDir);
 
-    // Records the file's present state (a backup: a hard link on the same
-    // volume, a copy otherwise; or "absent") before the run changes it. A
-    // file recorded before in this run stays as first recorded.
-    void RecordFile(const std::string& path);
-    // The same for a registry value. Raises ERegistryError for a value of a
-    // type the journal cannot restore (neither a plain string nor a number).
-    void RecordValue(TRootKey root, const std::string& key, const std::string& name);
+    // Whether anything is recorded and not yet committed or rolled back.
+    bool Recorded() const { return !Entries.empty(); }
 
     // Removes the journal and its backups.
     void Commit();
@@ -73,12 +71,24 @@ class TRunJournal {
     TRestoredCount RollBack();
 
   private:
+    // Records the file's present state (a backup: a hard link on the same
+    // volume, a copy otherwise; or "absent") before the run changes it. A
+    // file recorded before in this run stays as first recorded. The change
+    // must put a new file in its place (a delete, a rename over it), never
+    // write into the old one, whose backup may be a second name of it.
+    void RecordFile(const std::string& path);
+    // The same for a registry value. Raises ERegistryError for a value of a
+    // type the journal cannot restore (neither a plain string nor a number).
+    void RecordValue(TRootKey root, const std::string& key, const std::string& name);
+
     std::string WorkDir;
     std::vector<TJournalEntry> Entries;
     bool OnDisk = false;
 
     TRunJournal(std::string workDir, std::vector<TJournalEntry> entries);
     friend std::optional<std::string> RecoverStoppedRun(const std::string& workDir);
+    // The one writer of the IDE's state records through it.
+    friend class TIdeChanges;
 
     std::string JournalPath() const;
     bool Knows(const TJournalEntry& entry) const;
@@ -94,30 +104,3 @@ class TRunJournal {
 // EFileError, leaving the journal alone, when it cannot be read, and as
 // RollBack does when an item cannot be restored.
 std::optional<std::string> RecoverStoppedRun(const std::string& workDir);
-
-// Makes a run's journal the one that the changes below record into while the
-// scope lives on this thread.
-class TJournalScope {
-  public:
-    explicit TJournalScope(TRunJournal& journal);
-    ~TJournalScope();
-    TJournalScope(const TJournalScope&) = delete;
-    TJournalScope& operator=(const TJournalScope&) = delete;
-
-  private:
-    TRunJournal* Outer;
-};
-
-// The run's one way to change a file of the IDE's folders: call it before
-// the file is replaced, created or deleted. The change must put a new file
-// in its place (a delete, a rename over it), never write into the old one,
-// whose backup may be a second name of it. Records nothing outside a run.
-void RecordFileBeforeChange(const std::string& path);
-
-// The run's one way to change a value of the IDE's registry under
-// HKEY_CURRENT_USER: the value's old state goes into the journal, then the
-// change is made. Writing creates a missing key and raises ERegistryError
-// when the key cannot be created or the value written; deleting is false
-// when the value could not be deleted.
-void WriteIdeString(const std::string& key, const std::string& name, const std::string& data);
-bool DeleteIdeValue(const std::string& key, const std::string& name);

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-// The run log "recompile.log" in the library folder. Each call appends in
+// The run log "recompile.log" in the installation folder. Each call appends in
 // place and closes the file again, so every line is on disk when it returns
 // and a crash loses nothing already logged. Line ends are written as CR LF.
 

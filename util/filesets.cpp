@@ -47,20 +47,12 @@ void SplitString(std::string_view text, std::vector<std::string>& list, char sep
     }
 }
 
-std::string AddPathDelimiter(const std::string& path) {
-    if (path.empty() || path.back() == ':' || path.back() == '\\')
-        return path;
-    if (path.size() == 1 && std::isalpha(static_cast<unsigned char>(path[0])))
-        return path + ":\\";
-    return path + "\\";
-}
-
 void CopyFileWhole(const std::string& source, const std::string& target) {
     ReplaceFileBytes(target, ReadFileBytes(source));
 }
 
 void CopyOneFile(const std::string& source, const std::string& target) {
-    const std::string targetFolder = FolderPartAtAnyDelimiter(target);
+    const std::string targetFolder = FolderPart(target);
     if (targetFolder.empty() || IsDirectory(targetFolder))
         CopyFileWhole(source, target);
 }
@@ -68,8 +60,7 @@ void CopyOneFile(const std::string& source, const std::string& target) {
 void CopyFileSet(const std::string& sourceFolder, const std::string& targetFolder,
                  std::string_view includeMasks, std::string_view excludeMasks) {
     const std::vector<std::string> excludes = SplitMasks(excludeMasks);
-    const std::string source = AddPathDelimiter(sourceFolder);
-    const std::string target = AddPathDelimiter(targetFolder);
+    const std::string target = JoinPath(targetFolder, "");
     // Looked at once: the files go to one folder.
     if (!target.empty() && !IsDirectory(target))
         return;
@@ -77,20 +68,18 @@ void CopyFileSet(const std::string& sourceFolder, const std::string& targetFolde
     for (const std::string& mask : SplitMasks(includeMasks))
         for (const std::string& name : ListFiles(sourceFolder, mask))
             if (!MatchesAny(name, excludes))
-                CopyFileWhole(source + name, target + name);
+                CopyFileWhole(JoinPath(sourceFolder, name), target + name);
 }
 
 void DeleteFileSet(const std::string& folder, std::string_view masks) {
-    const std::string prefix = AddPathDelimiter(folder);
     for (const std::string& mask : SplitMasks(masks))
         for (const std::string& name : ListFiles(folder, mask))
-            RemoveFile(prefix + name);
+            RemoveFile(JoinPath(folder, name));
 }
 
 void DeleteAllExcept(const std::string& folder, std::string_view keepMasks) {
     const std::vector<std::string> keep = SplitMasks(keepMasks);
-    const std::string prefix = AddPathDelimiter(folder);
     for (const std::string& name : ListFiles(folder, "*.*"))
         if (!MatchesAny(name, keep))
-            RemoveFile(prefix + name);
+            RemoveFile(JoinPath(folder, name));
 }

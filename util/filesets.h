@@ -12,10 +12,6 @@
 // a row give an empty piece; a single trailing separator adds none.
 void SplitString(std::string_view text, std::vector<std::string>& list, char separator);
 
-// The path with a trailing delimiter: "" stays "", a path ending in ':' or '\'
-// is kept, a lone drive letter becomes "X:\", anything else gets '\'.
-std::string AddPathDelimiter(const std::string& path);
-
 bool IsDirectory(const std::string& path);
 
 // Copies by content, replacing the target whole (ReplaceFileBytes): when the

@@ -67,7 +67,7 @@ void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD
 // A new hidden file beside `path` under a name no other file has: created
 // exclusively, so never through a link that happens to bear the name.
 HANDLE CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-    const std::string folder = FolderPartAtAnyDelimiter(path);
+    const std::string folder = FolderPart(path);
     for (unsigned attempt = 0;; ++attempt) {
         temporary = folder + TemporaryFileName(GetCurrentProcessId(), attempt);
         const HANDLE handle = CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
@@ -158,8 +158,8 @@ TFolderKeptOpen::~TFolderKeptOpen() = default;
 
 void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
     CheckWritable(path);
-    if (FirstReplacementIn(FolderPartAtAnyDelimiter(path)))
-        RemoveLeftoversIn(FolderPartAtAnyDelimiter(path));
+    if (FirstReplacementIn(FolderPart(path)))
+        RemoveLeftoversIn(FolderPart(path));
     std::string temporary;
     try {
         {

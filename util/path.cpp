@@ -11,10 +11,6 @@ std::size_t NameStart(std::string_view path, std::string_view delimiters) {
 
 } // namespace
 
-std::string FolderPart(const std::string& path) {
-    return path.substr(0, NameStart(path, "\\:"));
-}
-
 std::string NamePart(const std::string& path) {
     return path.substr(NameStart(path, "\\:"));
 }
@@ -26,7 +22,7 @@ std::string ChangeExtension(const std::string& path, const std::string& extensio
     return (hasExtension ? path.substr(0, dot) : path) + extension;
 }
 
-std::string FolderPartAtAnyDelimiter(std::string_view path) {
+std::string FolderPart(std::string_view path) {
     return std::string(path.substr(0, NameStart(path, AnyDelimiter)));
 }
 
@@ -36,7 +32,7 @@ std::string NamePartAtAnyDelimiter(std::string_view path) {
 
 std::string JoinPath(const std::string& folder, std::string_view name) {
     std::string path = folder;
-    if (!folder.ends_with('\\') && !folder.ends_with('/'))
+    if (!folder.empty() && AnyDelimiter.find(folder.back()) == std::string_view::npos)
         path += '\\';
     return path.append(name);
 }

@@ -275,21 +275,22 @@ bool TRegistry::ValueExists(const std::string& name) const {
 }
 
 TRegistryDataType TRegistry::GetDataType(const std::string& name) const {
-    const TRegFile store = LoadStore(RequireKey().StoreFile, Root);
-    const TRegFileValue* value = FindStoredValue(store, KeyPath, name);
-    if (!value)
-        return TRegistryDataType::Missing;
-    switch (value->Kind) {
-    case TRegValueKind::String:
-        return TRegistryDataType::String;
-    case TRegValueKind::ExpandString:
-        return TRegistryDataType::ExpandString;
-    case TRegValueKind::Dword:
-        return TRegistryDataType::Dword;
-    case TRegValueKind::Foreign:
-        break;
-    }
-    return TRegistryDataType::Other;
+    return ReadingStore(RequireKey().StoreFile, Root, [&](const TRegFile& store) {
+        const TRegFileValue* value = FindStoredValue(store, KeyPath, name);
+        if (!value)
+            return TRegistryDataType::Missing;
+        switch (value->Kind) {
+        case TRegValueKind::String:
+            return TRegistryDataType::String;
+        case TRegValueKind::ExpandString:
+            return TRegistryDataType::ExpandString;
+        case TRegValueKind::Dword:
+            return TRegistryDataType::Dword;
+        case TRegValueKind::Foreign:
+            break;
+        }
+        return TRegistryDataType::Other;
+    });
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {

@@ -1,8 +1,11 @@
 #include "util/text.h"
 
+#include "util/errors.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <charconv>
 
 std::string LowerCaseAscii(std::string_view text) {
     std::string lower(text);
@@ -31,6 +34,14 @@ std::size_t Utf16Length(std::string_view utf8) {
             length += byte >= 0xF0 ? 2 : 1;
     }
     return length;
+int StrToInt(std::string_view text) {
+    const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+    int value = 0;
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc() || stop != end)
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return value;
 }
 
 std::vector<std::string_view> SplitLineViews(std::string_view text) {

@@ -25,6 +25,10 @@ bool EndsWithTextAscii(std::string_view text, std::string_view suffix);
 // The length of a UTF-8 text in UTF-16 code units, as Windows counts the
 // characters of a name: a letter beyond U+FFFF counts two.
 std::size_t Utf16Length(std::string_view utf8);
+// The decimal integer the whole text spells, with an optional '+' in front.
+// Raises EConvertError "'<text>' is not a valid integer value" for any other
+// text, the empty one included, and for a number outside int.
+int StrToInt(std::string_view text);
 
 // The byte as two upper-case hexadecimal digits, e.g. "0A".
 std::string HexByte(char byte);

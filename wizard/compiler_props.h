@@ -17,7 +17,7 @@ struct Trw_CompilerProps {
     bool mlUSE = false;
     std::string tbPath;
     std::string mlPath;
-    std::int32_t x64OS = 0; // the platform index (Platform)
+    std::int32_t PlatformNumber = 0; // the platform index (Platform), saved as "x64OS"
 };
 
 // One slot per IDE index and platform index.

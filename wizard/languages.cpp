@@ -1,5 +1,6 @@
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/path.h"
 #include "util/text.h"
 #include "wizard/ide_catalogue.h"
 
@@ -7,7 +8,7 @@
 
 void FillLanguages(const std::string& workDir, std::vector<std::string>& items, int& itemIndex) {
     items.clear();
-    for (const FolderEntry& entry : ListFolder(AddPathDelimiter(workDir) + "Res", "*.*"))
+    for (const FolderEntry& entry : ListFolder(JoinPath(workDir, "Res"), "*.*"))
         if (entry.IsFolder)
             items.push_back(entry.Name);
     const auto english = std::find_if(items.begin(), items.end(), [](const std::string& item) {

@@ -126,9 +126,9 @@ struct TListBinding {
 };
 
 const TListBinding Lists[] = {
-    {IdCompilerCB, &P::CompilerCB, &P::PVversionCBChange},
-    {IdPlatformCB, &P::PlatformCB, &P::PVversionCBChange},
-    {IdPVversionCB, &P::PVversionCB, &P::PVversionCBChange},
+    {IdCompilerCB, &P::CompilerCB, &P::ShowChosenSlot},
+    {IdPlatformCB, &P::PlatformCB, &P::ShowChosenSlot},
+    {IdPVversionCB, &P::PVversionCB, &P::ShowChosenSlot},
     {IdTeeCB, &P::TeeCB, &P::TeeCBChange},
     {IdLanguageCB, &P::LanguageCB, nullptr},
 };

@@ -34,7 +34,7 @@ void ReadChoices(const TRegistry& reg, Trw_CompilerProps& props) {
     props.Language = reg.ReadString("Language");
 }
 
-void WriteProps(TRegistry& reg, const Trw_CompilerProps& props, std::int32_t x64OS) {
+void WriteProps(TRegistry& reg, const Trw_CompilerProps& props, std::int32_t platformNumber) {
     reg.WriteString("TeeVer", props.TeeVer);
     reg.WriteString("TeePath", props.TeePath);
     reg.WriteString("Compiler", props.Compiler);
@@ -44,7 +44,7 @@ void WriteProps(TRegistry& reg, const Trw_CompilerProps& props, std::int32_t x64
     reg.WriteDword("mlUSE", props.mlUSE ? 1 : 0);
     reg.WriteString("tbPath", props.tbPath);
     reg.WriteString("mlPath", props.mlPath);
-    reg.WriteDword("x64OS", static_cast<std::uint32_t>(x64OS));
+    reg.WriteDword("x64OS", static_cast<std::uint32_t>(platformNumber));
 }
 
 // A store that cannot be read counts as a key that cannot be opened.
@@ -74,9 +74,9 @@ void TRegistrySettingsStore::ReadMainKey(Trw_CompilerProps& props) const {
                              RootKeyName(TRootKey::CurrentUser) + "\\" + MainKey);
     ReadChoices(reg, props);
     props.Compiler = reg.ReadString("Compiler");
-    props.x64OS = ReadNumber(reg, "x64OS");
-    if (props.x64OS < 0 || props.x64OS >= PlatformCount)
-        props.x64OS = PlatformIndex(Platform::X32);
+    props.PlatformNumber = ReadNumber(reg, "x64OS");
+    if (props.PlatformNumber < 0 || props.PlatformNumber >= PlatformCount)
+        props.PlatformNumber = PlatformIndex(Platform::X32);
 }
 
 bool TRegistrySettingsStore::ReadSlotKey(int ideIndex, int platformIndex,
@@ -95,7 +95,7 @@ bool TRegistrySettingsStore::WriteSettings(const Trw_CompilerProps& active,
     try {
         if (!reg.OpenKey(MainKey, true))
             return false;
-        WriteProps(reg, active, active.x64OS);
+        WriteProps(reg, active, active.PlatformNumber);
     } catch (const ERegistryError&) {
         return false;
     }

@@ -4,28 +4,31 @@
 
 namespace {
 
-// Every occurrence of the word, letter case ignored, in one pass from the left.
-void RemoveEvery(std::string& text, std::string_view word) {
-    const std::string lowerWord = LowerCaseAscii(word);
-    std::string lowerText = LowerCaseAscii(text);
-    std::size_t at = 0;
-    while ((at = lowerText.find(lowerWord, at)) != std::string::npos) {
-        text.erase(at, word.size());
-        lowerText.erase(at, word.size());
-    }
+bool ValidIndex(int index) {
+    return index >= 0 && index < static_cast<int>(TeeCharts.size());
 }
 
 } // namespace
 
-TeeChartChoice TeeChartFromEntry(int index, std::string_view entry) {
-    // Index 0 is "NotUse"; any other index, no selection included, uses TeeChart.
+TeeChartChoice TeeChartChoiceOf(int index) {
     TeeChartChoice choice;
     choice.UseTee = index != 0;
-    choice.TeeAddOn = index > 1;
-    if (choice.UseTee) {
-        choice.TeeName = entry;
-        RemoveEvery(choice.TeeName, " add-on");
-        RemoveEvery(choice.TeeName, " built-in");
+    if (choice.UseTee && ValidIndex(index)) {
+        choice.TeeAddOn = TeeCharts[index].AddOn;
+        choice.TeeName = TeeCharts[index].StoredName;
     }
     return choice;
+}
+
+std::string StoredTeeChart(int index) {
+    return ValidIndex(index) ? TeeCharts[index].StoredName : "";
+}
+
+int TeeChartIndexOfStored(std::string_view stored) {
+    for (int index = 0; index < static_cast<int>(TeeCharts.size()); ++index) {
+        const TeeChartRow& row = TeeCharts[index];
+        if (row.AddOn ? SameTextAscii(stored, row.StoredName) : stored == row.StoredName)
+            return index;
+    }
+    return -1;
 }

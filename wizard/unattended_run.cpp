@@ -37,11 +37,25 @@ std::string FindLanguage(const std::vector<std::string>& languages, const std::s
                            ".");
 }
 
+TExitStatus ExitStatusOf(const TRunOutcome& outcome) {
+    switch (outcome.End) {
+    case TRunEnd::Completed:
+        return ExitAllCompiled;
+    case TRunEnd::SomeFailed:
+    case TRunEnd::NothingCompiled:
+        return ExitSomeNotCompiled;
+    case TRunEnd::StoppedAtFolderBox:
+    case TRunEnd::Failed:
+        break;
+    }
+    return ExitRunFailed;
+}
+
 TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language) {
     wizard.ShowUnattended();
     wizard.LanguageCB.SelectText(language);
     wizard.CompileBClick();
-    return wizard.NotCompiledReported() ? ExitSomeNotCompiled : ExitAllCompiled;
+    return ExitStatusOf(wizard.LastOutcome());
 }
 
 int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,

@@ -30,12 +30,16 @@ class EUnknownLanguage : public Exception {
 std::string FindLanguage(const std::vector<std::string>& languages, const std::string& resFolder,
                          const std::string& argument);
 
+// The exit status of a run that came to the outcome: 0 when it completed, 2
+// when a package did not compile or was not delivered or none was compiled,
+// 1 when an error or an empty folder box ended it.
+TExitStatus ExitStatusOf(const TRunOutcome& outcome);
+
 // The unattended mode on a created window: restores the saved settings,
 // selects the language (one of the window's, see FindLanguage) and runs the
-// recompile once as "Compile" does. Nothing is saved. Returns
-// ExitAllCompiled or ExitSomeNotCompiled; the error that ends a run passes out,
-// and so does the store's error when saved settings cannot be read (before
-// the run).
+// recompile once as "Compile" does. Nothing is saved. Returns the run's exit
+// status; the error that ends a run passes out, and so does the store's error
+// when saved settings cannot be read (before the run).
 TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language);
 
 // Where the unattended program reports: a window's calls without a window,

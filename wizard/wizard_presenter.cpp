@@ -1,24 +1,13 @@
 #include "wizard/wizard_presenter.h"
 
-#include "engine/compile_action.h"
-#include "engine/recompile_run.h"
 #include "util/errors.h"
 #include "wizard/ide_catalogue.h"
 #include "wizard/tee_chart_choice.h"
 
+#include <exception>
 #include <utility>
 
 namespace {
-
-const std::vector<std::string> TeeItems = {"NotUse", "TeeChartStd built-in", "TeeChart9 add-on",
-                                           "TeeChartStd9 add-on"};
-
-// The stored TeeChart choice: the entry stripped the way a run strips a used
-// TeeChart entry, "NotUse" kept as it is; empty when nothing is selected.
-std::string StoredTeeVer(const TListControl& teeCB) {
-    const int anyUsedIndex = 1;
-    return TeeChartFromEntry(anyUsedIndex, teeCB.Text()).TeeName;
-}
 
 // Clears the flag on every way out of a run.
 class TRunFlag {
@@ -39,7 +28,7 @@ std::string WizardCaption(const std::string& versionText) {
 }
 
 TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run)
-    : Host(host), Store(store), Outcome(host), Run(std::move(run)) {
+    : Host(host), Store(store), Run(std::move(run)) {
     for (const IdeVersion& ide : IdeVersions)
         CompilerCB.Items.emplace_back(ide.ListText);
     for (const PlatformRow& platform : Platforms)
@@ -47,7 +36,8 @@ TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRe
             PlatformCB.Items.emplace_back(platform.ListText);
     PlatformCB.ItemIndex = PlatformIndex(Platform::X32);
     PVversionCB.Items = {"Professional"};
-    TeeCB.Items = TeeItems;
+    for (const TeeChartRow& tee : TeeCharts)
+        TeeCB.Items.emplace_back(tee.ListText);
 }
 
 void TWizardPresenter::FormCreate(const TMachineFacts& facts) {
@@ -58,7 +48,7 @@ void TWizardPresenter::FormCreate(const TMachineFacts& facts) {
     CompilerCB.ItemIndex = Machine.Guess.CompilerIndex;
     PlatformCB.ItemIndex = Machine.Guess.PlatformIndex;
     PVversionCB.SelectText("Professional");
-    PVversionCBChange();
+    ShowChosenSlot();
     TeeCB.SelectText("NotUse");
     TeeCBChange();
     tbUSEClick();
@@ -84,7 +74,7 @@ void TWizardPresenter::FormClose() {
 }
 
 void TWizardPresenter::TeeCBChange() {
-    TeePathE.Enabled = TeeCB.ItemIndex > 1;
+    TeePathE.Enabled = TeeChartChoiceOf(TeeCB.ItemIndex).TeeAddOn;
     BrowseB.Enabled = TeePathE.Enabled;
 }
 
@@ -98,7 +88,7 @@ void TWizardPresenter::mlUSEClick() {
     BrowseB3.Enabled = mlPathE.Enabled;
 }
 
-void TWizardPresenter::PVversionCBChange() {
+void TWizardPresenter::ShowChosenSlot() {
     SaveCompiler();
     const int ide = CompilerCB.ItemIndex;
     // With no IDE selected there is no slot to show: the window stays as it is.
@@ -119,7 +109,7 @@ void TWizardPresenter::FirstRunFill() {
         for (int platform = 0; platform < PlatformCount; ++platform)
             if (SupportsPlatform(ide, platform)) {
                 CompilerSlots[ide][platform].Compiler = CompilerCB.Items[ide];
-                CompilerSlots[ide][platform].x64OS = platform;
+                CompilerSlots[ide][platform].PlatformNumber = platform;
             }
 }
 
@@ -144,7 +134,7 @@ void TWizardPresenter::RestoreSavedState() {
                 Trw_CompilerProps& slot = CompilerSlots[ide][platform];
                 Store.ReadSlotKey(ide, platform, slot);
                 slot.Compiler = CompilerCB.Items[ide];
-                slot.x64OS = platform;
+                slot.PlatformNumber = platform;
             }
     SetCompiler();
 }
@@ -161,8 +151,8 @@ void TWizardPresenter::SaveCompiler() {
     const int ide = CompilerCB.IndexOf(ActiveProps.Compiler);
     if (ActiveProps.Compiler.empty() || ide < 0)
         return;
-    Trw_CompilerProps& slot = CompilerSlots[ide][ActiveProps.x64OS];
-    slot.TeeVer = StoredTeeVer(TeeCB);
+    Trw_CompilerProps& slot = CompilerSlots[ide][ActiveProps.PlatformNumber];
+    slot.TeeVer = StoredTeeChart(TeeCB.ItemIndex);
     slot.TeePath = TeePathE.Text;
     slot.tbUSE = tbUSE.Checked;
     slot.tbPath = tbPathE.Text;
@@ -171,20 +161,14 @@ void TWizardPresenter::SaveCompiler() {
     slot.Compiler = ActiveProps.Compiler;
     slot.PVVer = PVversionCB.Text();
     slot.Language = LanguageCB.Text();
-    slot.x64OS = ActiveProps.x64OS;
+    slot.PlatformNumber = ActiveProps.PlatformNumber;
     ActiveProps = slot;
 }
 
 void TWizardPresenter::SetCompiler() {
     if (ActiveProps.Compiler.empty())
         return;
-    if (ActiveProps.TeeVer == "NotUse")
-        TeeCB.ItemIndex = 0;
-    else if (ActiveProps.TeeVer == "TeeChartStd")
-        TeeCB.ItemIndex = 1;
-    else
-        TeeCB.ItemIndex =
-            ActiveProps.TeeVer.empty() ? -1 : TeeCB.IndexOf(ActiveProps.TeeVer + " add-on");
+    TeeCB.ItemIndex = TeeChartIndexOfStored(ActiveProps.TeeVer);
     TeeCBChange();
     TeePathE.Text = ActiveProps.TeePath;
     tbUSE.Checked = ActiveProps.tbUSE;
@@ -195,7 +179,7 @@ void TWizardPresenter::SetCompiler() {
     mlUSEClick();
     CompilerCB.SelectText(ActiveProps.Compiler);
     const int ide = CompilerCB.ItemIndex;
-    const bool onX64 = ActiveProps.x64OS == PlatformIndex(Platform::X64) && ide >= 0 &&
+    const bool onX64 = ActiveProps.PlatformNumber == PlatformIndex(Platform::X64) && ide >= 0 &&
                        IdeVersions[ide].Has(Platform::X64);
     PlatformCB.ItemIndex = PlatformIndex(onX64 ? Platform::X64 : Platform::X32);
     if (const int edition = PVversionCB.IndexOf(ActiveProps.PVVer); edition >= 0)
@@ -218,7 +202,7 @@ RecompileRequest TWizardPresenter::MakeRequest() const {
     request.SysProps = Machine.SysCompilers[ide][platform];
     request.Edition = PVversionCB.Text();
     request.Language = LanguageCB.Text();
-    const TeeChartChoice tee = TeeChartFromEntry(TeeCB.ItemIndex, TeeCB.Text());
+    const TeeChartChoice tee = TeeChartChoiceOf(TeeCB.ItemIndex);
     request.UseTee = tee.UseTee;
     request.TeeAddOn = tee.TeeAddOn;
     request.TeeName = tee.TeeName;
@@ -244,9 +228,12 @@ void TWizardPresenter::CompileBClick() {
     if (RunUnderWay)
         return;
     TRunFlag running(RunUnderWay);
-    Outcome.NotCompiledReported = false;
-    Outcome.ClearMessages();
-    Run(MakeRequest(), Outcome);
+    LastRun = {};
+    Host.ClearMessages();
+    LastRun = Run(MakeRequest(), Host);
+    // The views show the error that ended a run as they show any other.
+    if (LastRun.Error)
+        std::rethrow_exception(LastRun.Error);
 }
 
 void TWizardPresenter::ShowRunEndBox(TRunVerdict verdict, const std::string& text) {
@@ -256,10 +243,4 @@ void TWizardPresenter::ShowRunEndBox(TRunVerdict verdict, const std::string& tex
         Host.ShowInformation(text);
     else
         Host.ShowWarning(text);
-}
-
-void TWizardPresenter::TOutcomeWatch::AddMessage(const std::string& line) {
-    NotCompiledReported = NotCompiledReported || line.ends_with(NotCompiledMark) ||
-                          line.ends_with(NotDeliveredMark) || line == NoPackageCompiledLine;
-    Host.AddMessage(line);
 }

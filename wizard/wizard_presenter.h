@@ -6,6 +6,7 @@
 // The Windows window and the console front end are thin views over it.
 
 #include "engine/recompile_request.h"
+#include "engine/run_outcome.h"
 #include "wizard/compiler_props.h"
 #include "wizard/ide_catalogue.h"
 #include "wizard/settings_store.h"
@@ -26,7 +27,7 @@ class TWizardHost : public RecompileHost {
 };
 
 // The recompile run; the programs pass RunRecompile.
-using TRecompileRunner = std::function<void(const RecompileRequest&, RecompileHost&)>;
+using TRecompileRunner = std::function<TRunOutcome(const RecompileRequest&, RecompileHost&)>;
 
 // The program's name in its window caption and message boxes.
 inline constexpr const char* WizardTitle = "Vantrel FMX recompile wizard";
@@ -59,20 +60,22 @@ class TWizardPresenter {
 
     // Change handling of the lists and check boxes; a view runs them after it
     // has put the user's change into the control's data.
-    void PVversionCBChange(); // shared by CompilerCB, PlatformCB and PVversionCB
+    // The change handling of CompilerCB, PlatformCB and PVversionCB: keeps the
+    // shown pair's choices in its slot and shows the slot of the chosen pair.
+    void ShowChosenSlot();
     void TeeCBChange();
     void tbUSEClick();
     void mlUSEClick();
 
     // Fills the request from the controls and runs the recompile through the
-    // host. An error that ends the run passes out. Ignored while a run is under
-    // way, since runs share their working files and the current folder.
+    // host. The error that ended the run passes out, after the run's ending.
+    // Ignored while a run is under way, since runs share their working files
+    // and the current folder.
     void CompileBClick();
     // A run is under way (it may be waiting for an external program).
     bool Running() const { return RunUnderWay; }
-    // The last run reported at least one package " not compiled!" or " not
-    // delivered!", or that it compiled none of the chosen packages.
-    bool NotCompiledReported() const { return Outcome.NotCompiledReported; }
+    // What the last run came to; a failed one when it never got to run.
+    const TRunOutcome& LastOutcome() const { return LastRun; }
     // The window may close: not in the middle of a run.
     bool CanClose() const { return !RunUnderWay; }
     // The box that closes a run in the shown window, with the text: the
@@ -119,27 +122,10 @@ class TWizardPresenter {
     Trw_CompilerProps ActiveProps;
 
   private:
-    // Passes a run's calls on to the window and notes a package that failed.
-    class TOutcomeWatch : public RecompileHost {
-      public:
-        explicit TOutcomeWatch(TWizardHost& host) : Host(host) {}
-        bool NotCompiledReported = false;
-
-        void ClearMessages() override { Host.ClearMessages(); }
-        void AddMessage(const std::string& line) override;
-        void SetBusy(bool on) override { Host.SetBusy(on); }
-        void ShowError(const std::string& text) override { Host.ShowError(text); }
-        void ShowInformation(const std::string& text) override { Host.ShowInformation(text); }
-        void FocusFolderBox(FolderBox box) override { Host.FocusFolderBox(box); }
-
-      private:
-        TWizardHost& Host;
-    };
-
     TWizardHost& Host;
     TSettingsStore& Store;
-    TOutcomeWatch Outcome;
     TRecompileRunner Run;
+    TRunOutcome LastRun;
     bool RunUnderWay = false;
     // A failed restore leaves the slots unnamed; saving them would replace
     // the stored settings with empty ones.

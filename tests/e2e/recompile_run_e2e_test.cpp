@@ -14,7 +14,7 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
     PutSearchPath(request.SysProps.LibraryKey, otherEntries);
     const std::string libraryFolder = request.WorkDir + "LibD18";
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages, (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
                                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"),
@@ -70,7 +70,7 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
     // A second run with the same settings leaves exactly one entry per package
     // and the library path as the first run left it.
     RecordingHost again;
-    RunRecompile(request, again);
+    RunWithoutError(request, again);
     Lines messages = Host.Messages;
     messages.end()[-2] = "Library path: already holds " + DisplayPath(libraryFolder);
     EXPECT_EQ(again.Messages, messages);
@@ -80,7 +80,7 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
 
 TEST_F(RecompileRunTest, X64RunUsesDcc64AndBin64AndSkipsDesignTimePackages) {
     RecompileRequest request = Sample.Request(1);
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages,
               (Lines{"FMXpvxd18.dpk compiled", "", "FMXpvxcd18.dpk compiled", "",
@@ -112,7 +112,7 @@ TEST_F(RecompileRunTest, ACompileErrorShowsItsFirstLineAndDeliversNoOldPackage) 
     RecompileRequest request = Sample.Request(0);
     request.RecompileChartPack = request.RecompileExportPack = false;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     ASSERT_GE(Host.Messages.size(), 3u);
     EXPECT_TRUE(Host.Messages[0].starts_with("delphi18 error: "));
@@ -154,7 +154,7 @@ TEST_P(RecompileRunDeliveryTest, APackageNotCompiledIsNeitherCopiedNorRegistered
     RecompileRequest request = Sample.Request(GetParam().PlatformIndex);
     request.RecompileChartPack = request.RecompileExportPack = false;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages[0], "delphi18 error: the compile ended with exit status 3");
     EXPECT_EQ(Host.Messages[1], "FMXpvxd18.dpk not compiled!");
@@ -186,7 +186,7 @@ TEST_F(RecompileRunTest, OutputsWithTimesBehindTheClockAreThisCompilesOwn) {
     RecompileRequest request = Sample.Request(0);
     request.RecompileChartPack = request.RecompileExportPack = false;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages,
               (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
@@ -212,7 +212,7 @@ TEST_F(RecompileRunTest, AnOutputTheCompileDidNotWriteIsNotDelivered) {
     RecompileRequest request = Sample.Request(0);
     request.RecompileChartPack = request.RecompileExportPack = false;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages.front(), "FMXpvxd18.dpk compiled");
     EXPECT_FALSE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl"));
@@ -245,12 +245,9 @@ TEST_P(RecompileRunRefusalTest, EndsTheRunBeforeAnythingChanges) {
     const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
     const std::string expected = GetParam().Arrange(*this, request);
 
-    try {
-        RunRecompile(request, Host);
-        FAIL() << "the run went on";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), expected);
-    }
+    const TRunOutcome outcome = FailedRun(request, Host);
+    EXPECT_EQ(outcome.StopMessage, expected);
+    EXPECT_TRUE(outcome.StoppedBeforeChange);
     untouched.Expect();
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_TRUE(Host.BusyChanges.empty());
@@ -306,7 +303,7 @@ TEST_F(RecompileRunTest, ARunWithoutAnyPackageSourceSaysSoInsteadOfDone) {
             fs::remove(entry.path());
     const RecompileRequest request = Sample.Request(0);
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages, Lines{NoPackageCompiledLine});
     EXPECT_TRUE(Host.Informations.empty());
@@ -329,7 +326,7 @@ TEST_P(RecompileRunLibraryPathLeftTest, LeavesTheLibraryPathAlone) {
     request.RecompileChartPack = request.RecompileExportPack = false;
     request.InstallPackages = GetParam().Install;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "(none)");
     EXPECT_FALSE(Contains(Log(), "Library path"));
@@ -348,7 +345,7 @@ TEST_F(RecompileRunTest, AnExitStatusAloneMakesThePackageFail) {
     RecompileRequest request = Sample.Request(0);
     request.RecompileChartPack = request.RecompileExportPack = false;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     ASSERT_GE(Host.Messages.size(), 2u);
     EXPECT_EQ(Host.Messages[0], "delphi18 error: the compile ended with exit status 3");
@@ -362,7 +359,7 @@ TEST_F(RecompileRunTest, WarningsOnlyAreShownAsHintsOfACompiledPackage) {
     request.RecompileChartPack = request.RecompileExportPack = false;
     request.InstallPackages = false;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     ASSERT_EQ(Host.Messages.size(), 7u);
     EXPECT_TRUE(Host.Messages[0].starts_with("delphi18 hint: "));
@@ -381,8 +378,10 @@ TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunAfterTheHeader) {
     request.UseTabrix = true; // its box is empty too, but only the first one counts
     const std::string includeBefore = Sample.Read("lib\\Source\\pvx.inc");
 
-    RunRecompile(request, Host);
+    const TRunOutcome outcome = RunRecompile(request, Host);
 
+    EXPECT_EQ(outcome.End, TRunEnd::StoppedAtFolderBox);
+    EXPECT_TRUE(outcome.StoppedBeforeChange);
     EXPECT_EQ(Host.Errors, Lines{"Please fill in the TeeChart path"});
     EXPECT_EQ(Host.FocusedBox, FolderBox::TeeChart);
     EXPECT_TRUE(Host.Messages.empty());
@@ -399,7 +398,7 @@ TEST_F(RecompileRunTest, AMissingLanguageFolderEndsTheRunAfterTheHeader) {
     RecompileRequest request = Sample.Request(0);
     request.Language = "Klingon";
 
-    EXPECT_THROW(RunRecompile(request, Host), EFileError);
+    EXPECT_THROW(std::rethrow_exception(FailedRun(request, Host).Error), EFileError);
 
     EXPECT_TRUE(Log().ends_with("  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
     EXPECT_TRUE(Host.Messages.empty());
@@ -430,7 +429,7 @@ TEST_P(RecompileRunLanguageTest, TheLanguageFolderNameIsPlainText) {
     request.Language = folder;
     request.RecompileChartPack = request.RecompileExportPack = false;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages.front(), "FMXpvxd18.dpk compiled");
     EXPECT_EQ(Sample.Read("lib\\LibD18\\pvxStrs.pas"), unit + "{ " + folder + " }\r\n");
@@ -467,7 +466,7 @@ TEST_P(RecompileRunHeaderTest, ListsTheChosenSettings) {
     request.UseMacrolet = c.Macrolet;
     request.MacroletPath = "  ";
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     const std::string log = Log();
     const std::size_t settings = log.find("Settings:\r\n");
@@ -529,7 +528,7 @@ TEST_P(RecompileRunCommandTest, TheBatchFileCallsTheCompilerWithTheseOptions) {
     request.TeePath = c.TeePath;
     request.MacroletPath = c.MacroletPath;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     const std::string command = " Execute: cd /d \"" + request.WorkDir + "LibD18\\\"\r\n\"" +
                                 request.SysProps.RootDir + "\\Bin\\dcc32.exe\" FMXpvxd18.dpk" +
@@ -568,12 +567,9 @@ class RecompileRunUnsafeTest : public RecompileRunTest,
 TEST_P(RecompileRunUnsafeTest, EndsTheRunNamingTheSettingBeforeAnythingRuns) {
     RecompileRequest request = Sample.Request(0);
     GetParam().Spoil(request);
-    try {
-        RunRecompile(request, Host);
-        FAIL() << "the run went on";
-    } catch (const Exception& error) {
-        EXPECT_TRUE(Contains(error.Message(), GetParam().Setting)) << error.Message();
-    }
+    const TRunOutcome outcome = FailedRun(request, Host);
+    EXPECT_TRUE(Contains(outcome.StopMessage, GetParam().Setting)) << outcome.StopMessage;
+    EXPECT_TRUE(outcome.StoppedBeforeChange);
     EXPECT_FALSE(Sample.Exists("lib\\LibD18"));
     EXPECT_FALSE(Sample.Exists("lib\\recompile.log"));
     EXPECT_TRUE(Host.BusyChanges.empty());
@@ -601,11 +597,7 @@ class ReenteringHost : public RecordingHost {
         RecordingHost::SetBusy(on);
         if (!on)
             return;
-        try {
-            RunRecompile(*Request, *this);
-        } catch (const Exception& error) {
-            SecondRunError = error.Message();
-        }
+        SecondRunError = RunRecompile(*Request, *this).StopMessage;
     }
 };
 
@@ -615,11 +607,11 @@ TEST_F(RecompileRunTest, ASecondRunCannotStartWhileOneIsUnderWay) {
     ReenteringHost host;
     host.Request = &request;
 
-    RunRecompile(request, host);
+    RunWithoutError(request, host);
 
     EXPECT_TRUE(Contains(host.SecondRunError, "already running")) << host.SecondRunError;
     EXPECT_EQ(host.Messages, Lines{"Done"});
-    RunRecompile(request, Host); // and a run after it starts as usual
+    RunWithoutError(request, Host); // and a run after it starts as usual
     EXPECT_EQ(Host.Messages, Lines{"Done"});
 }
 

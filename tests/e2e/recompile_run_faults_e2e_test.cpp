@@ -46,7 +46,7 @@ TEST_P(RecompileRunFullFolderTest, KeepsTheOldPackageAndReportsItNotDelivered) {
     WriteFileBytes(target, good);
     disk.Fill();
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     // The reason is the system's: the temporary file could not be created or written.
     ExpectNotDelivered(Host.Messages, target, "Cannot ");
@@ -97,7 +97,7 @@ TEST_P(RecompileRunMissingFolderTest, SaysSoAndCountsThePackageNotDelivered) {
     if (GetParam().PlatformIndex == 0)
         request.SystemDir = folder;
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     ExpectNotDelivered(Host.Messages, folder + "\\FMXpvxd18.bpl",
                        "the folder " + DisplayPath(folder) + " does not exist");
@@ -129,20 +129,15 @@ TEST_F(RecompileRunTest, ARunOfTheSameInstallationElsewhereRefusesThisOneUntilIt
     std::unique_ptr<BackgroundProgram> other = HoldInstallation(Sample);
     ASSERT_TRUE(Sample.Exists("holding.txt"));
 
-    try {
-        RunRecompile(request, Host);
-        FAIL() << "the run went on";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "Another recompile is running in " +
-                                       DisplayPath(Sample / "lib") + " (process " +
-                                       std::to_string(other->Id()) + ")");
-    }
+    EXPECT_EQ(FailedRun(request, Host).StopMessage, "Another recompile is running in " +
+                                                        DisplayPath(Sample / "lib") + " (process " +
+                                                        std::to_string(other->Id()) + ")");
     untouched.Expect();
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_TRUE(Host.BusyChanges.empty());
 
     other.reset(); // killed: the system releases its lock
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
 

@@ -67,6 +67,23 @@ inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Runs and returns the outcome of a run that an error ended; a run that
+// ended otherwise fails the test.
+inline TRunOutcome FailedRun(const RecompileRequest& request, RecompileHost& host) {
+    TRunOutcome outcome = RunRecompile(request, host);
+    EXPECT_EQ(outcome.End, TRunEnd::Failed) << "the run went on";
+    EXPECT_TRUE(outcome.Error);
+    return outcome;
+}
+
+// Runs; a run that an error ended fails the test, as the error did when it
+// passed out of the run.
+inline TRunOutcome RunWithoutError(const RecompileRequest& request, RecompileHost& host) {
+    TRunOutcome outcome = RunRecompile(request, host);
+    EXPECT_FALSE(outcome.Error) << "the run ended with an error: " << outcome.StopMessage;
+    return outcome;
+}
+
 class RecompileRunTest : public testing::Test {
   protected:
     SampleCopy Sample;

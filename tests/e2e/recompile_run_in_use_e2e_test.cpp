@@ -2,7 +2,7 @@
 // the run must refuse before it changes anything, and a roll-back that meets
 // one must keep what it could not restore. Only Windows locks files.
 
-#include "engine/run_journal.h"
+#include "engine/ide_changes.h"
 #include "tests/e2e/recompile_run_fixture.h"
 #include "tests/support/eventually.h"
 #include "util/running_programs.h"
@@ -31,15 +31,10 @@ TEST_P(RecompileRunHeldPackageTest, EndsTheRunBeforeAnythingChanges) {
     {
         const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
         ASSERT_TRUE(HeldSoon(held));
-        try {
-            RunRecompile(request, Host);
-            FAIL() << "the run went on";
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), DisplayPath(held) +
-                                           " is in use by a running program; close the "
-                                           "programs that use Vantrel runtime packages and "
-                                           "start again.");
-        }
+        EXPECT_EQ(FailedRun(request, Host).StopMessage,
+                  DisplayPath(held) + " is in use by a running program; close the "
+                                      "programs that use Vantrel runtime packages and "
+                                      "start again.");
     } // the holder ends: the file can be read again
     untouched.Expect();
     EXPECT_TRUE(Host.Messages.empty());
@@ -58,17 +53,15 @@ TEST_F(RecompileRunTest, ARollBackThatCannotRestoreAHeldFileKeepsTheJournalForTh
     const std::string held = (Sample / "sys") + "\\FMXpvxd18.bpl";
     const std::string added = (Sample / "sys") + "\\FMXpvxcd18.bpl";
     Sample.Write("sys\\FMXpvxd18.bpl", "the installed runtime package");
+    Sample.Write("failed.bpl", "a package of the failed run");
     {
-        TRunJournal journal(request.WorkDir);
-        const TJournalScope scope(journal);
-        for (const std::string& target : {held, added}) {
-            RecordFileBeforeChange(target);
-            ReplaceFileBytes(target, "a package of the failed run");
-        }
+        TIdeChanges changes(request.WorkDir);
+        for (const std::string& target : {held, added})
+            changes.CopyFile(Sample / "failed.bpl", target);
         const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
         ASSERT_TRUE(HeldSoon(held));
         try {
-            journal.RollBack();
+            changes.RollBack();
             FAIL() << "the roll-back passed over a held file";
         } catch (const Exception& error) {
             EXPECT_TRUE(Contains(error.Message(), "\"" + held + "\"")) << error.Message();

@@ -2,7 +2,7 @@
 // an error ends, leaves the IDE's packages and registry values as it found
 // them; one that compiles them all keeps its changes and no journal.
 
-#include "engine/run_journal.h"
+#include "engine/ide_changes.h"
 #include "tests/e2e/recompile_run_fixture.h"
 
 namespace {
@@ -25,7 +25,7 @@ TEST_F(RecompileRunJournalTest, AFirstRunWhoseDesignTimePackageFailsLeavesNothin
     const RecompileRequest request = MainPackRequest();
     const IdeState before = State(request);
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(State(request), before);
     EXPECT_TRUE(before.Files.empty());
@@ -44,7 +44,7 @@ TEST_F(RecompileRunJournalTest, AFirstRunWhoseDesignTimePackageFailsLeavesNothin
 
 TEST_F(RecompileRunJournalTest, ASecondRunThatFailsLeavesTheFirstRunsStateByteForByte) {
     RecompileRequest request = MainPackRequest();
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
     ASSERT_EQ(Host.Messages.back(), "Done");
     EXPECT_TRUE(JournalFiles(Sample).empty()); // a successful run: no journal, no backup
     const IdeState first = State(request);
@@ -54,7 +54,7 @@ TEST_F(RecompileRunJournalTest, ASecondRunThatFailsLeavesTheFirstRunsStateByteFo
     request.TeeName = "TeeChart2019";
     AddToSource("dclFMXpvxd18.dpk", DesignTimeError);
     RecordingHost second;
-    RunRecompile(request, second);
+    RunWithoutError(request, second);
 
     EXPECT_EQ(State(request), first);
     EXPECT_TRUE(Contains(second.Messages.end()[-2], " (3 files, 0 registry values)"))
@@ -73,7 +73,7 @@ TEST_F(RecompileRunJournalTest, AFailingSecondGroupRestoresKnownPackagesAndTheLi
     AddToSource("ChartPack\\dclFMXpvxcd18.dpk", DesignTimeError);
     const IdeState before = State(request);
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_TRUE(std::ranges::find(Host.Messages, InstalledLine("dclFMXpvxd18.bpl",
                                                                "Vantrel FMX")) !=
@@ -102,7 +102,7 @@ TEST_F(RecompileRunJournalTest, ADeliveryThatFailsAfterOthersRestoresThem) {
     Sample.Write("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl", "the installed runtime package");
     const IdeState before = State(request);
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(State(request), before);
     ASSERT_GE(Host.Messages.size(), 2u);
@@ -121,16 +121,14 @@ TEST_F(RecompileRunJournalTest, TheNextStartRollsBackAStoppedRun) {
     Sample.Write("sys\\FMXpvxd18.bpl", "the installed runtime package");
     PutKnownPackage(request.SysProps.KnownPackagesKey, "C:\\Old\\dclFMXpvxd18.bpl", "Vantrel FMX");
     const IdeState before = State(request);
+    Sample.Write("stopped.bpl", "a package of the stopped run");
     {
-        TRunJournal journal(request.WorkDir);
-        const TJournalScope scope(journal);
+        TIdeChanges changes(request.WorkDir);
         for (const std::string& target :
-             {(Sample / "sys") + "\\FMXpvxd18.bpl", (Sample / "sys") + "\\FMXpvxcd18.bpl"}) {
-            RecordFileBeforeChange(target);
-            ReplaceFileBytes(target, "a package of the stopped run");
-        }
-        DeleteIdeValue(request.SysProps.KnownPackagesKey, "C:\\Old\\dclFMXpvxd18.bpl");
-        WriteIdeString(request.SysProps.LibraryKey, "Search Path", "C:\\Stopped");
+             {(Sample / "sys") + "\\FMXpvxd18.bpl", (Sample / "sys") + "\\FMXpvxcd18.bpl"})
+            changes.CopyFile(Sample / "stopped.bpl", target);
+        changes.DeleteValue(request.SysProps.KnownPackagesKey, "C:\\Old\\dclFMXpvxd18.bpl");
+        changes.WriteString(request.SysProps.LibraryKey, "Search Path", "C:\\Stopped");
     } // neither committed nor rolled back
     ASSERT_NE(State(request), before);
     EXPECT_EQ(JournalFiles(Sample).size(), 2u); // the journal and one backup
@@ -152,7 +150,7 @@ TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) 
               "The previous run was stopped; restored the IDE's packages as they were before it "
               "(0 files, 0 registry values)");
     EXPECT_TRUE(JournalFiles(Sample).empty());
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
 
@@ -184,7 +182,7 @@ TEST_P(RecompileRunUnreadableJournalTest, IsNamedAndLeftAlone) {
     EXPECT_EQ(Sample.Read("lib\\recompile.journal"), GetParam().Text);
     EXPECT_EQ(Sample.Read("lib\\recompile.journal.1"), "a backup");
     // Nor does a run start over it.
-    EXPECT_THROW(RunRecompile(Sample.Request(0), Host), Exception);
+    FailedRun(Sample.Request(0), Host);
     EXPECT_EQ(Sample.Read("lib\\recompile.journal"), GetParam().Text);
 }
 

@@ -49,7 +49,7 @@ TEST_F(FlorenceRunTest, X32RegistersInTheIdesListFromTheStudioBplFolder) {
     const RecompileRequest request = Sample.Request(Florence, Platform::X32);
     const std::string bplDir = Studio("Bpl");
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages, RegisteredRun(bplDir, request));
     EXPECT_EQ(KnownPackages(KnownPackagesX32Key()), Registered(bplDir));
@@ -67,7 +67,7 @@ TEST_F(FlorenceRunTest, X64BuildsTheDesignTimePackagesForThe64BitIdeAndRegisters
     const RecompileRequest request = Sample.Request(Florence, Platform::X64);
     const std::string bplDir = Studio("Bpl\\Win64");
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages, RegisteredRun(bplDir, request));
     EXPECT_EQ(KnownPackages(KnownPackagesX64Key()), Registered(bplDir));
@@ -103,7 +103,7 @@ TEST_F(FlorenceRunTest, TheIdesPackageFoldersWithTheirMacrosTakeThePlaceOfTheDef
              "$(BDSCOMMONDIR)\\Dcp\\$(Platform)");
     const std::string bplDir = Sample / "shared\\Bpl\\Win64";
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages[3], InstalledLine(bplDir + "\\dclFMXpvxd37.bpl", "Vantrel FMX"));
     EXPECT_EQ(KnownPackages(KnownPackagesX64Key()),
@@ -125,7 +125,7 @@ TEST_F(FlorenceRunTest, AnUnknownMacroLeavesTheDefaultAndTheLogSaysWhy) {
     request.RecompileChartPack = request.RecompileExportPack = false;
     PutValue(request.SysProps.LibraryKey, "Package DPL Output", "$(VANTREL_NO_SUCH_VARIABLE)\\Bpl");
 
-    RunRecompile(request, Host);
+    RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages[3], InstalledLine(Studio("Bpl\\dclFMXpvxd37.bpl"), "Vantrel FMX"));
     const std::string log = Log();
@@ -141,15 +141,11 @@ TEST_F(FlorenceRunTest, TheRunning64BitIdeRefusesTheRun) {
     const RecompileRequest request = Sample.Request(Florence, Platform::X64);
     const BackgroundProgram ide(Sample.Path("ide/Bin64/bds.exe").string(), {});
 
-    try {
-        RunRecompile(request, Host);
-        FAIL() << "the run went on";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "Close Embarcadero RAD Studio 13 Florence (bds.exe, process " +
-                                       std::to_string(ide.Id()) +
-                                       ") before recompiling: the IDE keeps the library's "
-                                       "packages loaded.");
-    }
+    EXPECT_EQ(FailedRun(request, Host).StopMessage,
+              "Close Embarcadero RAD Studio 13 Florence (bds.exe, process " +
+                  std::to_string(ide.Id()) +
+                  ") before recompiling: the IDE keeps the library's "
+                  "packages loaded.");
     EXPECT_FALSE(Sample.Exists("lib\\LibD37"));
 }
 
@@ -158,7 +154,7 @@ TEST(SydneyRunTest, X64WithoutA64BitIdeLeavesTheDesignTimePackagesOut) {
     RecordingHost host;
     const RecompileRequest request = sample.Request(Sydney, Platform::X64);
 
-    RunRecompile(request, host);
+    RunWithoutError(request, host);
 
     EXPECT_EQ(host.Messages,
               (Lines{"FMXpvxd27.dpk compiled", "", "FMXpvxcd27.dpk compiled", "",

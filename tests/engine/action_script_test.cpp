@@ -1,5 +1,5 @@
 #include "engine/library_switches.h"
-#include "engine/recompile_run.h"
+#include "engine/run_plan.h"
 
 #include <gtest/gtest.h>
 #include <string>

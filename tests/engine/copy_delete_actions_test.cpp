@@ -1,5 +1,5 @@
 #include "engine/copy_delete_actions.h"
-#include "engine/recompile_run.h"
+#include "engine/run_plan.h"
 #include "tests/support/temp_folder.h"
 #include "util/fs.h"
 
@@ -32,7 +32,6 @@ Action(const std::vector<std::pair<std::string, std::string>>& attributes) {
 class FileActionTest : public testing::Test {
   protected:
     FileActionTest() {
-        Request.WorkDir = Dir.WorkDir();
         Dir.MakeFolder("src/sub");
         Dir.Write("src/sub/inner.pas", "inner");
         for (const std::string& name : SourceFiles)
@@ -57,8 +56,17 @@ class FileActionTest : public testing::Test {
                DisplayPath(Dir.WorkDir() + to) + "\r\n";
     }
 
+    // The action as the script's step of that kind.
+    void Copy(std::unique_ptr<TtbxXMLItem> action) const {
+        action->SetAttr("name", "copy");
+        CopyAction(std::get<TCopyStep>(*StepOf(*action)), Dir.WorkDir());
+    }
+    void Delete(std::unique_ptr<TtbxXMLItem> action) const {
+        action->SetAttr("name", "delete");
+        DeleteAction(std::get<TDeleteStep>(*StepOf(*action)), Dir.WorkDir());
+    }
+
     TempFolder Dir;
-    RecompileRequest Request;
 };
 
 struct FileSetCase {
@@ -89,7 +97,7 @@ std::string CaseName(const testing::TestParamInfo<FileSetCase>& info) {
 class CopyActionTest : public FileActionTest, public testing::WithParamInterface<FileSetCase> {};
 
 TEST_P(CopyActionTest, CopiesTheChosenFilesAndLeavesTheSourceAsItWas) {
-    CopyAction(*FileSetAction("copy", GetParam()), Request);
+    Copy(FileSetAction("copy", GetParam()));
     EXPECT_EQ(FilesIn("dst"), GetParam().Expected);
     EXPECT_EQ(FilesIn("src"), SourceFiles);
     EXPECT_FALSE(Dir.Exists("dst/sub"));
@@ -138,30 +146,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileActionTest, CopyReplacesSameNamedFilesAndKeepsTheTargetsOthers) {
     Dir.Write("dst/a.pas", "old");
     Dir.Write("dst/keep.bak", "backup in the target");
-    CopyAction(*Action({{"name", "copy"},
-                        {"from", "src\\"},
-                        {"to", "dst\\"},
-                        {"kind", "selected"},
-                        {"files", "a.pas"},
-                        {"delbackup", "yes"}}),
-               Request);
+    Copy(Action({{"name", "copy"},
+                 {"from", "src\\"},
+                 {"to", "dst\\"},
+                 {"kind", "selected"},
+                 {"files", "a.pas"},
+                 {"delbackup", "yes"}}));
     EXPECT_EQ(Dir.Read("dst/a.pas"), "content of a.pas");
     EXPECT_EQ(Dir.Read("dst/keep.bak"), "backup in the target");
 }
 
 TEST_F(FileActionTest, CopyFromAFolderWithoutTrailingBackslashOrInOtherLetterCase) {
-    CopyAction(*Action({{"name", "copy"},
-                        {"from", "SRC"},
-                        {"to", "Dst\\"},
-                        {"kind", "selected"},
-                        {"files", "c.dcu"}}),
-               Request);
+    Copy(Action({{"name", "copy"},
+                 {"from", "SRC"},
+                 {"to", "Dst\\"},
+                 {"kind", "selected"},
+                 {"files", "c.dcu"}}));
     EXPECT_EQ(FilesIn("dst"), Names{"c.dcu"});
 }
 
 TEST_F(FileActionTest, CopyWithAMissingFolderCopiesNothingCreatesNothingAndIsLogged) {
-    CopyAction(*Action({{"from", "missing\\"}, {"to", "dst\\"}, {"kind", "all"}}), Request);
-    CopyAction(*Action({{"from", "src\\"}, {"to", "nowhere\\"}, {"kind", "all"}}), Request);
+    Copy(Action({{"from", "missing\\"}, {"to", "dst\\"}, {"kind", "all"}}));
+    Copy(Action({{"from", "src\\"}, {"to", "nowhere\\"}, {"kind", "all"}}));
     EXPECT_EQ(FilesIn("dst"), Names{});
     EXPECT_FALSE(Dir.Exists("nowhere"));
     EXPECT_EQ(Log(), CopyLine("missing\\", "dst\\") + CopyLine("src\\", "nowhere\\"));
@@ -170,7 +176,7 @@ TEST_F(FileActionTest, CopyWithAMissingFolderCopiesNothingCreatesNothingAndIsLog
 class DeleteActionTest : public FileActionTest, public testing::WithParamInterface<FileSetCase> {};
 
 TEST_P(DeleteActionTest, DeletesTheChosenFilesWithoutALogLine) {
-    DeleteAction(*FileSetAction("delete", GetParam()), Request);
+    Delete(FileSetAction("delete", GetParam()));
     EXPECT_EQ(FilesIn("src"), GetParam().Expected);
     EXPECT_TRUE(Dir.Exists("src/sub/inner.pas"));
     EXPECT_FALSE(Dir.Exists("recompile.log"));
@@ -215,25 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 TEST_F(FileActionTest, DeleteInAMissingFolderDoesNothing) {
-    EXPECT_NO_THROW(DeleteAction(
-        *Action({{"name", "delete"}, {"from", "missing\\"}, {"kind", "all"}, {"delbackup", "yes"}}),
-        Request));
+    EXPECT_NO_THROW(Delete(Action(
+        {{"name", "delete"}, {"from", "missing\\"}, {"kind", "all"}, {"delbackup", "yes"}})));
     EXPECT_FALSE(Dir.Exists("missing"));
-}
-
-TEST_F(FileActionTest, RunHandlersBindCopyAndDeleteToTheRequestAndTakeTheCompileAction) {
-    std::vector<std::string> compiled;
-    const ActionHandlers handlers =
-        RunActionHandlers(Request, [&compiled](const TtbxXMLItem& action) {
-            compiled.push_back(action.GetAttr("file"));
-        });
-    handlers.Copy(
-        *Action({{"from", "src\\"}, {"to", "dst\\"}, {"kind", "selected"}, {"files", "a.pas"}}));
-    handlers.Delete(*Action({{"from", "src\\"}, {"kind", "selected"}, {"files", "h.cfg"}}));
-    handlers.Compile(*Action({{"file", "LibD18\\FMXpvxd18.dpk"}}));
-    EXPECT_EQ(FilesIn("dst"), Names{"a.pas"});
-    EXPECT_FALSE(Dir.Exists("src/h.cfg"));
-    EXPECT_EQ(compiled, Names{"LibD18\\FMXpvxd18.dpk"});
 }
 
 } // namespace

@@ -41,13 +41,17 @@ TEST_P(LibraryPathTest, AddsTheFolderOnceAndKeepsEveryOtherEntryAsItWas) {
     if (c.Before)
         Put(*c.Before);
 
-    const std::string line = AddToLibraryPath(Dir.WorkDir(), Key, Folder);
+    TIdeChanges changes(Dir.WorkDir());
+    const std::string line = AddToLibraryPath(Dir.WorkDir(), Key, Folder, changes);
 
     const std::string expectedLine =
         (c.Added ? "Library path: added " : "Library path: already holds ") + DisplayPath(Folder);
     EXPECT_EQ(line, expectedLine);
     EXPECT_EQ(SearchPath(), c.After);
     EXPECT_EQ(Dir.Read("recompile.log"), expectedLine + "\r\n");
+    // The change went through the run's journal: undone, the value is as before.
+    changes.RollBack();
+    EXPECT_EQ(SearchPath(), c.Before ? *c.Before : "");
 }
 
 const std::string Macros = "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports";
@@ -78,7 +82,8 @@ TEST(LibraryPathOtherTypeTest, LeavesAValueOfAnotherTypeAloneAndSaysSo) {
         registry.WriteDword("Search Path", 7);
     }
 
-    const std::string line = AddToLibraryPath(dir.WorkDir(), key, Folder);
+    TIdeChanges changes(dir.WorkDir());
+    const std::string line = AddToLibraryPath(dir.WorkDir(), key, Folder, changes);
 
     EXPECT_EQ(line, "Library path: not changed, the value \"Search Path\" of HKEY_CURRENT_USER\\" +
                         key + " is not a plain string");

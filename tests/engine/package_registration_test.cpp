@@ -16,6 +16,7 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 class PackageRegistrationTest : public testing::Test {
   protected:
     TempFolder Dir;
+    TIdeChanges Changes{Dir.WorkDir()};
     const std::string Key = "Software\\Vantrel FMX tests\\" +
                             std::to_string(std::random_device()()) + "\\Known Packages";
 
@@ -33,7 +34,7 @@ class PackageRegistrationTest : public testing::Test {
         return values;
     }
     std::string Register(const std::string& path, const std::string& description) {
-        return RegisterPackage(Dir.WorkDir(), Key, path, description);
+        return RegisterPackage(Dir.WorkDir(), Key, path, description, Changes);
     }
 };
 
@@ -42,6 +43,8 @@ TEST_F(PackageRegistrationTest, ReplacesEntriesOfTheSameFileNameInAnyFolderAndCa
     Put("DCLFMXPVXD18.BPL", "bare name in capitals");
     Put("E:\\Kept\\dclFMXpvxd18.bpl", ""); // no description: not recognised
     Put("C:\\Other\\dclOther.bpl", "another package");
+    Values before = Entries();
+    std::sort(before.begin(), before.end());
 
     const std::string package = "C:\\IDE\\Bpl\\dclFMXpvxd18.bpl";
     const std::string line = Register(package, "Vantrel FMX");
@@ -62,6 +65,12 @@ TEST_F(PackageRegistrationTest, ReplacesEntriesOfTheSameFileNameInAnyFolderAndCa
     EXPECT_EQ(log.find("Kept"), std::string::npos);
     EXPECT_TRUE(log.ends_with(" installed " + DisplayPath(package) + "\r\n\r\n"));
     EXPECT_TRUE(log.starts_with("\r\nAKnowPack: "));
+
+    // Every change went through the run's journal: undone, the list is as before.
+    Changes.RollBack();
+    entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, before);
 }
 
 TEST_F(PackageRegistrationTest, CreatesAMissingKeyAndLeavesOneEntryWhenRepeated) {

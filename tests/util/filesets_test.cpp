@@ -30,29 +30,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitStringTest,
                                          SplitCase{" a", {"", "a"}}, SplitCase{"", {}},
                                          SplitCase{"*.*", {"*.*"}}));
 
-struct DelimiterCase {
-    const char* Path;
-    const char* Expected;
-};
-
-class AddPathDelimiterTest : public testing::TestWithParam<DelimiterCase> {};
-
-TEST_P(AddPathDelimiterTest, EndsInOneDelimiter) {
-    EXPECT_EQ(AddPathDelimiter(GetParam().Path), GetParam().Expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, AddPathDelimiterTest,
-                         testing::Values(DelimiterCase{"", ""}, DelimiterCase{"C:", "C:"},
-                                         DelimiterCase{"C:\\lib\\", "C:\\lib\\"},
-                                         DelimiterCase{"C:\\lib", "C:\\lib\\"},
-                                         DelimiterCase{"d", "d:\\"}, DelimiterCase{"7", "7\\"},
-                                         DelimiterCase{"ab", "ab\\"}));
-
-TEST(FolderTest, LoneDriveLetterIsTheDrivesRoot) {
-    EXPECT_EQ(AddPathDelimiter("C") + "name.bpl", "C:\\name.bpl");
-    EXPECT_TRUE(IsDirectory(AddPathDelimiter("C")));
-}
-
 TEST(FolderTest, SystemFolderHasNoTrailingDelimiter) {
     const std::string folder = GetSystemFolder();
     ASSERT_FALSE(folder.empty());

@@ -418,6 +418,23 @@ TEST_F(RegistryFileTest, ABatchWritesTheStoreOnceOnCommit) {
     EXPECT_THAT(ReadBinaryFile(UserFile), HasSubstr("\"after\"=\"x\""));
 }
 
+// The journal records a value's old type through GetDataType: inside a batch
+// it must see what the batch wrote, or a roll-back would delete the value.
+TEST_F(RegistryFileTest, InsideABatchEveryReadSeesTheBatchsChanges) {
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey("Software\\Batch", true));
+    registry.WriteString("old", "kept");
+    TRegistryBatch batch(TRootKey::CurrentUser);
+    registry.WriteString("path", "C:\\Lib");
+    registry.WriteDword("count", 3);
+    EXPECT_TRUE(registry.ValueExists("path"));
+    EXPECT_EQ(registry.GetDataType("path"), TRegistryDataType::String);
+    EXPECT_EQ(registry.GetDataType("count"), TRegistryDataType::Dword);
+    ASSERT_TRUE(registry.DeleteValue("old"));
+    EXPECT_EQ(registry.GetDataType("old"), TRegistryDataType::Missing);
+    EXPECT_FALSE(registry.ValueExists("old"));
+}
+
 struct DefaultFolderCase {
     const char* Xdg; // relative to the test folder, or an absolute text
     const char* Home;

@@ -1,3 +1,4 @@
+#include "util/errors.h"
 #include "util/path.h"
 #include "util/text.h"
 
@@ -63,6 +64,20 @@ TEST(FindByteBelow, FindsTheFirstBelowTheLimitInAnyGroupOfEight) {
     }
 }
 
+TEST(StrToInt, TakesAWholeDecimalNumberWithAnOptionalPlus) {
+    EXPECT_EQ(StrToInt("1251"), 1251);
+    EXPECT_EQ(StrToInt("+18"), 18);
+    EXPECT_EQ(StrToInt("-3"), -3);
+    for (const char* text : {"", "+", "18x", " 18", "0x12", "++1", "99999999999"}) {
+        try {
+            StrToInt(text);
+            ADD_FAILURE() << text;
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message(), "'" + std::string(text) + "' is not a valid integer value");
+        }
+    }
+}
+
 TEST(SplitLines, EndsLinesAtCrLfOrCrLf) {
     struct TCase {
         std::string Text;
@@ -84,41 +99,46 @@ TEST(SplitLines, JoinedWithCrLfAfterEachLine) {
     EXPECT_EQ(JoinLinesCrLf({}), "");
 }
 
-TEST(PathParts, SplitAtTheLastBackslashOrColon) {
+TEST(PathParts, NamesSplitAtTheLastBackslashOrColon) {
     struct Case {
-        std::string Path, Folder, Name, WithDcp;
+        std::string Path, Name, WithDcp;
     };
     for (const Case& c : std::vector<Case>{
-             {"C:\\Lib\\pvx.bpl", "C:\\Lib\\", "pvx.bpl", "C:\\Lib\\pvx.dcp"},
-             {"C:pvx", "C:", "pvx", "C:pvx.dcp"},
-             {"Lib.d\\pvx", "Lib.d\\", "pvx", "Lib.d\\pvx.dcp"},
-             {"a/b.x", "", "a/b.x", "a/b.dcp"}, // a slash is no delimiter here
-             {"pvx.tar.bpl", "", "pvx.tar.bpl", "pvx.tar.dcp"},
-             {"", "", "", ".dcp"},
+             {"C:\\Lib\\pvx.bpl", "pvx.bpl", "C:\\Lib\\pvx.dcp"},
+             {"C:pvx", "pvx", "C:pvx.dcp"},
+             {"Lib.d\\pvx", "pvx", "Lib.d\\pvx.dcp"},
+             {"a/b.x", "a/b.x", "a/b.dcp"}, // a slash is no delimiter here
+             {"pvx.tar.bpl", "pvx.tar.bpl", "pvx.tar.dcp"},
+             {"", "", ".dcp"},
          }) {
-        EXPECT_EQ(FolderPart(c.Path), c.Folder) << c.Path;
         EXPECT_EQ(NamePart(c.Path), c.Name) << c.Path;
         EXPECT_EQ(ChangeExtension(c.Path, ".dcp"), c.WithDcp) << c.Path;
     }
 }
 
-TEST(PathParts, AtAnyDelimiterSlashesCountToo) {
+TEST(PathParts, FoldersEndAtAnyDelimiterSlashesToo) {
     struct Case {
         std::string_view Path, Folder, Name;
     };
     for (const Case& c : std::vector<Case>{{"/tmp/x\\ru\\s.tbc", "/tmp/x\\ru\\", "s.tbc"},
+                                           {"C:\\Lib\\pvx.bpl", "C:\\Lib\\", "pvx.bpl"},
                                            {"/s.tbc", "/", "s.tbc"},
                                            {"C:s.tbc", "C:", "s.tbc"},
-                                           {"s.tbc", "", "s.tbc"}}) {
-        EXPECT_EQ(FolderPartAtAnyDelimiter(c.Path), c.Folder) << c.Path;
+                                           {"s.tbc", "", "s.tbc"},
+                                           {"", "", ""}}) {
+        EXPECT_EQ(FolderPart(c.Path), c.Folder) << c.Path;
         EXPECT_EQ(NamePartAtAnyDelimiter(c.Path), c.Name) << c.Path;
     }
 }
 
-TEST(PathParts, JoinAddsABackslashUnlessTheFolderEndsInADelimiter) {
+TEST(PathParts, JoinAddsABackslashUnlessTheFolderIsEmptyOrEndsInADelimiter) {
     EXPECT_EQ(JoinPath("C:\\Res", "a.tbc"), "C:\\Res\\a.tbc");
     EXPECT_EQ(JoinPath("C:\\", "a.tbc"), "C:\\a.tbc");
     EXPECT_EQ(JoinPath("/", "a.tbc"), "/a.tbc");
+    EXPECT_EQ(JoinPath("/tmp/lib", "a.tbc"), "/tmp/lib\\a.tbc");
+    EXPECT_EQ(JoinPath("C:", "a.tbc"), "C:a.tbc");
+    EXPECT_EQ(JoinPath("", "a.tbc"), "a.tbc");
+    EXPECT_EQ(JoinPath("C:\\Res", ""), "C:\\Res\\");
 }
 
 } // namespace

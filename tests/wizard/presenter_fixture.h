@@ -21,6 +21,13 @@
 inline constexpr int XE4 = 0, XE7 = 3, XE8 = 4;
 inline constexpr int x32 = 0, x64 = 1;
 
+// What a made-up run came to.
+inline TRunOutcome Ended(TRunEnd end) {
+    TRunOutcome outcome;
+    outcome.End = end;
+    return outcome;
+}
+
 class TFakeHost : public TRecordingHostOf<TWizardHost> {
   public:
     bool Shown = true;
@@ -53,7 +60,7 @@ class TMemorySettingsStore : public TSettingsStore {
             return false;
         Trw_CompilerProps read = stored->second;
         read.Compiler = slot.Compiler;
-        read.x64OS = slot.x64OS;
+        read.PlatformNumber = slot.PlatformNumber;
         slot = read;
         return true;
     }
@@ -105,6 +112,7 @@ class WizardPresenterFixture : public ::testing::Test {
         Create([this](const RecompileRequest& request, RecompileHost& host) {
             Runs.push_back(request);
             host.AddMessage("ran");
+            return Ended(TRunEnd::Completed);
         });
         Wizard->FormShow();
         return *Wizard;
@@ -114,8 +122,10 @@ class WizardPresenterFixture : public ::testing::Test {
     // error that ended it, or empty when none did.
     std::string UnattendedError() {
         Host.Shown = false;
-        TWizardPresenter& wizard = Create(
-            [this](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
+        TWizardPresenter& wizard = Create([this](const RecompileRequest& request, RecompileHost&) {
+            Runs.push_back(request);
+            return Ended(TRunEnd::Completed);
+        });
         try {
             RunUnattended(wizard, "English");
         } catch (const Exception& error) {
@@ -133,9 +143,9 @@ class WizardPresenterFixture : public ::testing::Test {
     // The user picks an IDE, then a platform: one change handling each.
     void Choose(int ide, int platform) {
         Wizard->CompilerCB.ItemIndex = ide;
-        Wizard->PVversionCBChange();
+        Wizard->ShowChosenSlot();
         Wizard->PlatformCB.ItemIndex = platform;
-        Wizard->PVversionCBChange();
+        Wizard->ShowChosenSlot();
     }
 
     void SelectTee(int index) {

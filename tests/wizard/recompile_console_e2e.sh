@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The native build's console front end on a laid-out sample installation:
 # usage, options, an unattended run on a first start, registry files that cannot be
-# read, a saved value of another type, a language that is not there, a package that does not compile (exit status 2), an error that ends the run
-# (exit status 1), a run killed and rolled back at the next start, and the saved
+# read, a saved value of another type, a language that is not there, a package
+# that does not compile (exit status 2), an error that ends the run (exit
+# status 1), an empty folder box (exit status 1), a run killed and rolled back at the next start, and the saved
 # settings left as they were; a first start that guesses 13 Florence on x64
 # with its 64-bit IDE.
 # Usage: recompile_console_e2e.sh BUILD_DIR SOURCE_DIR
@@ -229,6 +230,16 @@ run status English
 expect_eq "$status" 1 "status after an error"
 grep -q '^recompile: ' "$work/err.txt" || fail "no error on standard error"
 cmp -s "$work/before.reg" "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" || fail "settings changed"
+
+# A folder box that the saved choices need and that is empty (the TeeChart
+# add-on without its folder) ends the run before it compiles: status 1, as
+# other errors that end a run.
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vantrel FMX\\recompile]\r\n"Compiler"="Embarcadero RAD Studio XE4  (Delphi, C++)"\r\n"x64OS"=dword:00000000\r\n"TeeVer"="TeeChart9"\r\n"TeePath"=""\r\n' \
+  > "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg"
+run status English
+expect_eq "$status" 1 "status with the TeeChart folder box empty"
+expect_eq "$(cat "$work/err.txt")" "Error: Please fill in the TeeChart path" "error of the empty folder box"
+! grep -q ' compiled$' "$work/out.txt" || fail "a package was compiled: $(cat "$work/out.txt")"
 
 # 13 Florence with its 64-bit IDE, guessed from "LibD37x64" on a first start:
 # the design-time package is built for Win64 and registered in the 64-bit

@@ -6,31 +6,32 @@ namespace {
 
 struct TeeCase {
     int Index;
-    const char* Entry;
     bool UseTee;
     bool TeeAddOn;
     const char* TeeName;
+    const char* Stored;
 };
 
-class TeeChartFromEntryTest : public testing::TestWithParam<TeeCase> {};
+class TeeChartChoiceTest : public testing::TestWithParam<TeeCase> {};
 
-TEST_P(TeeChartFromEntryTest, GivesTheRunsTeeChartChoice) {
+TEST_P(TeeChartChoiceTest, GivesTheRunsChoiceAndTheStoredName) {
     const TeeCase& c = GetParam();
-    const TeeChartChoice choice = TeeChartFromEntry(c.Index, c.Entry);
+    const TeeChartChoice choice = TeeChartChoiceOf(c.Index);
     EXPECT_EQ(choice.UseTee, c.UseTee);
     EXPECT_EQ(choice.TeeAddOn, c.TeeAddOn);
     EXPECT_EQ(choice.TeeName, c.TeeName);
+    EXPECT_EQ(StoredTeeChart(c.Index), c.Stored);
+    if (*c.Stored) {
+        EXPECT_EQ(TeeChartIndexOfStored(c.Stored), c.Index);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ListEntries, TeeChartFromEntryTest,
-    testing::Values(TeeCase{0, "NotUse", false, false, ""},
-                    TeeCase{1, "TeeChartStd built-in", true, false, "TeeChartStd"},
-                    TeeCase{2, "TeeChart9 add-on", true, true, "TeeChart9"},
-                    TeeCase{3, "TeeChartStd9 add-on", true, true, "TeeChartStd9"},
-                    // No selection: TeeChart is on, but with no symbol.
-                    TeeCase{-1, "", true, false, ""},
-                    TeeCase{2, "TeeChart9 ADD-ON", true, true, "TeeChart9"},
-                    TeeCase{1, "TeeChartStd Built-In built-in", true, false, "TeeChartStd"}));
+INSTANTIATE_TEST_SUITE_P(ListEntries, TeeChartChoiceTest,
+                         testing::Values(TeeCase{0, false, false, "", "NotUse"},
+                                         TeeCase{1, true, false, "TeeChartStd", "TeeChartStd"},
+                                         TeeCase{2, true, true, "TeeChart9", "TeeChart9"},
+                                         TeeCase{3, true, true, "TeeChartStd9", "TeeChartStd9"},
+                                         // No selection: TeeChart is on, but with no symbol.
+                                         TeeCase{-1, true, false, "", ""}));
 
 } // namespace

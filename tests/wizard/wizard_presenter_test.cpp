@@ -27,7 +27,7 @@ class WizardPresenterTest : public WizardPresenterFixture {
                                         .mlUSE = false,
                                         .tbPath = "C:\\tabrix",
                                         .mlPath = "C:\\macrolet",
-                                        .x64OS = x64OS};
+                                        .PlatformNumber = x64OS};
     }
 };
 
@@ -150,7 +150,7 @@ TEST_F(WizardPresenterTest, LanguageAloneIsStoredOnlyByTheNextSwitch) {
     w.DebugCB.Checked = false;
     EXPECT_EQ(w.CompilerSlots[XE7][x32].Language, "");
     EXPECT_EQ(w.ActiveProps.Language, "");
-    w.PVversionCBChange(); // the edition list changed
+    w.ShowChosenSlot(); // the edition list changed
     EXPECT_EQ(w.CompilerSlots[XE7][x32].Language, "German");
     EXPECT_EQ(w.ActiveProps.Language, "German");
     EXPECT_EQ(w.LanguageCB.Text(), "German");
@@ -195,12 +195,12 @@ TEST_F(WizardPresenterTest, UnmatchedTextsLeaveTheirListsAsThePartsSay) {
 
     // A switch with no IDE selected keeps the window as it is.
     w.PlatformCB.ItemIndex = x64;
-    w.PVversionCBChange();
+    w.ShowChosenSlot();
     EXPECT_EQ(w.CompilerCB.ItemIndex, -1);
     EXPECT_EQ(w.tbPathE.Text, "C:\\tabrix");
     // Choosing an IDE then shows its slot.
     w.CompilerCB.ItemIndex = XE8;
-    w.PVversionCBChange();
+    w.ShowChosenSlot();
     EXPECT_EQ(w.PlatformCB.ItemIndex, x64);
     EXPECT_FALSE(w.tbUSE.Checked);
     // A run without an IDE selected is refused before it starts.
@@ -266,6 +266,7 @@ TEST_F(WizardPresenterTest, NoSecondRunAndNoCloseWhileARunWaits) {
         ++runs;
         canCloseDuringRun = Wizard->CanClose();
         Wizard->CompileBClick(); // clicked again while the run waits
+        return Ended(TRunEnd::Completed);
     });
     w.CompileBClick();
     EXPECT_EQ(runs, 1);
@@ -273,14 +274,20 @@ TEST_F(WizardPresenterTest, NoSecondRunAndNoCloseWhileARunWaits) {
     EXPECT_TRUE(w.CanClose());
 }
 
+// The run returns the error that ended it; the view shows it as any other.
 TEST_F(WizardPresenterTest, ARunThatFailsEndsAndTheNextOneStarts) {
     int runs = 0;
     TWizardPresenter& w = Create([&](const RecompileRequest&, RecompileHost&) {
         ++runs;
-        throw EFileError("Cannot write recompile.log");
+        TRunOutcome outcome;
+        EndWithError(outcome, std::make_exception_ptr(EFileError("Cannot write recompile.log")),
+                     false);
+        return outcome;
     });
     EXPECT_THROW(w.CompileBClick(), EFileError);
     EXPECT_FALSE(w.Running());
+    EXPECT_EQ(w.LastOutcome().End, TRunEnd::Failed);
+    EXPECT_EQ(w.LastOutcome().StopMessage, "Cannot write recompile.log");
     EXPECT_THROW(w.CompileBClick(), EFileError);
     EXPECT_EQ(runs, 2);
 }
@@ -316,6 +323,7 @@ struct UnattendedCase {
     const char* Argument;
     const char* Language; // selected for the run
     std::vector<std::string> RunLines;
+    TRunEnd End;
     TExitStatus Status;
 };
 
@@ -330,6 +338,7 @@ TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
         Runs.push_back(request);
         for (const std::string& line : GetParam().RunLines)
             host.AddMessage(line);
+        return Ended(GetParam().End);
     });
     EXPECT_EQ(RunUnattended(wizard, GetParam().Argument), GetParam().Status);
 
@@ -344,21 +353,30 @@ TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
     EXPECT_EQ(Memory.Writes, 0) << "nothing was saved";
 }
 
+// The status follows from how the run ended, whatever its lines say.
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UnattendedTest,
     ::testing::Values(
-        UnattendedCase{"english", "English", {"pvx.dpk compiled", "Done"}, ExitAllCompiled},
-        UnattendedCase{"GERMAN", "German", {}, ExitAllCompiled},
+        UnattendedCase{"english",
+                       "English",
+                       {"pvx.dpk compiled", "Done"},
+                       TRunEnd::Completed,
+                       ExitAllCompiled},
+        UnattendedCase{"GERMAN", "German", {"Done"}, TRunEnd::Completed, ExitAllCompiled},
+        UnattendedCase{"Klingon", "", {"Done"}, TRunEnd::Completed, ExitAllCompiled},
         UnattendedCase{"English",
                        "English",
                        {"pvx.dpk compiled", "pvxChart.dpk not compiled!", "Done"},
+                       TRunEnd::SomeFailed,
                        ExitSomeNotCompiled},
         UnattendedCase{"English",
                        "English",
-                       {"Cannot deliver C:\\Windows\\system32\\pvx.bpl: no space",
-                        "pvx.dpk not delivered!", "", "Done"},
+                       {NoPackageCompiledLine},
+                       TRunEnd::NothingCompiled,
                        ExitSomeNotCompiled},
-        UnattendedCase{"English", "English", {NoPackageCompiledLine}, ExitSomeNotCompiled}));
+        // An empty folder box ends the run before it compiles anything, as errors do.
+        UnattendedCase{"English", "English", {}, TRunEnd::StoppedAtFolderBox, ExitRunFailed},
+        UnattendedCase{"English", "English", {}, TRunEnd::Failed, ExitRunFailed}));
 
 // A misspelt language must not run with the resources an earlier run left.
 struct LanguageCase {
@@ -425,8 +443,10 @@ TEST_F(WizardPresenterTest, UnattendedSettingsThatCannotBeReadEndTheRunBeforeItS
 TEST_F(WizardPresenterTest, UnattendedRunOnAFirstStartUsesTheGuessAndTheDefaults) {
     Facts.Guess = {2, x64};
     Host.Shown = false;
-    TWizardPresenter& wizard =
-        Create([&](const RecompileRequest& request, RecompileHost&) { Runs.push_back(request); });
+    TWizardPresenter& wizard = Create([&](const RecompileRequest& request, RecompileHost&) {
+        Runs.push_back(request);
+        return Ended(TRunEnd::Completed);
+    });
     EXPECT_EQ(RunUnattended(wizard, "English"), ExitAllCompiled);
     ASSERT_EQ(Runs.size(), 1u);
     EXPECT_EQ(Runs[0].CompilerIndex, 2);

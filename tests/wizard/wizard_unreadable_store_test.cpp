@@ -25,7 +25,7 @@ TEST_F(WizardUnreadableStoreTest, IsReportedAtRestoreAndNotOverwrittenAtClose) {
     EXPECT_EQ(wizard.ActiveProps.Compiler, "");
 
     wizard.CompilerCB.ItemIndex = 4;
-    wizard.PVversionCBChange();
+    wizard.ShowChosenSlot();
     wizard.FormClose();
     EXPECT_EQ(ReadBinaryFile(store), damaged);
 }

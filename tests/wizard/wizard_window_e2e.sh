@@ -8,7 +8,8 @@
 # stopped run's journal and must leave the settings as they were, a language
 # that is not there, a saved setting of another type, a run terminated during
 # a compile and rolled back by the next start, and an error that ends an
-# unattended run started without a console (a box). The keyboard: Enter,
+# unattended run started without a console (a box), an empty folder box that
+# ends a run (exit status 1). The keyboard: Enter,
 # Esc, the first focus and Tab to the message pane. Screenshots of
 # both windows go to the build folder. Run it inside a virtual display, through
 # scripts/wine-session.
@@ -251,4 +252,12 @@ grep -qF "The previous run was stopped; restored the IDE's packages as they were
   "$lib/recompile.log" || fail "the start did not say it restored: $(cat "$lib/recompile.log")"
 expect_eq "$(cat "$sys32/FMXpvxd18.bpl")" 'an older build' "the runtime package after the stopped run"
 [ -z "$(find "$lib" -maxdepth 1 -name 'recompile.journal*')" ] || fail "the journal stayed"
+
+# --- an empty folder box that the saved choices need ends the run: exit status 1 ---
+wine_run reg add "$settings_key" /v Compiler /t REG_SZ /d "Embarcadero RAD Studio XE4  (Delphi, C++)" /f > /dev/null
+wine_run reg add "$settings_key" /v TeePath /t REG_SZ /d "" /f > /dev/null
+run_redirected status English
+expect_eq "$status" 1 "exit status after an empty folder box"
+grep -qF "Please fill in the TeeChart path" "$work/err.txt" ||
+  fail "folder box error: $(cat "$work/err.txt")"
 echo "PASS"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/run_journal.h"
+
+#include <string>
+
+// The one writer of the IDE's state during a run: the only way to replace or
+// remove a file in the IDE's folders (its BPL, DCP and system folders) and to
+// write or delete a value under the IDE's keys of HKEY_CURRENT_USER. Each
+// change is recorded in the run's journal, which it owns, before it is made,
+// so the run's changes stand or fall together. It is handed to the steps
+// that change the IDE.
+class TIdeChanges {
+  public:
+    // Raises Exception when a journal that a stopped run left is still in
+    // workDir: it must be rolled back first.
+    explicit TIdeChanges(const std::string& workDir);
+
+    // Replaces target whole with a copy of source (CopyFileWhole); the old
+    // file stays when the copy fails. Raises EFileError.
+    void CopyFile(const std::string& source, const std::string& target);
+    // Writes a string value, creating a missing key. Raises ERegistryError
+    // when the key cannot be created or the value written, and for an old
+    // value of a type a roll-back could not restore.
+    void WriteString(const std::string& key, const std::string& name, const std::string& data);
+    // False when the value could not be deleted.
+    bool DeleteValue(const std::string& key, const std::string& name);
+
+    // Whether the run has changed (or was about to change) anything of the IDE's.
+    bool Changed() const { return Journal.Recorded(); }
+    // The changes stand: the journal goes.
+    void Commit() { Journal.Commit(); }
+    // The changes are undone, as TRunJournal::RollBack.
+    TRestoredCount RollBack() { return Journal.RollBack(); }
+
+  private:
+    TRunJournal Journal;
+};

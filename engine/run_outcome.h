@@ -1,0 +1,71 @@
+#pragma once
+
+// What a run came to, as typed values: the programs decide their exit status
+// and the pane's ending from it, never from the pane's text.
+
+#include "engine/recompile_request.h"
+#include "engine/run_journal.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What became of one compile step. Skipped: its source is missing or the
+// platform rules the package out, so no compiler ran.
+enum class TCompileResult { Skipped, Compiled, NotCompiled, NotDelivered };
+
+struct TPackageResult {
+    std::string Source; // the package source's file name, e.g. "FMXpvxd18.dpk"
+    TCompileResult Result = TCompileResult::Skipped;
+    std::string Registered; // the path the IDE was given; empty when not registered
+};
+
+enum class TRunEnd {
+    Completed,          // every package compiled was delivered (or none was chosen)
+    SomeFailed,         // a package did not compile or was not delivered: rolled back
+    NothingCompiled,    // packages were chosen, but none of their sources was found
+    StoppedAtFolderBox, // a folder box that the choices need is empty
+    Failed,             // an error ended the run
+};
+
+struct TRunOutcome {
+    TRunEnd End = TRunEnd::Failed;
+    std::vector<TPackageResult> Packages; // the compile steps, in the order they ran
+    // The run ended (an error, an empty folder box) before it changed
+    // anything of the IDE's.
+    bool StoppedBeforeChange = false;
+    // The run's changes to the IDE were undone; Restored counts what was put back.
+    bool RolledBack = false;
+    TRestoredCount Restored;
+    // Why the run stopped: the error's message, or the folder box's request.
+    std::string StopMessage;
+    std::optional<FolderBox> EmptyFolderBox;
+    std::exception_ptr Error;  // the error that ended the run
+    std::string LibraryFolder; // where the run built the packages ("LibD<n>")
+
+    int Count(TCompileResult result) const;
+    // The packages a compiler ran for.
+    int Attempted() const {
+        return static_cast<int>(Packages.size()) - Count(TCompileResult::Skipped);
+    }
+    // The registrations the run made (and kept, unless it rolled back).
+    std::vector<std::string> Registrations() const;
+};
+
+// Marks the outcome as ended by the error; changed: whether the run had
+// changed anything of the IDE's by then.
+void EndWithError(TRunOutcome& outcome, std::exception_ptr error, bool changed);
+
+// The pane's last line, instead of "Done", when packages were chosen but the
+// compiler ran for none of them (every package source was missing).
+inline constexpr const char* NoPackageCompiledLine =
+    "No package compiled: none of the chosen packages' sources was found (see recompile.log)";
+
+// The end of a run in the window, after its package lines: the roll-back
+// line when one put anything back; then "Done" and, for a shown window, the
+// box that names the built library's folder when the run got through its
+// packages; NoPackageCompiledLine when it compiled none; an error box on the
+// empty folder box, which gets the focus. An error that ended the run is the
+// caller's to show.
+void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host);

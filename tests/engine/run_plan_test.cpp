@@ -1,0 +1,232 @@
+// The run's plan: the action script read into typed steps, and what a
+// request comes to on a machine made up in memory.
+
+#include "engine/run_plan.h"
+#include "util/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+void AddAction(TtbxXMLItem& group, const std::string& attrText,
+               const std::string& elementName = "action") {
+    TtbxXMLItem* action = group.Add();
+    action->Name = elementName;
+    action->AttrText = attrText;
+}
+
+// The step's kind and its folder or file; empty for no step.
+std::string KindOf(const std::optional<TRunStep>& step) {
+    if (!step)
+        return {};
+    if (const auto* copy = std::get_if<TCopyStep>(&*step))
+        return "copy:" + copy->From;
+    if (const auto* remove = std::get_if<TDeleteStep>(&*step))
+        return "delete:" + remove->From;
+    return "compile:" + std::get<TCompileStep>(*step).File;
+}
+
+struct NameCase {
+    const char* AttrText;
+    const char* Kind; // empty when the action is no step
+};
+
+class StepNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(StepNameTest, NameSelectsTheStepIgnoringLetterCase) {
+    TtbxXMLItem group;
+    AddAction(group, std::string(GetParam().AttrText) + R"( from="1" file="1")");
+    const std::string kind = GetParam().Kind;
+    EXPECT_EQ(KindOf(StepOf(*group.Items(0))), kind.empty() ? "" : kind + ":1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NameValues, StepNameTest,
+    testing::Values(NameCase{R"(name="copy")", "copy"}, NameCase{R"(name="Copy")", "copy"},
+                    NameCase{R"(name="COPY")", "copy"}, NameCase{R"(NAME="DeLeTe")", "delete"},
+                    NameCase{R"(name="Compile")", "compile"}, NameCase{R"(name="copy ")", ""},
+                    NameCase{R"(name=" copy")", ""}, NameCase{R"(name="move")", ""},
+                    NameCase{R"(name="")", ""}, NameCase{R"(kind="all")", ""}));
+
+TEST(GroupStepsTest, EveryChildCountsInOrderWhateverItsElementName) {
+    TtbxXMLItem group;
+    AddAction(group, R"(name="compile" file="1")");
+    AddAction(group, R"(name="copy" from="2")", "step");
+    AddAction(group, R"(name="skip" from="3")");
+    AddAction(group, R"(name="delete" from="4")", "action");
+    std::vector<std::string> kinds;
+    for (const TRunStep& step : GroupSteps(group))
+        kinds.push_back(KindOf(step));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"compile:1", "copy:2", "delete:4"}));
+}
+
+TEST(GroupStepsTest, AttributesBecomeTypedValues) {
+    TtbxXMLItem group;
+    AddAction(group, R"(name="copy" from="a\" to="b\" kind="AllExcept" files="*.bpl")"
+                     R"( delbackup="YES" delhppobj="no")");
+    AddAction(group, R"(name="delete" from="a\" kind="every")");
+    AddAction(group, R"(name="compile" file="LibD18\dclx.dpk" compiler="Delphi18")"
+                     R"( compilerver="18" bpltosysdir="yes" install="yes" description="X")"
+                     R"( x3264="x32")");
+    // The compile step's flags count as the script writes them, in lower case.
+    AddAction(group, R"(name="compile" file="x.dpk" bpltosysdir="YES" install="Yes")"
+                     R"( x3264="X64")");
+    const std::vector<TRunStep> steps = GroupSteps(group);
+    ASSERT_EQ(steps.size(), 4u);
+    const TCopyStep& copy = std::get<TCopyStep>(steps[0]);
+    EXPECT_EQ(copy.To, "b\\");
+    EXPECT_EQ(copy.Kind, TFileSetKind::AllExcept);
+    EXPECT_EQ(copy.Files, "*.bpl");
+    EXPECT_TRUE(copy.Backups);
+    EXPECT_FALSE(copy.HeadersAndObjects);
+    EXPECT_EQ(std::get<TDeleteStep>(steps[1]).Kind, TFileSetKind::Other);
+    const TCompileStep& design = std::get<TCompileStep>(steps[2]);
+    EXPECT_EQ(design.Compiler, "delphi18");
+    EXPECT_EQ(design.CompilerVersion, "18");
+    EXPECT_EQ(design.Builds, TStepPlatform::X32);
+    EXPECT_TRUE(design.ToSystemFolder && design.Install);
+    EXPECT_EQ(design.Description, "X");
+    const TCompileStep& other = std::get<TCompileStep>(steps[3]);
+    EXPECT_EQ(other.Builds, TStepPlatform::Any);
+    EXPECT_FALSE(other.ToSystemFolder || other.Install);
+}
+
+// --- Plans on a machine made up in memory ---
+
+// 13 Florence as the catalogue fills it, whose 64-bit edition may be
+// installed and whose own BPL folder setting may be set; nothing is read
+// from the disk or the registry.
+struct Machine {
+    bool X64IdeInstalled = false;
+    const char* DplOutput = nullptr;
+    std::vector<std::string> Looked; // every path the plan asked about
+
+    TIdeSettingsReader Reader() {
+        return {
+            .UserValue =
+                [this](const std::string&, const std::string& name) {
+                    if (name == "Package DPL Output" && DplOutput)
+                        return TSettingValue{true, true, DplOutput};
+                    return TSettingValue{};
+                },
+            .Environment = [](const std::string&) { return std::optional<std::string>(); },
+            .FileExists =
+                [this](const std::string& path) {
+                    Looked.push_back(path);
+                    return X64IdeInstalled && path == "C:\\Studio\\bin64\\bds.exe";
+                },
+        };
+    }
+};
+
+RecompileRequest FlorenceRequest(Platform platform) {
+    RecompileRequest request;
+    request.WorkDir = "C:\\Vantrel\\";
+    request.CompilerVersion = 37;
+    request.LibDir = "LibD37";
+    request.TargetPlatform = platform;
+    request.SysProps.RootDir = "C:\\Studio";
+    request.SysProps.BplDir = "C:\\Docs\\Bpl";
+    request.SysProps.DcpDir = "C:\\Docs\\Dcp";
+    request.SysProps.LibraryKey = "Library";
+    request.SystemDir = "C:\\Windows\\System32";
+    request.Language = "English";
+    request.RecompileMainPack = true;
+    request.InstallPackages = true;
+    return request;
+}
+
+std::vector<std::string> CompiledFiles(const TRunPlan& plan, bool onlyBuilt) {
+    std::vector<std::string> files;
+    for (const TRunStep& step : plan.Steps)
+        if (const auto* compile = std::get_if<TCompileStep>(&step))
+            if (!onlyBuilt || plan.Builds(*compile))
+                files.push_back(compile->File);
+    return files;
+}
+
+struct PlanCase {
+    const char* Name;
+    Platform OnPlatform;
+    bool X64IdeInstalled;
+    const char* DplOutput; // the IDE's own BPL folder; nullptr: none
+    bool ServesX64Ide;
+    const char* Compiler;
+    const char* BplDir;
+    std::vector<std::string> Built; // the main pack's packages the run builds
+    const char* SystemFolderTarget;
+    bool RegistersDesignTime;
+};
+
+class RunPlanTest : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(RunPlanTest, FollowsFromTheRequestAndTheMachine) {
+    const PlanCase& c = GetParam();
+    Machine machine{c.X64IdeInstalled, c.DplOutput, {}};
+    const TRunPlan plan = MakeRunPlan(FlorenceRequest(c.OnPlatform), machine.Reader());
+
+    EXPECT_EQ(plan.ServesX64Ide(), c.ServesX64Ide);
+    EXPECT_EQ(plan.Compiler, c.Compiler);
+    EXPECT_EQ(plan.PackageFolders.Folders.BplDir, c.BplDir);
+    EXPECT_EQ(plan.PackageFolders.Folders.DcpDir, "C:\\Docs\\Dcp");
+    EXPECT_TRUE(plan.PackagesChosen);
+    EXPECT_EQ(CompiledFiles(plan, true), c.Built);
+    EXPECT_EQ(plan.SystemFolderTargets(), std::vector<std::string>{c.SystemFolderTarget});
+    const TCompileStep& design = std::get<TCompileStep>(plan.Steps.back());
+    ASSERT_TRUE(design.Install);
+    EXPECT_EQ(plan.Registers(design), c.RegistersDesignTime);
+    // The request stays as chosen; the plan looked at its machine alone.
+    EXPECT_EQ(plan.Choice.SysProps.BplDir, "C:\\Docs\\Bpl");
+    EXPECT_EQ(machine.Looked.size(), c.DplOutput ? 2u : 1u);
+}
+
+const std::vector<std::string> MainPack = {"LibD37\\FMXpvxd37.dpk", "LibD37\\dclFMXpvxd37.dpk"};
+const std::vector<std::string> RuntimeOnly = {"LibD37\\FMXpvxd37.dpk"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RunPlanTest,
+    testing::Values(PlanCase{"X32", Platform::X32, false, nullptr, false,
+                             "C:\\Studio\\Bin\\dcc32.exe", "C:\\Docs\\Bpl", MainPack,
+                             "C:\\Windows\\System32\\FMXpvxd37.bpl", true},
+                    PlanCase{"X32BesideA64BitIde", Platform::X32, true, nullptr, false,
+                             "C:\\Studio\\Bin\\dcc32.exe", "C:\\Docs\\Bpl", MainPack,
+                             "C:\\Windows\\System32\\FMXpvxd37.bpl", true},
+                    PlanCase{"X64Without64BitIde", Platform::X64, false, nullptr, false,
+                             "C:\\Studio\\Bin\\dcc64.exe", "C:\\Docs\\Bpl", RuntimeOnly,
+                             "C:\\Studio\\Bin64\\FMXpvxd37.bpl", false},
+                    PlanCase{"X64For64BitIde", Platform::X64, true, nullptr, true,
+                             "C:\\Studio\\Bin\\dcc64.exe", "C:\\Docs\\Bpl", MainPack,
+                             "C:\\Studio\\Bin64\\FMXpvxd37.bpl", true},
+                    PlanCase{"IdesOwnBplFolder", Platform::X32, false, "D:\\Packages", false,
+                             "C:\\Studio\\Bin\\dcc32.exe", "D:\\Packages", MainPack,
+                             "C:\\Windows\\System32\\FMXpvxd37.bpl", true}),
+    [](const testing::TestParamInfo<PlanCase>& info) { return info.param.Name; });
+
+TEST(RunPlanChoiceTest, OnlyTheChosenGroupsStepsAndNoneWithoutAChoice) {
+    Machine machine;
+    RecompileRequest request = FlorenceRequest(Platform::X32);
+    request.RecompileMainPack = false;
+    const TRunPlan none = MakeRunPlan(request, machine.Reader());
+    EXPECT_FALSE(none.PackagesChosen);
+    EXPECT_TRUE(none.Steps.empty());
+    // Tabrix's packages count only with Tabrix used.
+    request.RecompileTabrixPack = true;
+    EXPECT_FALSE(MakeRunPlan(request, machine.Reader()).PackagesChosen);
+    request.UseTabrix = true;
+    request.RecompileExportPack = true;
+    EXPECT_EQ(CompiledFiles(MakeRunPlan(request, machine.Reader()), false),
+              (std::vector<std::string>{"LibD37\\FMXpvxed37.dpk", "LibD37\\dclFMXpvxed37.dpk",
+                                        "LibD37\\FMXpvxpd37.dpk", "LibD37\\dclFMXpvxpd37.dpk"}));
+}
+
+TEST(RunPlanChoiceTest, APlatformOutsideTheTableHasNoPlan) {
+    Machine machine;
+    EXPECT_THROW(MakeRunPlan(FlorenceRequest(static_cast<Platform>(3)), machine.Reader()),
+                 Exception);
+}
+
+} // namespace
