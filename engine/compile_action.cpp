@@ -2,6 +2,7 @@
 
 #include "engine/package_registration.h"
 #include "engine/run_log.h"
+#include "util/console_streams.h"
 #include "util/errors.h"
 #include "util/exec.h"
 #include "util/filesets.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-// --- The batch file and the compiler's messages ---
+// --- The compiler's call and its messages ---
 
 std::string Quoted(const std::string& text) {
     return '"' + text + '"';
@@ -27,13 +28,15 @@ std::string SearchPathOptions(const RecompileRequest& request) {
     return " -U" + paths + " -I" + paths + " -R" + paths;
 }
 
-TExecOutcome RunBatch(const std::string& workDir, const std::string& commandText) {
-    WriteLog(workDir, " Execute: " + commandText);
-    const std::string batchFile = workDir + "run.bat";
-    ReplaceFileBytes(batchFile, commandText);
-    // The runner redirects; the batch text holds no redirection of its own.
-    const TExecOutcome outcome = ExecAndWait('"' + batchFile + '"', workDir + "log.txt");
-    RemoveFile(batchFile);
+// Starts the compiler as the process itself, no command interpreter between:
+// no code page, quoting or '%' of a batch file comes into play.
+TExecOutcome RunCompiler(const TRunPlan& plan, const std::string& file) {
+    const std::string& workDir = plan.WorkDir();
+    const std::string folder = CompilerFolder(plan.Choice, file);
+    const std::string commandLine = CompilerCommandLine(plan.Choice, file);
+    WriteLog(workDir, " Execute in " + DisplayPath(folder) + ": " + commandLine);
+    const TExecOutcome outcome =
+        RunProgramAndWait({plan.Compiler, commandLine, folder, workDir + "log.txt"});
     WriteLog(workDir, " Adding compile log");
     AppendCompileLog(workDir);
     return outcome;
@@ -43,17 +46,22 @@ bool Contains(const std::string& line, const char* word) {
     return line.find(word) != std::string::npos;
 }
 
-// True when no error line was found.
-bool ReportMessages(const std::string& output, const std::string& prefix, RecompileHost& host) {
+// Reports the messages; Clean when no error line was found.
+TCompileLogScan ReportMessages(const std::string& output, const std::string& prefix,
+                               RecompileHost& host) {
+    TCompileLogScan scan;
     for (const std::string& line : SplitLines(output)) {
         if (Contains(line, "Error:") || Contains(line, "Fatal:")) {
             host.AddMessage(prefix + " error: " + line);
-            return false;
+            scan.Clean = false;
+            return scan;
         }
         if (Contains(line, "Warning:") || Contains(line, "Hint:"))
             host.AddMessage(prefix + " hint: " + line);
+        if (line.find_first_not_of(" \t") != std::string::npos)
+            scan.LastLine = line;
     }
-    return true;
+    return scan;
 }
 
 // --- Whether the action compiles ---
@@ -67,15 +75,35 @@ bool SuitsPlatform(const TCompileStep& step, const TRunPlan& plan) {
     return false;
 }
 
-// What went wrong when the batch file did not end well, for the pane and the log.
-std::string BatchFailure(const TExecOutcome& outcome, const std::string& compiler) {
-    if (!FileExists(compiler))
-        return "the compiler was not found: " + DisplayPath(compiler);
-    if (!outcome.Started)
-        return "run.bat could not be started";
+// What went wrong when the compiler started and did not end well, with no
+// error line of its own: its last line says most, else its exit status.
+std::string CompileFailure(const TExecOutcome& outcome, const std::string& lastLine) {
     if (!outcome.Ended)
         return "the compile did not end";
+    if (!lastLine.empty())
+        return lastLine;
     return "the compile ended with exit status " + std::to_string(outcome.ExitCode);
+}
+
+// False, after saying so in the pane and the run log, when the compiler did
+// not compile the package.
+bool CompilerSucceeded(const TExecOutcome& outcome, const TCompileLogScan& scan,
+                       const TRunPlan& plan, const std::string& prefix, RecompileHost& host) {
+    if (!outcome.Started) {
+        const std::string line =
+            "Cannot start the compiler " + DisplayPath(plan.Compiler) + ": " + outcome.FailureText;
+        WriteLog(plan.WorkDir(), line);
+        host.AddMessage(line);
+        return false;
+    }
+    if (!scan.Clean)
+        return false;
+    if (outcome.Succeeded())
+        return true;
+    const std::string failure = CompileFailure(outcome, scan.LastLine);
+    WriteLog(plan.WorkDir(), " Compile failed: " + failure);
+    host.AddMessage(prefix + " error: " + failure);
+    return false;
 }
 
 // --- Delivery and registration ---
@@ -230,9 +258,16 @@ const char* ResultLineEnd(TCompileResult result) {
 
 } // namespace
 
-std::string CompileCommandText(const RecompileRequest& request, const std::string& file) {
-    std::string text = "cd /d " + Quoted(FolderPart(request.WorkDir + file)) + "\r\n";
-    text += Quoted(CompilerPath(request));
+std::string CompilerFolder(const RecompileRequest& request, const std::string& file) {
+    std::string folder = FolderPart(request.WorkDir + file);
+    // A drive's root keeps its backslash: "C:" alone names another folder.
+    if (folder.size() > 1 && folder.ends_with('\\') && !folder.ends_with(":\\"))
+        folder.pop_back();
+    return folder;
+}
+
+std::string CompilerCommandLine(const RecompileRequest& request, const std::string& file) {
+    std::string text = Quoted(CompilerPath(request));
     text += ' ' + NamePart(file);
     text += " -B -M -Z";
     if (!request.DebugInfo)
@@ -244,11 +279,13 @@ std::string CompileCommandText(const RecompileRequest& request, const std::strin
     return text;
 }
 
-bool ScanCompileLog(const std::string& workDir, const std::string& prefix, RecompileHost& host) {
+TCompileLogScan ScanCompileLog(const std::string& workDir, const std::string& prefix,
+                               RecompileHost& host) {
     const std::string logPath = workDir + "log.txt";
-    const bool compiled = ReportMessages(ReadFileBytes(logPath), prefix, host);
+    const TCompileLogScan scan =
+        ReportMessages(ConsoleOutputText(ReadFileBytes(logPath)), prefix, host);
     RemoveFile(logPath);
-    return compiled;
+    return scan;
 }
 
 TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TIdeChanges& changes,
@@ -268,14 +305,9 @@ TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TId
     StrToInt(step.CompilerVersion);
 
     const OutputsBefore outputs(ChangeExtension(workDir + file, ".bpl"));
-    const TExecOutcome outcome = RunBatch(workDir, CompileCommandText(plan.Choice, file));
-    bool compiled = ScanCompileLog(workDir, step.Compiler, host);
-    if (compiled && !outcome.Succeeded()) {
-        const std::string failure = BatchFailure(outcome, plan.Compiler);
-        WriteLog(workDir, " Compile failed: " + failure);
-        host.AddMessage(step.Compiler + " error: " + failure);
-        compiled = false;
-    }
+    const TExecOutcome outcome = RunCompiler(plan, file);
+    const bool compiled = CompilerSucceeded(outcome, ScanCompileLog(workDir, step.Compiler, host),
+                                            plan, step.Compiler, host);
 
     const PackageDelivery delivery =
         DeliverPackage(step, Delivery{plan, changes, host}, outputs, compiled);

@@ -7,7 +7,8 @@
 #include <string>
 
 // Builds the package source named by the step's "file" (relative to WorkDir)
-// with the IDE's command-line compiler through "run.bat", delivers its BPL
+// with the IDE's command-line compiler, started directly in the source's
+// folder with its output in "log.txt", delivers its BPL
 // and DCP files to the IDE's output folders (and the BPL to the system folder
 // or the IDE's "Bin64"), registers design-time packages on x32 (and on x64
 // for an IDE with a 64-bit edition, in its own list), and reports
@@ -21,7 +22,10 @@ inline constexpr const char* NotCompiledMark = " not compiled!";
 inline constexpr const char* NotDeliveredMark = " not delivered!";
 
 // A package counts as compiled only when the captured output holds no error
-// line and the batch file ran and ended with exit status 0. Only a compiled
+// line and the compiler started and ended with exit status 0. A compiler that
+// cannot be started gives "Cannot start the compiler <path>: <reason>" in the
+// pane and the run log; one that fails without an error line shows its last
+// output line after "<prefix> error: ". Only a compiled
 // package is delivered and registered, and only when this compile wrote its
 // BPL: it was missing before the compile or has changed since (the DCP
 // likewise). Every file goes to the IDE's folders through `changes`.
@@ -37,14 +41,27 @@ inline constexpr const char* NotDeliveredMark = " not delivered!";
 TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TIdeChanges& changes,
                              RecompileHost& host);
 
-// The two lines of "run.bat" that build the package source `file` (relative
-// to WorkDir): a "cd /d" into its folder, CR LF, and the compiler call with
-// its options. No line end follows the compiler call.
-std::string CompileCommandText(const RecompileRequest& request, const std::string& file);
+// The folder the compiler of the package source `file` (relative to WorkDir)
+// runs in: the source's own, without a closing backslash.
+std::string CompilerFolder(const RecompileRequest& request, const std::string& file);
 
-// Reports the compiler's messages in workDir + "log.txt" to the message pane
-// and deletes the file. A line holding "Error:" or "Fatal:" (letter case
-// counting) is shown as prefix + " error: " + line and ends the scan; one
-// holding "Warning:" or "Hint:" is shown as prefix + " hint: " + line. True
-// when no error line was found. Raises EFileError when "log.txt" cannot be read.
-bool ScanCompileLog(const std::string& workDir, const std::string& prefix, RecompileHost& host);
+// The compiler's command line that builds the package source `file` (relative
+// to WorkDir) in the source's folder: the quoted compiler path, the source's
+// name and the options, as a user would type it.
+std::string CompilerCommandLine(const RecompileRequest& request, const std::string& file);
+
+// What the compiler's output said: whether it held no error line, and its
+// last line that is not blank (up to the first error line).
+struct TCompileLogScan {
+    bool Clean = true;
+    std::string LastLine;
+};
+
+// Reports the compiler's messages in workDir + "log.txt" (in the console
+// programs' code page, ConsoleOutputText) to the message pane and deletes the
+// file. A line holding "Error:" or "Fatal:" (letter case counting) is shown as
+// prefix + " error: " + line and ends the scan; one holding "Warning:" or
+// "Hint:" is shown as prefix + " hint: " + line. Raises EFileError when
+// "log.txt" cannot be read.
+TCompileLogScan ScanCompileLog(const std::string& workDir, const std::string& prefix,
+                               RecompileHost& host);

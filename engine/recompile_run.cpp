@@ -25,7 +25,7 @@
 
 namespace {
 
-// Runs share "recompile.log", "log.txt", "run.bat" and the current folder, and
+// Runs share "recompile.log", "log.txt" and the current folder, and
 // the window keeps handling its messages while a run waits for a compiler, so
 // a second run could otherwise start inside the first.
 class SingleRun {
@@ -165,12 +165,14 @@ std::optional<std::pair<FolderBox, std::string>> EmptyFolderBox(const RecompileR
 }
 
 // The resource compiler's results are not looked at: the copy steps take the
-// language units whatever it did.
+// language units whatever it did. It is started directly, as the compilers are.
 void CompileLanguageResources(const TRunPlan& plan) {
     const std::string& workDir = plan.WorkDir();
-    SetCurrentFolder(workDir + "RES\\" + plan.Choice.Language);
+    const std::string folder = workDir + "RES\\" + plan.Choice.Language;
+    SetCurrentFolder(folder);
+    const std::string program = workDir + "RES\\tbcc.exe";
     for (const char* input : {"pvxrcDesgn.xml", "pvxrcStrings.xml", "pvxrcExports.xml"})
-        ExecAndWait("\"" + workDir + "RES\\tbcc.exe\" " + input, workDir + "log.txt");
+        RunProgramAndWait({program, "\"" + program + "\" " + input, folder, workDir + "log.txt"});
 }
 
 // Runs the plan's steps; the compile steps' results go into the outcome.

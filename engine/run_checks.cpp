@@ -1,5 +1,6 @@
 #include "engine/run_checks.h"
 
+#include "engine/compile_action.h"
 #include "engine/ide_programs.h"
 #include "util/errors.h"
 #include "util/filesets.h"
@@ -14,36 +15,26 @@
 
 namespace {
 
-bool IsUnsafeInBatch(unsigned char c) {
-    return c == '"' || c == '%' || c < 0x20 || c == 0x7F;
+bool IsUnsafeOnCommandLine(unsigned char c) {
+    return c == '"' || c < 0x20 || c == 0x7F;
 }
 
 // The value is shown as a path; the one setting that is no path, the TeeChart
 // name, holds no delimiter.
 void CheckSetting(const char* setting, const std::string& value) {
     for (const char c : value)
-        if (IsUnsafeInBatch(static_cast<unsigned char>(c)))
+        if (IsUnsafeOnCommandLine(static_cast<unsigned char>(c)))
             throw Exception(std::string("The ") + setting +
-                            " holds a double quote, a percent sign or a control character, "
-                            "which cannot go into the compiler's batch file: " +
+                            " holds a double quote or a control character, which cannot go "
+                            "into the compiler's command line: " +
                             DisplayPath(value));
 }
 
 void CheckLibraryPathEntry(const std::string& workDir) {
     if (workDir.find(';') != std::string::npos)
-        throw Exception("The installation folder (WorkDir) holds a semicolon, which separates "
-                        "the entries of the IDE's library path: " +
+        throw Exception("The library folder (WorkDir) holds a semicolon, which separates the "
+                        "entries of the IDE's library path: " +
                         DisplayPath(workDir) + ". Move the library to a folder without one.");
-}
-
-void CheckBatchSettings(const RecompileRequest& choice) {
-    CheckSetting("installation folder (WorkDir)", choice.WorkDir);
-    CheckLibraryPathEntry(choice.WorkDir);
-    CheckSetting("IDE root folder (RootDir)", choice.SysProps.RootDir);
-    CheckSetting("TeeChart path", choice.TeePath);
-    CheckSetting("Tabrix path", choice.TabrixPath);
-    CheckSetting("Macrolet path", choice.MacroletPath);
-    CheckSetting("TeeChart name", choice.TeeName);
 }
 
 void RequireInstalledIde(const TRunPlan& plan) {
@@ -76,22 +67,12 @@ void RequireIdeClosed(const TRunPlan& plan) {
                             ") before recompiling: the IDE keeps the library's packages loaded.");
 }
 
-// A folder as a process's current folder is counted: a drive's root keeps its
-// backslash, any other folder is without one.
-std::string WithoutClosingDelimiter(std::string folder) {
-    if (folder.size() > 1 && (folder.ends_with('\\') || folder.ends_with('/')) &&
-        !folder.ends_with(":\\"))
-        folder.pop_back();
-    return folder;
-}
-
 // Each package's folder is the folder its compiler runs in.
 void RequireCompilerFolders(const TRunPlan& plan) {
     for (const TRunStep& step : plan.Steps)
         if (const auto* compile = std::get_if<TCompileStep>(&step);
             compile && plan.Builds(*compile))
-            CheckCompilerFolder(
-                WithoutClosingDelimiter(FolderPart(plan.WorkDir() + compile->File)));
+            CheckCompilerFolder(CompilerFolder(plan.Choice, compile->File));
 }
 
 void RequireRuntimePackagesFree(const TRunPlan& plan) {
@@ -104,6 +85,16 @@ void RequireRuntimePackagesFree(const TRunPlan& plan) {
 
 } // namespace
 
+void CheckCommandLineSettings(const RecompileRequest& choice) {
+    CheckSetting("library folder (WorkDir)", choice.WorkDir);
+    CheckLibraryPathEntry(choice.WorkDir);
+    CheckSetting("IDE root folder (RootDir)", choice.SysProps.RootDir);
+    CheckSetting("TeeChart path", choice.TeePath);
+    CheckSetting("Tabrix path", choice.TabrixPath);
+    CheckSetting("Macrolet path", choice.MacroletPath);
+    CheckSetting("TeeChart name", choice.TeeName);
+}
+
 std::string IdeName(const std::string& compilerTitle) {
     std::string name = compilerTitle.substr(0, compilerTitle.rfind(" ("));
     while (name.ends_with(' '))
@@ -112,7 +103,7 @@ std::string IdeName(const std::string& compilerTitle) {
 }
 
 void CheckBeforeRun(const TRunPlan& plan) {
-    CheckBatchSettings(plan.Choice);
+    CheckCommandLineSettings(plan.Choice);
     RequireInstalledIde(plan);
     RequireLibraryInstallation(plan);
     RequireIdeClosed(plan);

@@ -12,7 +12,8 @@
 // the program (the registry, the folder boxes, the program's own folder): a
 // double quote or a control character (line breaks included) in one of them
 // would change the compiler's arguments, so such a value ends the run, before
-// anything is touched, with an Exception that names the setting. The
+// anything is touched, with an Exception that names the setting. A '%' is
+// taken as it is: no command interpreter reads the command line. The
 // installation folder (WorkDir) goes into the IDE's library path, a list
 // separated by ';' with no quoting: a ';' in it ends the run likewise. Then:
 // the chosen IDE is installed (it has a root folder and the platform's
@@ -22,6 +23,10 @@
 // program, and every package's folder is one a compiler can run in
 // (CheckCompilerFolder); each with an Exception that tells the user what to do.
 void CheckBeforeRun(const TRunPlan& plan);
+
+// The first of those checks: the texts from outside that go onto the
+// compiler's command line and into the IDE's library path.
+void CheckCommandLineSettings(const RecompileRequest& choice);
 
 // The longest folder a compiler can run in: Windows keeps a program's current
 // folder in MAX_PATH characters with its closing backslash (258 without it),

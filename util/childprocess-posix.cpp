@@ -4,8 +4,6 @@
 #include "util/fs.h"
 #include "util/oserror.h"
 #include "util/posix/spawn.h"
-#include "util/posix/standin_batch.h"
-#include "util/text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,10 +31,6 @@ class RedirectionFile {
     std::string Failure; // empty unless the file could not be opened
 };
 
-bool IsBatchFile(const std::string& program) {
-    return EndsWithTextAscii(program, ".bat") || EndsWithTextAscii(program, ".cmd");
-}
-
 } // namespace
 
 // No console windows here: the title that finds one on Windows is not needed.
@@ -59,8 +53,6 @@ TExecOutcome RunChildProcess(const TExecSettings& settings, const std::string&,
     const std::vector<std::string> arguments = SplitCommandLine(settings.Path);
     if (arguments.empty())
         return TExecOutcome::NotStarted(TStartFailure::Program, "No program named");
-    if (IsBatchFile(arguments.front()))
-        return RunStandInBatch(arguments.front(), streams, stopRequested);
     const std::string& name = settings.Program.empty() ? arguments.front() : settings.Program;
     const std::string program = FindProgram(name, "", true);
     if (program.empty())

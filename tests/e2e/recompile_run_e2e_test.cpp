@@ -1,9 +1,15 @@
 // Whole recompile runs on a copy of the laid-out sample with the stand-in IDE:
-// the real process runner, batch interpreter and registry of the build.
+// the real process runner and registry of the build.
 
 #include "tests/e2e/recompile_run_fixture.h"
 
 namespace {
+
+// The stand-in compiler's first and, when it fails without a message, last line.
+std::string StandInBanner(int platformIndex) {
+    return std::string("Embarcadero Delphi for ") + (platformIndex == 1 ? "Win64" : "Win32") +
+           " compiler version 0.0 (stand-in)";
+}
 
 TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) {
     const RecompileRequest request = Sample.Request(0);
@@ -50,7 +56,7 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
                                   " to " + DisplayPath((Sample / "sys") + "\\FMXpvxd18.bpl") +
                                   "\r\n"));
     // The run's own lines show their paths as the build shows paths; only the
-    // batch text and the compiler's output are quoted as they are.
+    // compiler's command line and output are quoted as they are.
     for (const std::string& line : SplitLines(log)) {
         if (std::ranges::any_of(PathLinePrefixes,
                                 [&line](const char* prefix) { return line.starts_with(prefix); })) {
@@ -156,7 +162,7 @@ TEST_P(RecompileRunDeliveryTest, APackageNotCompiledIsNeitherCopiedNorRegistered
 
     RunWithoutError(request, Host);
 
-    EXPECT_EQ(Host.Messages[0], "delphi18 error: the compile ended with exit status 3");
+    EXPECT_EQ(Host.Messages[0], "delphi18 error: " + StandInBanner(GetParam().PlatformIndex));
     EXPECT_EQ(Host.Messages[1], "FMXpvxd18.dpk not compiled!");
     for (const std::string& line : Host.Messages)
         EXPECT_FALSE(line.ends_with(" compiled")) << line;    // what makes the exit status 2
@@ -340,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LibraryPathLeftCase{"InstallationNotAskedFor", false, ""}),
     [](const testing::TestParamInfo<LibraryPathLeftCase>& info) { return info.param.Name; });
 
+// A compiler that fails without an error line is shown by its last line.
 TEST_F(RecompileRunTest, AnExitStatusAloneMakesThePackageFail) {
     AddToSource("FMXpvxd18.dpk", "{standin: exit 3}\r\n");
     RecompileRequest request = Sample.Request(0);
@@ -348,8 +355,62 @@ TEST_F(RecompileRunTest, AnExitStatusAloneMakesThePackageFail) {
     RunWithoutError(request, Host);
 
     ASSERT_GE(Host.Messages.size(), 2u);
-    EXPECT_EQ(Host.Messages[0], "delphi18 error: the compile ended with exit status 3");
+    EXPECT_EQ(Host.Messages[0], "delphi18 error: " + StandInBanner(0));
     EXPECT_EQ(Host.Messages[1], "FMXpvxd18.dpk not compiled!");
+    EXPECT_TRUE(Contains(Log(), " Compile failed: " + StandInBanner(0) + "\r\n"));
+}
+
+TEST_F(RecompileRunTest, ACompilerThatCannotStartIsSaidPlainly) {
+    // Not a program: the checks find the file, the system cannot start it.
+    Sample.Write("ide\\Bin\\dcc32.exe", "not a program");
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunRecompile(request, Host);
+
+    ASSERT_GE(Host.Messages.size(), 2u);
+    const std::string start = "Cannot start the compiler " +
+                              DisplayPath(request.SysProps.RootDir + "\\Bin\\dcc32.exe") + ": ";
+    EXPECT_TRUE(Host.Messages[0].starts_with(start)) << Host.Messages[0];
+    EXPECT_GT(Host.Messages[0].size(), start.size()); // the system's reason
+    EXPECT_EQ(Host.Messages[1], "FMXpvxd18.dpk not compiled!");
+    EXPECT_TRUE(Contains(Log(), Host.Messages[0] + "\r\n"));
+}
+
+// Folders named in any script, with a '%' as well: no command interpreter and
+// no code page stands between the run and the compiler, the IDE's registry
+// holds the names exactly.
+TEST_F(RecompileRunTest, AnyFolderNameWorks) {
+    const std::string library = "J\u00fcrgen Caf\u00e9 %PATH%\\\u03a9\u03bc\u03ad\u03b3\u03b1";
+    const std::string ide = "Programme (x86)\\\u00c9mbarcadero";
+    const std::string language = "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac";
+    const auto move = [this](const std::string& from, const std::string& to) {
+        fs::create_directories(Sample.Path(to).parent_path());
+        fs::rename(Sample.Path(from), Sample.Path(to));
+    };
+    move("lib", library);
+    move("ide", ide);
+    move(library + "\\Res\\English", library + "\\Res\\" + language);
+    RecompileRequest request = Sample.Request(0);
+    request.WorkDir = Sample / (library + "\\");
+    request.SysProps.RootDir = Sample / ide;
+    request.Language = language;
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunRecompile(request, Host);
+
+    const std::string libraryFolder = request.WorkDir + "LibD18";
+    EXPECT_EQ(Host.Messages, (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
+                                    InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"),
+                                    "Library path: added " + DisplayPath(libraryFolder), "Done"}));
+    EXPECT_EQ(KnownPackages(request.SysProps.KnownPackagesKey),
+              (Values{{Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX"}}));
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), libraryFolder);
+    const std::string log = Sample.Read(library + "\\recompile.log");
+    EXPECT_TRUE(Contains(log, " Execute in " + DisplayPath(libraryFolder) + ": \"" +
+                                  request.SysProps.RootDir + "\\Bin\\dcc32.exe\" FMXpvxd18.dpk"))
+        << log;
+    EXPECT_TRUE(Sample.Exists(library + "\\Res\\" + language + "\\pvxrcStrings.res"));
 }
 
 TEST_F(RecompileRunTest, WarningsOnlyAreShownAsHintsOfACompiledPackage) {
@@ -518,7 +579,7 @@ struct CommandCase {
 class RecompileRunCommandTest : public RecompileRunTest,
                                 public testing::WithParamInterface<CommandCase> {};
 
-TEST_P(RecompileRunCommandTest, TheBatchFileCallsTheCompilerWithTheseOptions) {
+TEST_P(RecompileRunCommandTest, TheCompilerRunsInItsFolderWithTheseOptions) {
     const CommandCase& c = GetParam();
     fs::create_directories(Sample.Path("tee"));
     RecompileRequest request = Sample.Request(0);
@@ -530,7 +591,7 @@ TEST_P(RecompileRunCommandTest, TheBatchFileCallsTheCompilerWithTheseOptions) {
 
     RunWithoutError(request, Host);
 
-    const std::string command = " Execute: cd /d \"" + request.WorkDir + "LibD18\\\"\r\n\"" +
+    const std::string command = " Execute in " + DisplayPath(request.WorkDir + "LibD18") + ": \"" +
                                 request.SysProps.RootDir + "\\Bin\\dcc32.exe\" FMXpvxd18.dpk" +
                                 c.Expected + "\r\n Adding compile log\r\n";
     EXPECT_TRUE(Contains(Log(), command)) << command << "\n---\n" << Log();
@@ -580,8 +641,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UnsafeCase{"QuoteInRootDir", "RootDir",
                    [](RecompileRequest& r) { r.SysProps.RootDir += "\" & del *.* & \""; }},
-        UnsafeCase{"PercentInTeePath", "TeeChart path",
-                   [](RecompileRequest& r) { r.TeePath = "C:\\%PATH%"; }},
+        UnsafeCase{"SemicolonInWorkDir", "library folder (WorkDir)",
+                   [](RecompileRequest& r) { r.WorkDir = "C:\\Libs;Old\\"; }},
         UnsafeCase{"LineBreakInTabrixPath", "Tabrix path",
                    [](RecompileRequest& r) { r.TabrixPath = "C:\\x\r\ndel *.*"; }},
         UnsafeCase{"ControlCharacterInMacroletPath", "Macrolet path",

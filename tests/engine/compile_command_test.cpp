@@ -14,7 +14,6 @@ RecompileRequest BaseRequest() {
     return request;
 }
 
-constexpr const char* FirstLine = "cd /d \"C:\\Vantrel\\LibD18\\\"\r\n";
 constexpr const char* Compiler = "\"C:\\IDE\\Bin\\dcc32.exe\" FMXpvxd18.dpk -B -M -Z";
 
 struct CommandCase {
@@ -27,9 +26,9 @@ struct CommandCase {
     const char* Expected; // after the first line and the compiler call
 };
 
-class CompileCommandTextTest : public testing::TestWithParam<CommandCase> {};
+class CompilerCommandLineTest : public testing::TestWithParam<CommandCase> {};
 
-TEST_P(CompileCommandTextTest, HasTwoLinesWithThePiecesInOrder) {
+TEST_P(CompilerCommandLineTest, HasThePiecesInOrder) {
     const CommandCase& c = GetParam();
     RecompileRequest request = BaseRequest();
     request.DebugInfo = c.DebugInfo;
@@ -37,12 +36,12 @@ TEST_P(CompileCommandTextTest, HasTwoLinesWithThePiecesInOrder) {
     request.TabrixPath = c.TabrixPath;
     request.MacroletPath = c.MacroletPath;
     request.TeeName = c.TeeName;
-    EXPECT_EQ(CompileCommandText(request, "LibD18\\FMXpvxd18.dpk"),
-              std::string(FirstLine) + Compiler + c.Expected);
+    EXPECT_EQ(CompilerCommandLine(request, "LibD18\\FMXpvxd18.dpk"),
+              std::string(Compiler) + c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DebugInfoAndPaths, CompileCommandTextTest,
+    DebugInfoAndPaths, CompilerCommandLineTest,
     testing::Values(
         CommandCase{"DebugNoPaths", true, "", "", "", "",
                     " -JPHNE -JL -NSSystem;Xml;Data;Web;Soap;FMX;FMXTee -D"},
@@ -71,12 +70,6 @@ TEST(CompileCommand, ChoosesTheCompilerOfThePlatform) {
     }
     request.TargetPlatform = static_cast<Platform>(3);
     EXPECT_THROW(CompilerPath(request), Exception);
-}
-
-TEST(CompileCommand, EntersTheFolderOfTheSourceEvenWithoutOne) {
-    const std::string text = CompileCommandText(BaseRequest(), "Top.dpk");
-    EXPECT_EQ(text.substr(0, text.find("\r\n")), "cd /d \"C:\\Vantrel\\\"");
-    EXPECT_NE(text.find("\"C:\\IDE\\Bin\\dcc32.exe\" Top.dpk -B"), std::string::npos);
 }
 
 } // namespace

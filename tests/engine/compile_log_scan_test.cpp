@@ -16,7 +16,7 @@ class CompileLogScanTest : public testing::Test {
 
     bool Scan(const std::string& output) {
         Dir.Write("log.txt", output);
-        return ScanCompileLog(Dir.WorkDir(), "delphi18", Host);
+        return ScanCompileLog(Dir.WorkDir(), "delphi18", Host).Clean;
     }
 };
 
@@ -33,6 +33,12 @@ TEST_F(CompileLogScanTest, WarningsAndHintsAloneCountAsSuccess) {
         Scan("Embarcadero Delphi\r\nx.pas(1) Warning: W1\r\nx.pas(2) Hint: H1\r\n1 lines\r\n"));
     EXPECT_EQ(Host.Messages,
               (Lines{"delphi18 hint: x.pas(1) Warning: W1", "delphi18 hint: x.pas(2) Hint: H1"}));
+}
+
+// What a compiler that fails without an error line is reported by.
+TEST_F(CompileLogScanTest, KeepsTheLastLineThatIsNotBlank) {
+    Dir.Write("log.txt", "Embarcadero Delphi\r\nx.pas(1) Hint: H1\r\nOut of memory\r\n \r\n");
+    EXPECT_EQ(ScanCompileLog(Dir.WorkDir(), "delphi18", Host).LastLine, "Out of memory");
 }
 
 TEST_F(CompileLogScanTest, TheWordsCountOnlyWithTheirLetterCase) {

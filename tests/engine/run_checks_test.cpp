@@ -62,9 +62,9 @@ RecompileRequest RequestIn(const std::string& workDir) {
 }
 
 // The IDE's library path separates its entries by ';' and quotes none.
-TEST(BatchSettingsTest, ALibraryFolderWithASemicolonIsRefused) {
+TEST(CommandLineSettingsTest, ALibraryFolderWithASemicolonIsRefused) {
     try {
-        CheckBatchSettings(RequestIn("C:\\Libs;Old\\Vantrel\\"));
+        CheckCommandLineSettings(RequestIn("C:\\Libs;Old\\Vantrel\\"));
         FAIL() << "accepted";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(),
@@ -73,7 +73,7 @@ TEST(BatchSettingsTest, ALibraryFolderWithASemicolonIsRefused) {
                       DisplayPath("C:\\Libs;Old\\Vantrel\\") +
                       ". Move the library to a folder without one.");
     }
-    EXPECT_NO_THROW(CheckBatchSettings(
+    EXPECT_NO_THROW(CheckCommandLineSettings(
         RequestIn("C:\\J\u00fcrgen Caf\u00e9\\\u03a9\u03bc\u03ad\u03b3\u03b1\\")));
 }
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -129,31 +128,6 @@ TEST_F(ExecTest, SecondStartStopsTheFirst) {
     EXPECT_THAT(OutputLines(Output), ElementsAre("second"));
     EXPECT_TRUE(exec.Outcome().Succeeded());
     WaitWhileDispatching([&] { return quits == 2; });
-}
-
-TEST_F(ExecTest, BatchEchoLinesAndProgramOutputLandInTheOutputFile) {
-    CreateFolder(Temp / "Sub");
-    const std::string batch = Temp / "run.bat";
-    const std::string cd = Line({"cd /d \"", Temp / "SUB\\", "\""});
-    const std::string program = Child("print hello cwd");
-    WriteFileBytes(batch, cd + "\r\n" + program);
-    const TExecOutcome outcome = ExecAndWait("\"" + batch + "\"", Output);
-    const std::vector<std::string> lines = OutputLines(Output);
-    EXPECT_THAT(lines, Contains(HasSubstr(">" + cd)));
-    EXPECT_THAT(lines, Contains(HasSubstr(">" + program)));
-    EXPECT_THAT(lines, Contains("hello"));
-    // The interpreter's current folder, in the spelling "cd" was given.
-    EXPECT_THAT(lines,
-                Contains(testing::AnyOf(testing::EndsWith("Sub"), testing::EndsWith("SUB"))));
-    EXPECT_TRUE(outcome.Succeeded());
-}
-
-TEST_F(ExecTest, BatchWhoseProgramIsMissingFails) {
-    const std::string batch = Temp / "run.bat";
-    WriteFileBytes(batch, Line({"\"", Temp / "Bin\\dcc32.exe", "\" pkg.dpk -B"}));
-    const TExecOutcome outcome = ExecAndWait("\"" + batch + "\"", Output);
-    EXPECT_TRUE(outcome.Started);
-    EXPECT_NE(outcome.ExitCode, 0u);
 }
 
 // --- A program started directly: arguments, current folder, merged output ---
