@@ -108,8 +108,9 @@ class RecompileHost {
     virtual void AddMessage(const std::string& line) = 0;
     // Hourglass cursor while on, the default cursor when off.
     virtual void SetBusy(bool on) = 0;
-    // Modal boxes titled "Error" and "Information".
+    // Modal boxes titled "Error", "Information" and "Warning".
     virtual void ShowError(const std::string& text) = 0;
     virtual void ShowInformation(const std::string& text) = 0;
+    virtual void ShowWarning(const std::string& text) = 0;
     virtual void FocusFolderBox(FolderBox box) = 0;
 };

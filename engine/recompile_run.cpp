@@ -208,6 +208,7 @@ void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost
     outcome.LibraryFolder = plan.LibraryFolder();
     PrepareLibraryFolder(plan);
     WriteLogHeader(plan, std::time(nullptr));
+    outcome.RunLog = plan.WorkDir() + "recompile.log";
     {
         const GuardedSection section(plan.WorkDir(), host);
         if (const auto empty = EmptyFolderBox(plan.Choice)) {

@@ -4,6 +4,7 @@
 #include "util/fs.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,27 @@ std::string MessageOf(const std::exception_ptr& error) {
     } catch (const std::exception& raised) {
         return raised.what();
     }
+}
+
+// "2 of 4 packages not compiled", with the packages not delivered after it.
+std::string FailedPackages(const TRunOutcome& outcome) {
+    const int attempted = outcome.Attempted();
+    const std::string of =
+        " of " + std::to_string(attempted) + (attempted == 1 ? " package" : " packages");
+    std::string text;
+    for (const auto& [result, what] : {std::pair{TCompileResult::NotCompiled, " not compiled"},
+                                       std::pair{TCompileResult::NotDelivered, " not delivered"}})
+        if (const int count = outcome.Count(result); count > 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + of + what;
+    return text;
+}
+
+// An error's first line without its full stop, to go inside a sentence.
+std::string FirstLine(const std::string& text) {
+    std::string line = text.substr(0, text.find_first_of("\r\n"));
+    if (line.ends_with('.'))
+        line.pop_back();
+    return line;
 }
 
 } // namespace
@@ -41,24 +63,50 @@ void EndWithError(TRunOutcome& outcome, std::exception_ptr error, bool changed) 
     outcome.StoppedBeforeChange = !changed;
 }
 
-void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host) {
-    if (outcome.RolledBack && outcome.Restored.Files + outcome.Restored.RegistryValues > 0)
-        host.AddMessage(RestoredAfterRunLine(outcome.Restored));
+std::string FailureLine(const TRunOutcome& outcome) {
+    std::string cause;
     switch (outcome.End) {
     case TRunEnd::Completed:
+    case TRunEnd::NothingCompiled:
+        return {};
     case TRunEnd::SomeFailed:
+        cause = FailedPackages(outcome);
+        break;
+    case TRunEnd::StoppedAtFolderBox:
+    case TRunEnd::Failed:
+        if (outcome.RunLog.empty())
+            return {};
+        cause = FirstLine(outcome.StopMessage);
+        break;
+    }
+    const char* state = outcome.StoppedBeforeChange ? "nothing was changed"
+                        : outcome.RolledBack
+                            ? "the IDE's packages are as they were before this run"
+                            : "the IDE's packages could not all be restored (see the error)";
+    return "Failed: " + cause + "; " + state + ". See " + DisplayPath(outcome.RunLog) + ".";
+}
+
+void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host) {
+    if (outcome.RolledBack) {
+        for (const std::string& path : outcome.Registrations())
+            host.AddMessage("Took back the registration of " + DisplayPath(path));
+        if (outcome.Restored.Files + outcome.Restored.RegistryValues > 0)
+            host.AddMessage(RestoredAfterRunLine(outcome.Restored));
+    }
+    if (outcome.End == TRunEnd::Completed) {
         host.AddMessage("Done");
         if (visible)
             host.ShowInformation(LibraryFolderInformation(outcome.LibraryFolder));
         return;
-    case TRunEnd::NothingCompiled:
-        host.AddMessage(NoPackageCompiledLine);
-        return;
-    case TRunEnd::StoppedAtFolderBox:
+    }
+    const std::string line =
+        outcome.End == TRunEnd::NothingCompiled ? NoPackageCompiledLine : FailureLine(outcome);
+    if (!line.empty())
+        host.AddMessage(line);
+    if (outcome.End == TRunEnd::StoppedAtFolderBox) {
         host.ShowError(outcome.StopMessage);
         host.FocusFolderBox(*outcome.EmptyFolderBox);
-        return;
-    case TRunEnd::Failed:
-        return;
+    } else if (visible && !line.empty() && outcome.End != TRunEnd::Failed) {
+        host.ShowWarning(line);
     }
 }

@@ -43,6 +43,7 @@ struct TRunOutcome {
     std::optional<FolderBox> EmptyFolderBox;
     std::exception_ptr Error;  // the error that ended the run
     std::string LibraryFolder; // where the run built the packages ("LibD<n>")
+    std::string RunLog;        // "recompile.log", once the run has begun writing it
 
     int Count(TCompileResult result) const;
     // The packages a compiler ran for.
@@ -62,10 +63,20 @@ void EndWithError(TRunOutcome& outcome, std::exception_ptr error, bool changed);
 inline constexpr const char* NoPackageCompiledLine =
     "No package compiled: none of the chosen packages' sources was found (see recompile.log)";
 
-// The end of a run in the window, after its package lines: the roll-back
-// line when one put anything back; then "Done" and, for a shown window, the
-// box that names the built library's folder when the run got through its
-// packages; NoPackageCompiledLine when it compiled none; an error box on the
-// empty folder box, which gets the focus. An error that ended the run is the
-// caller's to show.
+// The pane's last line after a run that did not complete: what failed and
+// what became of the IDE's packages, e.g. "Failed: 2 of 4 packages not
+// compiled; the IDE's packages are as they were before this run. See
+// C:\...\recompile.log." Empty for a completed run, for one that compiled
+// nothing (NoPackageCompiledLine says that), and for one an error ended
+// before it began its run log (the error says it all).
+std::string FailureLine(const TRunOutcome& outcome);
+
+// The end of a run in the window, after its package lines. A roll-back's
+// lines: each registration it took back, and what it put back. Then only a
+// run that completed ends with "Done" and, for a shown window, the
+// Information box that names the built library's folder. Any other end has
+// its FailureLine (NoPackageCompiledLine when it compiled nothing) as the
+// last line, and the shown window's Warning box with the same text; an empty
+// folder box gets the error box and the focus instead, and an error that
+// ended the run is the caller's to show.
 void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host);

@@ -235,12 +235,3 @@ void TWizardPresenter::CompileBClick() {
     if (LastRun.Error)
         std::rethrow_exception(LastRun.Error);
 }
-
-void TWizardPresenter::ShowRunEndBox(TRunVerdict verdict, const std::string& text) {
-    if (!Host.Visible())
-        return;
-    if (verdict == TRunVerdict::Succeeded)
-        Host.ShowInformation(text);
-    else
-        Host.ShowWarning(text);
-}

@@ -20,8 +20,6 @@ class TWizardHost : public RecompileHost {
   public:
     // A plain box without icon, titled with the application title, that waits for OK.
     virtual void ShowMessage(const std::string& text) = 0;
-    // A modal box titled "Warning".
-    virtual void ShowWarning(const std::string& text) = 0;
     // Whether the window is shown; a run's request carries it.
     virtual bool Visible() const = 0;
 };
@@ -34,12 +32,6 @@ inline constexpr const char* WizardTitle = "Vantrel FMX recompile wizard";
 
 // The window's caption: the title and the program's version text.
 std::string WizardCaption(const std::string& versionText);
-
-// How a run ended, as the box that closes it in the window tells.
-enum class TRunVerdict {
-    Succeeded, // every chosen package compiled and delivered
-    Failed     // any other end
-};
 
 class TWizardPresenter {
   public:
@@ -78,10 +70,6 @@ class TWizardPresenter {
     const TRunOutcome& LastOutcome() const { return LastRun; }
     // The window may close: not in the middle of a run.
     bool CanClose() const { return !RunUnderWay; }
-    // The box that closes a run in the shown window, with the text: the
-    // Information box after a run that succeeded, the Warning box after any
-    // other end. None on a hidden window, where nobody would close it.
-    void ShowRunEndBox(TRunVerdict verdict, const std::string& text);
 
     bool FirstRun() const;
     void RestoreState();

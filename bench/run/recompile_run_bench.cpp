@@ -28,6 +28,7 @@ class SilentHost : public RecompileHost {
         std::fprintf(stderr, "error: %s\n", text.c_str());
     }
     void ShowInformation(const std::string&) override {}
+    void ShowWarning(const std::string&) override {}
     void FocusFolderBox(FolderBox) override {}
 };
 

@@ -7,13 +7,15 @@
 #include <vector>
 
 // A window stand-in that keeps what it was shown: each kind on its own, and
-// the boxes in the order they came ("Error: ...", "Information: ...").
+// the boxes in the order they came ("Error: ...", "Information: ...",
+// "Warning: ...").
 // THost is the window's interface the code under test talks to.
 template <class THost> class TRecordingHostOf : public THost {
   public:
     std::vector<std::string> Messages;
     std::vector<std::string> Errors;
     std::vector<std::string> Informations;
+    std::vector<std::string> Warnings;
     std::vector<std::string> Boxes;
     std::optional<FolderBox> FocusedBox;
     std::vector<bool> BusyChanges;
@@ -28,6 +30,10 @@ template <class THost> class TRecordingHostOf : public THost {
     void ShowInformation(const std::string& text) override {
         Informations.push_back(text);
         Boxes.push_back("Information: " + text);
+    }
+    void ShowWarning(const std::string& text) override {
+        Warnings.push_back(text);
+        Boxes.push_back("Warning: " + text);
     }
     void FocusFolderBox(FolderBox box) override { FocusedBox = box; }
 };

@@ -33,7 +33,6 @@ class TFakeHost : public TRecordingHostOf<TWizardHost> {
     bool Shown = true;
 
     void ShowMessage(const std::string& text) override { Boxes.push_back(text); }
-    void ShowWarning(const std::string& text) override { Boxes.push_back("Warning: " + text); }
     bool Visible() const override { return Shown; }
 };
 

@@ -415,20 +415,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "No language \"English\" under C:\\Vantrel\\Res; it holds no language "
                      "folder."}));
 
-// The window's closing box after a run: which one the verdict decides, and
-// none while nobody watches.
-TEST_F(WizardPresenterTest, ARunEndsWithTheInformationBoxOnlyWhenItSucceeded) {
-    TWizardPresenter& wizard = Start();
-    wizard.ShowRunEndBox(TRunVerdict::Succeeded, "Recompiled files are in the folder.");
-    wizard.ShowRunEndBox(TRunVerdict::Failed, "Failed: 1 of 2 packages not compiled.");
-    EXPECT_EQ(Host.Boxes,
-              (std::vector<std::string>{"Information: Recompiled files are in the folder.",
-                                        "Warning: Failed: 1 of 2 packages not compiled."}));
-    Host.Shown = false;
-    wizard.ShowRunEndBox(TRunVerdict::Failed, "Failed: stopped.");
-    EXPECT_EQ(Host.Boxes.size(), 2u);
-}
-
 // The window shows the box and goes on; unattended, a run on the first guess
 // would deliver packages for a choice the user never made.
 TEST_F(WizardPresenterTest, UnattendedSettingsThatCannotBeReadEndTheRunBeforeItStarts) {
