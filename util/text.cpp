@@ -34,6 +34,8 @@ std::size_t Utf16Length(std::string_view utf8) {
             length += byte >= 0xF0 ? 2 : 1;
     }
     return length;
+}
+
 int StrToInt(std::string_view text) {
     const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
     int value = 0;
