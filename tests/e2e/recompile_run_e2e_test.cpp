@@ -139,7 +139,8 @@ TEST_F(RecompileRunTest, ACompileErrorShowsItsFirstLineAndDeliversNoOldPackage) 
     EXPECT_TRUE(Contains(log, "Package not delivered, it did not compile: " +
                                   DisplayPath(Sample / "lib\\LibD18\\FMXpvxd18.bpl") + "\r\n"));
     EXPECT_FALSE(Contains(log, "Created BPL file: " + DisplayPath(Bpl("FMXpvxd18.bpl"))));
-    EXPECT_EQ(Host.Messages.back(), "Done");
+    EXPECT_EQ(Host.Messages.back(), RolledBackLine("1 of 2 packages not compiled", request));
+    EXPECT_TRUE(Host.Informations.empty());
 }
 
 // Where a platform's run copies runtime packages besides the BPL folder.
@@ -321,6 +322,7 @@ struct LibraryPathLeftCase {
     const char* Name;
     bool Install;
     const char* SourceDirective; // added to the main package's source
+    const char* Failed;          // what the pane's last line says failed; "" when it is "Done"
 };
 
 class RecompileRunLibraryPathLeftTest : public RecompileRunTest,
@@ -336,14 +338,16 @@ TEST_P(RecompileRunLibraryPathLeftTest, LeavesTheLibraryPathAlone) {
 
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "(none)");
     EXPECT_FALSE(Contains(Log(), "Library path"));
-    EXPECT_EQ(Host.Messages.back(), "Done");
+    EXPECT_EQ(Host.Messages.back(),
+              *GetParam().Failed ? RolledBackLine(GetParam().Failed, request) : "Done");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecompileRunLibraryPathLeftTest,
     testing::Values(LibraryPathLeftCase{"APackageDidNotCompile", true,
-                                        "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n"},
-                    LibraryPathLeftCase{"InstallationNotAskedFor", false, ""}),
+                                        "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n",
+                                        "1 of 2 packages not compiled"},
+                    LibraryPathLeftCase{"InstallationNotAskedFor", false, "", ""}),
     [](const testing::TestParamInfo<LibraryPathLeftCase>& info) { return info.param.Name; });
 
 // A compiler that fails without an error line is shown by its last line.
@@ -445,7 +449,9 @@ TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunAfterTheHeader) {
     EXPECT_TRUE(outcome.StoppedBeforeChange);
     EXPECT_EQ(Host.Errors, Lines{"Please fill in the TeeChart path"});
     EXPECT_EQ(Host.FocusedBox, FolderBox::TeeChart);
-    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_EQ(Host.Messages,
+              Lines{"Failed: Please fill in the TeeChart path; nothing was changed. See " +
+                    DisplayPath(request.WorkDir + "recompile.log") + "."});
     EXPECT_TRUE(Host.Informations.empty());
     EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(Contains(Log(), "  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
@@ -462,7 +468,10 @@ TEST_F(RecompileRunTest, AMissingLanguageFolderEndsTheRunAfterTheHeader) {
     EXPECT_THROW(std::rethrow_exception(FailedRun(request, Host).Error), EFileError);
 
     EXPECT_TRUE(Log().ends_with("  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
-    EXPECT_TRUE(Host.Messages.empty());
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_TRUE(Host.Messages[0].starts_with("Failed: ")) << Host.Messages[0];
+    EXPECT_TRUE(Host.Messages[0].ends_with("; nothing was changed. See " +
+                                           DisplayPath(request.WorkDir + "recompile.log") + "."));
     EXPECT_TRUE(Host.Informations.empty());
     EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(InWorkDir());

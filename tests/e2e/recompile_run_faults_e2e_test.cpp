@@ -68,7 +68,10 @@ TEST_P(RecompileRunFullFolderTest, KeepsTheOldPackageAndReportsItNotDelivered) {
         EXPECT_FALSE(FileExists(Sample / "docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl"));
     }
     // A library path to packages that did not arrive would point the IDE at old ones.
-    EXPECT_EQ(Host.Messages.back(), "Done");
+    EXPECT_EQ(Host.Messages.back(),
+              RolledBackLine(GetParam().BplFolder ? "2 of 2 packages not delivered"
+                                                  : "1 of 2 packages not delivered",
+                             request));
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "(none)");
 }
 

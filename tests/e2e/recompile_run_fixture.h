@@ -24,6 +24,13 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 using Values = std::vector<std::pair<std::string, std::string>>;
 
+// The pane's last line after a run whose packages failed (`failed`, e.g.
+// "1 of 2 packages not compiled") and whose changes were rolled back.
+inline std::string RolledBackLine(const std::string& failed, const RecompileRequest& request) {
+    return "Failed: " + failed + "; the IDE's packages are as they were before this run. See " +
+           DisplayPath(request.WorkDir + "recompile.log") + ".";
+}
+
 inline Values KnownPackages(const std::string& key) {
     TRegistry registry(TRootKey::CurrentUser);
     Values values;

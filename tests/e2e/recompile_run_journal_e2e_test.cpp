@@ -33,7 +33,7 @@ TEST_F(RecompileRunJournalTest, AFirstRunWhoseDesignTimePackageFailsLeavesNothin
     EXPECT_EQ(Host.Messages.end()[-2],
               "Restored the IDE's packages as they were before this run (3 files, 0 registry "
               "values)");
-    EXPECT_EQ(Host.Messages.back(), "Done");
+    EXPECT_EQ(Host.Messages.back(), RolledBackLine("1 of 2 packages not compiled", request));
     const std::string log = Log();
     for (const std::string& file : {Bpl("FMXpvxd18.bpl"), (Sample / "sys") + "\\FMXpvxd18.bpl"})
         EXPECT_TRUE(
@@ -109,7 +109,13 @@ TEST_F(RecompileRunJournalTest, ADeliveryThatFailsAfterOthersRestoresThem) {
     EXPECT_EQ(Host.Messages.end()[-2],
               "Restored the IDE's packages as they were before this run (4 files, 1 registry "
               "value)");
-    EXPECT_EQ(Host.Messages.back(), "Done");
+    EXPECT_EQ(Host.Messages.back(), RolledBackLine("1 of 2 packages not delivered", request));
+    // The registration the pane announced is said to be taken back.
+    const auto tookBack = std::ranges::find_if(Host.Messages, [](const std::string& line) {
+        return line.starts_with("Took back the registration of ");
+    });
+    ASSERT_NE(tookBack, Host.Messages.end());
+    EXPECT_TRUE(tookBack->ends_with("dclFMXpvxd18.bpl")) << *tookBack;
     EXPECT_TRUE(JournalFiles(Sample).empty());
     EXPECT_TRUE(InWorkDir());
 }

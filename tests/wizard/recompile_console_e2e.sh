@@ -200,6 +200,11 @@ printf '{standin: Error: E2003 Undeclared identifier: %s}\r\n' "'Foo'" >> "$lib/
 run status English
 expect_eq "$status" 2 "status with a package not compiled"
 grep -qx 'dclFMXpvxd18.dpk not compiled!' "$work/out.txt" || fail "no failed package: $(cat "$work/out.txt")"
+# It never ends like a success: the last line says what failed and that it was taken back.
+! grep -qx 'Done' "$work/out.txt" || fail "a failed run said Done"
+expect_eq "$(tail -n 1 "$work/out.txt")" \
+  "Failed: 1 of 2 packages not compiled; the IDE's packages are as they were before this run. See $lib/recompile.log." \
+  "last pane line of a failed run"
 
 # The IDE running: the run is refused before anything changes, with status 1.
 cp "$build/sample/standins/bds.exe" "$work/sample/ide/Bin/bds.exe"
