@@ -107,6 +107,24 @@ grep -q 'not compiled!' <<<"$pane" && fail "a package did not compile"
 expect_eq "$(tail -n 1 <<<"$pane")" Done "last pane line"
 grep -q '^Library path: added .*LibD' <<<"$pane" || fail "no library path line"
 
+# A run whose design-time package does not compile never ends like a success:
+# its last pane line says what failed, and a Warning box with the same text
+# takes the Information box's place.
+failing=$work/sample/lib/Source/dclFMXpvxd18.dpk
+cp "$failing" "$work/dcl-good.dpk"
+printf '{standin: Error: E2003 Undeclared identifier: %s}\r\n' "'Foo'" >> "$failing"
+drive click main $CompileB
+warning=$(drive dismiss Warning 180) || fail "no closing warning box: $(drive text main $MessageM)"
+pane=$(drive text main $MessageM)
+expect_eq "$(tail -n 1 <<<"$pane")" "$(tr -d '\r' <<<"$warning" | tail -n 1)" "the failed run's last pane line"
+case $(tail -n 1 <<<"$pane") in
+  "Failed: 1 of "*" packages not compiled; the IDE's packages are as they were before this run. See "*recompile.log.) ;;
+  *) fail "the failed run's last pane line: $(tail -n 1 <<<"$pane")" ;;
+esac
+grep -qx Done <<<"$pane" && fail "a failed run said Done"
+if box=$(drive box); then fail "another box after the warning: $box"; fi
+cp "$work/dcl-good.dpk" "$failing"
+
 # The message pane is a tab stop (its lines can be selected and copied), and
 # Tab leaves it again.
 for _ in $(seq 30); do
