@@ -3,9 +3,9 @@
 #include "util/errors.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <charconv>
 
 std::string LowerCaseAscii(std::string_view text) {
     std::string lower(text);
