@@ -28,6 +28,7 @@
 //                                  and ends with its exit status
 // Exit status 0 on success, 1 on a timeout or a missing window, 2 on usage.
 
+#include "util/wide.h"
 #include "wizard/main_form_ids.h"
 
 #include <windows.h>
@@ -49,13 +50,14 @@ bool Shown(HWND window) {
     return window && ::IsWindowVisible(window);
 }
 
+// As UTF-8: the wide text keeps every letter (a Greek language folder's too).
 std::string Text(HWND window) {
-    const auto length = ::SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const auto copied = ::SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+    const auto length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const auto copied = ::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
                                        reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied));
-    return text;
+    return Utf8(text);
 }
 
 // The list's items in their order. Each is read as the list's shown text,

@@ -43,6 +43,8 @@ tbPathE=109 LanguageCB=114 rcExportPack=117 DebugCB=120 CompileB=122 MessageM=12
 RootDir=$(sed -n 's/^RootDir=//p' "$work/layout.txt")
 IdeKey=$(sed -n 's/^IdeKey=//p' "$work/layout.txt")
 cp "$build/wizard/recompile.exe" "$work/sample/lib/recompile.exe"
+# A language folder whose name the ANSI code page cannot hold is listed as it is.
+mkdir "$work/sample/lib/Res/Ελληνικά"
 wine_run reg add "HKLM\\$IdeKey" /v RootDir /t REG_SZ /d "$RootDir" /f /reg:32 > /dev/null
 wine_run reg delete "$settings_key" /f > /dev/null 2>&1 || true
 
@@ -80,6 +82,9 @@ drive select main $CompilerCB 0
 drive select main $PlatformCB 0
 # The first switch on a first start shows the new pair's empty slot.
 expect_eq "$(drive state main $LanguageCB | cut -d' ' -f3)" -1 "language after the first switch"
+grep -qx 'Ελληνικά' <<<"$(drive items main $LanguageCB)" ||
+  fail "the Greek language folder is not listed: $(drive items main $LanguageCB)"
+rmdir "$work/sample/lib/Res/Ελληνικά"
 drive select main $LanguageCB English
 drive select main $TeeCB 2
 expect_eq "$(drive state main $TeePathE | cut -d' ' -f1)" 1 "TeeChart path enabled"
