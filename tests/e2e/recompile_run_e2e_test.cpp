@@ -417,6 +417,28 @@ TEST_F(RecompileRunTest, AnyFolderNameWorks) {
     EXPECT_TRUE(Sample.Exists(library + "\\Res\\" + language + "\\pvxrcStrings.res"));
 }
 
+// A library deep enough that its built files pass 260 characters: only the
+// folder a compiler runs in has a limit, and this library keeps under it.
+TEST_F(RecompileRunTest, ALibraryWhoseFilesPass260CharactersWorks) {
+    std::string library = "deep";
+    while ((Sample / library).size() < 238)
+        library += "\\folder";
+    fs::create_directories(Sample.Path(library).parent_path());
+    fs::rename(Sample.Path("lib"), Sample.Path(library));
+    RecompileRequest request = Sample.Request(0);
+    request.WorkDir = Sample / (library + "\\");
+    request.RecompileChartPack = request.RecompileExportPack = false;
+
+    RunWithoutError(request, Host);
+
+    EXPECT_EQ(Host.Messages.back(), "Done");
+    const std::string built = request.WorkDir + "LibD18\\dclFMXpvxd18.bpl";
+    EXPECT_GT(built.size(), 260u);
+    EXPECT_TRUE(FileExists(built));
+    EXPECT_EQ(KnownPackages(request.SysProps.KnownPackagesKey),
+              (Values{{Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX"}}));
+}
+
 TEST_F(RecompileRunTest, WarningsOnlyAreShownAsHintsOfACompiledPackage) {
     AddToSource("FMXpvxd18.dpk", "{standin: Warning: W1000 Symbol 'X' is deprecated}\r\n"
                                  "{standin: Hint: H2077 Value never used}\r\n");
