@@ -244,7 +244,7 @@ void RollBack(TIdeChanges& changes, const std::string& workDir, TRunOutcome& out
         EndWithError(outcome, std::make_exception_ptr(Exception(message)), true);
         return;
     }
-    if (outcome.Restored.Files + outcome.Restored.RegistryValues > 0)
+    if (outcome.Restored.Any())
         WriteLog(workDir, RestoredAfterRunLine(outcome.Restored));
 }
 

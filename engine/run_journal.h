@@ -23,6 +23,8 @@ inline constexpr const char* RunLockFileName = "recompile.lock";
 struct TRestoredCount {
     int Files = 0;
     int RegistryValues = 0;
+
+    bool Any() const { return Files + RegistryValues > 0; }
 };
 
 // The pane line of a run that rolled back, e.g. "Restored the IDE's packages

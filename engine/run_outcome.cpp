@@ -90,7 +90,7 @@ void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host
     if (outcome.RolledBack) {
         for (const std::string& path : outcome.Registrations())
             host.AddMessage("Took back the registration of " + DisplayPath(path));
-        if (outcome.Restored.Files + outcome.Restored.RegistryValues > 0)
+        if (outcome.Restored.Any())
             host.AddMessage(RestoredAfterRunLine(outcome.Restored));
     }
     if (outcome.End == TRunEnd::Completed) {

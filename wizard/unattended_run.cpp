@@ -62,17 +62,16 @@ int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
                          int unknownLanguageStatus) {
     try {
         const std::string workDir = WorkDir();
-        std::vector<std::string> languages;
-        int english = -1;
-        FillLanguages(workDir, languages, english);
+        // The facts name no file or value that a stopped run's roll-back puts back.
+        const TMachineFacts facts = ReadMachineFacts(workDir);
         const std::string language =
-            FindLanguage(languages, DisplayPath(workDir + "Res"), argument);
+            FindLanguage(facts.Languages, DisplayPath(workDir + "Res"), argument);
         // A journal left here means a run was stopped: its changes go first.
         if (const std::optional<std::string> line = RecoverStoppedRun(workDir))
             host.AddMessage(*line);
         TRegistrySettingsStore settings;
         TWizardPresenter wizard(host, settings, RunRecompile);
-        wizard.FormCreate(ReadMachineFacts(workDir));
+        wizard.FormCreate(facts);
         return RunUnattended(wizard, language);
     } catch (const EUnknownLanguage& error) {
         host.ShowEndingError(error.Message());
