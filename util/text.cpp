@@ -86,6 +86,15 @@ std::string HexByte(char byte) {
     return {digits[value >> 4], digits[value & 0xF]};
 }
 
+std::uint64_t Fnv1a64(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
 std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_t from) {
     constexpr std::uint64_t eachByte = 0x0101010101010101;
     constexpr std::uint64_t eachHighBit = 0x8080808080808080;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ int StrToInt(std::string_view text);
 
 // The byte as two upper-case hexadecimal digits, e.g. "0A".
 std::string HexByte(char byte);
+
+// The 64-bit FNV-1a hash of the bytes: a check that tells a cut or changed
+// text from the one written, not a guard against one made to pass it.
+std::uint64_t Fnv1a64(std::string_view bytes);
 
 // Where the first byte from `from` on whose value is below `limit` (at most
 // 128) stands, or npos. Eight bytes are passed over at a time while none is.

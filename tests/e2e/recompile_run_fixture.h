@@ -4,6 +4,7 @@
 // that records what the run showed, and the registry the run writes.
 
 #include "engine/recompile_run.h"
+#include "engine/run_journal.h"
 #include "tests/e2e/background_program.h"
 #include "tests/e2e/sample_copy.h"
 #include "tests/support/recording_host.h"
@@ -156,7 +157,33 @@ inline IdeState ReadIdeState(const SampleCopy& sample, const RecompileRequest& r
     return state;
 }
 
-// The journal and its backups that a run left in the installation folder.
+// What the sample's IDE lets a stopped run's journal name, on both platforms.
+inline TJournalScope SampleScope(const SampleCopy& sample) {
+    TJournalScope scope;
+    for (const int platform : {0, 1}) {
+        const RecompileRequest request = sample.Request(platform);
+        AddToJournalScope(scope, request.SysProps, request.TargetPlatform, request.SystemDir);
+    }
+    return scope;
+}
+
+inline std::optional<std::string> RecoverSample(const SampleCopy& sample) {
+    return RecoverStoppedRun(sample.Request(0).WorkDir, SampleScope(sample));
+}
+
+// The backups that runs left beside the IDE's files, by path below the sample copy.
+inline Lines Backups(const SampleCopy& sample) {
+    Lines paths;
+    for (const char* folder : {"docs", "sys", "ide"})
+        if (fs::exists(sample.Path(folder)))
+            for (const auto& entry : fs::recursive_directory_iterator(sample.Path(folder)))
+                if (entry.path().extension() == ".vrbak")
+                    paths.push_back(fs::relative(entry.path(), sample.Path("")).generic_string());
+    std::ranges::sort(paths);
+    return paths;
+}
+
+// The journal (and backups of earlier versions) in the installation folder.
 inline Lines JournalFiles(const SampleCopy& sample) {
     Lines names;
     for (const auto& entry : fs::directory_iterator(sample.Path("lib")))

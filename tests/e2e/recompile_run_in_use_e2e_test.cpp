@@ -70,11 +70,12 @@ TEST_F(RecompileRunTest, ARollBackThatCannotRestoreAHeldFileKeepsTheJournalForTh
                                                       "start tries again."))
                 << error.Message();
         }
-        EXPECT_EQ(JournalFiles(Sample), (Lines{"recompile.journal", "recompile.journal.1"}));
+        EXPECT_EQ(JournalFiles(Sample), Lines{"recompile.journal"});
+        EXPECT_EQ(Backups(Sample).size(), 1u);
         EXPECT_FALSE(Sample.Exists("sys\\FMXpvxcd18.bpl")); // what could be restored was
     }                                                       // the holder ends
 
-    EXPECT_EQ(RecoverStoppedRun(request.WorkDir),
+    EXPECT_EQ(RecoverSample(Sample),
               "The previous run was stopped; restored the IDE's packages as they were before it "
               "(1 file, 0 registry values)");
     EXPECT_EQ(Sample.Read("sys\\FMXpvxd18.bpl"), "the installed runtime package");

@@ -5,6 +5,8 @@
 #include "engine/ide_changes.h"
 #include "tests/e2e/recompile_run_fixture.h"
 
+#include <functional>
+
 namespace {
 
 const char* const DesignTimeError = "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n";
@@ -137,22 +139,23 @@ TEST_F(RecompileRunJournalTest, TheNextStartRollsBackAStoppedRun) {
         changes.WriteString(request.SysProps.LibraryKey, "Search Path", "C:\\Stopped");
     } // neither committed nor rolled back
     ASSERT_NE(State(request), before);
-    EXPECT_EQ(JournalFiles(Sample).size(), 2u); // the journal and one backup
+    EXPECT_EQ(JournalFiles(Sample), Lines{"recompile.journal"});
+    EXPECT_EQ(Backups(Sample).size(), 1u); // beside the file it was
 
-    EXPECT_EQ(RecoverStoppedRun(request.WorkDir),
+    EXPECT_EQ(RecoverSample(Sample),
               "The previous run was stopped; restored the IDE's packages as they were before it "
               "(2 files, 2 registry values)");
 
     EXPECT_EQ(State(request), before);
     EXPECT_TRUE(JournalFiles(Sample).empty());
-    EXPECT_EQ(RecoverStoppedRun(request.WorkDir), std::nullopt);
+    EXPECT_EQ(RecoverSample(Sample), std::nullopt);
 }
 
 TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) {
-    Sample.Write("lib\\recompile.journal", "Vantrel FMX recompile journal 1\r\n");
+    Sample.Write("lib\\recompile.journal", JournalText({}));
     const RecompileRequest request = MainPackRequest();
 
-    EXPECT_EQ(RecoverStoppedRun(request.WorkDir),
+    EXPECT_EQ(RecoverSample(Sample),
               "The previous run was stopped; restored the IDE's packages as they were before it "
               "(0 files, 0 registry values)");
     EXPECT_TRUE(JournalFiles(Sample).empty());
@@ -160,53 +163,92 @@ TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) 
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
 
+// A journal as a stopped run leaves it: one file replaced, one value written.
+std::string SoundJournal(const SampleCopy& sample) {
+    TJournalEntry file;
+    file.Path = sample / "sys\\FMXpvxd18.bpl";
+    file.Backup = ".4711-0.vrbak";
+    file.State = {true, 10, 20, 30, 40};
+    TJournalEntry value;
+    value.Kind = TJournalEntry::TKind::Value;
+    value.Path = sample.Request(0).SysProps.LibraryKey;
+    value.Name = "Search Path";
+    value.Type = TRegistryDataType::String;
+    value.Data = "C:\\old;C:\\keep\\this";
+    return JournalText({file, value});
+}
+
 struct UnreadableJournalCase {
     const char* Name;
-    const char* Text;
-    int Line;
+    std::function<std::string(const std::string& sound)> Text;
+    const char* Why;
 };
 
 class RecompileRunUnreadableJournalTest
     : public RecompileRunTest,
       public testing::WithParamInterface<UnreadableJournalCase> {};
 
-TEST_P(RecompileRunUnreadableJournalTest, IsNamedAndLeftAlone) {
+TEST_P(RecompileRunUnreadableJournalTest, IsRefusedAsDamagedAndLeftAlone) {
     const std::string journal = Sample / ("lib\\" + std::string(JournalFileName));
-    Sample.Write("lib\\recompile.journal", GetParam().Text);
-    Sample.Write("lib\\recompile.journal.1", "a backup");
+    const std::string text = GetParam().Text(SoundJournal(Sample));
+    Sample.Write("lib\\recompile.journal", text);
+    Sample.Write("sys\\.4711-0.vrbak", "a backup");
+    PutSearchPath(Sample.Request(0).SysProps.LibraryKey, "C:\\new");
 
     try {
-        RecoverStoppedRun(Sample.Request(0).WorkDir);
+        RecoverSample(Sample);
         FAIL() << "the journal was taken";
     } catch (const EFileError& error) {
-        EXPECT_EQ(error.Message(),
-                  "Cannot read the journal \"" + DisplayPath(journal) + "\": line " +
-                      std::to_string(GetParam().Line) +
-                      " is not a journal line. It is left as it is; restore the IDE's packages "
-                      "it names by hand, then delete it.");
+        EXPECT_TRUE(error.Message().starts_with(
+            "The journal \"" + DisplayPath(journal) + "\" of a stopped run is damaged: " +
+            GetParam().Why + ". It is left as it is, and nothing of it was restored."))
+            << error.Message();
+        EXPECT_TRUE(error.Message().ends_with(
+            "Put back by hand what you need, then discard the journal: start the program with "
+            "--discard-journal. Until then nothing else runs."))
+            << error.Message();
     }
-    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), GetParam().Text);
-    EXPECT_EQ(Sample.Read("lib\\recompile.journal.1"), "a backup");
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
+    EXPECT_EQ(Sample.Read("sys\\.4711-0.vrbak"), "a backup");
+    EXPECT_EQ(SearchPath(Sample.Request(0).SysProps.LibraryKey), "C:\\new");
     // Nor does a run start over it.
     FailedRun(Sample.Request(0), Host);
-    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), GetParam().Text);
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
 }
+
+const char* const Cut = "its last line, which checks the rest, is missing: it was cut off";
+const char* const Changed = "its check does not match what it holds: it was cut off or changed";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RecompileRunUnreadableJournalTest,
     testing::Values(
-        UnreadableJournalCase{"Empty", "", 1},
-        UnreadableJournalCase{"OtherVersion", "Vantrel FMX recompile journal 2\r\n", 1},
-        UnreadableJournalCase{"UnknownKind",
-                              "Vantrel FMX recompile journal 1\r\nfolder\tC:\\x\tabsent\r\n", 2},
-        UnreadableJournalCase{"BackupOutsideTheFolder",
-                              "Vantrel FMX recompile journal 1\r\nfile\tC:\\x\t..\\x\r\n", 2},
-        UnreadableJournalCase{"BadEscape",
-                              "Vantrel FMX recompile journal 1\r\nfile\tC:\\%4\tabsent\r\n", 2},
-        UnreadableJournalCase{"BadNumber",
-                              "Vantrel FMX recompile journal 1\r\nfile\tC:\\x\tabsent\r\n"
-                              "value\tHKEY_CURRENT_USER\tSoftware\\X\tN\tdword\ttwelve\r\n",
-                              3}),
+        UnreadableJournalCase{"Empty", [](const std::string&) { return std::string(); },
+                              "it is not a journal of this version"},
+        UnreadableJournalCase{
+            "EarlierVersion",
+            [](const std::string&) { return std::string("Vantrel FMX recompile journal 1\r\n"); },
+            "it is not a journal of this version"},
+        // The Search Path would come back as "C:\old;C:\keep\th".
+        UnreadableJournalCase{
+            "CutMidLine",
+            [](const std::string& sound) { return sound.substr(0, sound.find("this") + 2); }, Cut},
+        UnreadableJournalCase{
+            "CutAtALineEnd",
+            [](const std::string& sound) { return sound.substr(0, sound.rfind("check")); }, Cut},
+        UnreadableJournalCase{"Edited",
+                              [](const std::string& sound) {
+                                  std::string text = sound;
+                                  text[text.find("old")] = 'n';
+                                  return text;
+                              },
+                              Changed},
+        UnreadableJournalCase{"CheckOfAnotherText",
+                              [](const std::string& sound) {
+                                  const std::string other = JournalText({});
+                                  return sound.substr(0, sound.rfind("check")) +
+                                         other.substr(other.rfind("check"));
+                              },
+                              Changed}),
     [](const testing::TestParamInfo<UnreadableJournalCase>& info) { return info.param.Name; });
 
 } // namespace
