@@ -542,13 +542,16 @@ bool TJournalScope::Allows(const TJournalEntry& entry) const {
 
 void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Platform platform,
                        const std::string& systemDir, const TIdeSettingsReader& read) {
-    if (ide.KnownPackagesKey.empty())
+    if (ide.LibraryKey.empty())
         return;
     const TPackageFolders folders = ResolvePackageFolders(ide, platform, read).Folders;
     for (const std::string& folder :
          {folders.BplDir, folders.DcpDir, systemDir, ide.RootDir + "\\Bin64"})
         scope.Folders.push_back(JoinPath(folder, ""));
-    const std::string bdsKey = KeyAndAncestors(ide.KnownPackagesKey).at(1);
+    const std::vector<std::string> libraryKeys = KeyAndAncestors(ide.LibraryKey);
+    if (libraryKeys.size() < 3) // "<IDE's key>\Library\<platform>"
+        return;
+    const std::string& bdsKey = libraryKeys[2];
     std::vector<std::string> keys;
     for (const char* list : {"Known Packages", "Disabled Packages"})
         for (const char* edition : {"", " x64"})
@@ -646,7 +649,13 @@ void TRunJournal::RecordCreatedKeys(TRootKey root, const std::vector<std::string
 void TRunJournal::Add(std::vector<TJournalEntry> added) {
     std::vector<TJournalEntry> entries = Entries;
     std::ranges::move(added, std::back_inserter(entries));
-    Save(entries);
+    try {
+        Save(entries);
+    } catch (const EFileError& error) {
+        // The journal on disk is the last one written whole: it holds every change made.
+        throw EFileError("Cannot write the journal " + Quoted(JournalPath()) +
+                         ", so nothing more was changed: " + error.Message());
+    }
     Entries = std::move(entries);
 }
 

@@ -87,8 +87,8 @@ struct TJournalScope {
 // Adds to the scope what a run for the IDE on the platform changes: its BPL
 // and DCP folders as its settings name them now, the system folder and the
 // IDE's "Bin64"; its "Known Packages" and "Disabled Packages" keys (and their
-// " x64" twins) and the library path. An entry of the table without a
-// known-packages key (no IDE there) adds nothing.
+// " x64" twins) beside its library key, and the library path. An entry of
+// the table without a library key (no IDE there) adds nothing.
 void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Platform platform,
                        const std::string& systemDir,
                        const TIdeSettingsReader& read = SystemIdeSettings());

@@ -177,7 +177,7 @@ inline Lines Backups(const SampleCopy& sample) {
     for (const char* folder : {"docs", "sys", "ide"})
         if (fs::exists(sample.Path(folder)))
             for (const auto& entry : fs::recursive_directory_iterator(sample.Path(folder)))
-                if (entry.path().extension() == ".vrbak")
+                if (entry.path().extension() == ".vrbak" && !entry.is_directory())
                     paths.push_back(fs::relative(entry.path(), sample.Path("")).generic_string());
     std::ranges::sort(paths);
     return paths;

@@ -251,4 +251,156 @@ INSTANTIATE_TEST_SUITE_P(
                               Changed}),
     [](const testing::TestParamInfo<UnreadableJournalCase>& info) { return info.param.Name; });
 
+// --- Journals that are sound but not to be trusted ---
+
+TJournalEntry FileEntry(const std::string& path, const std::string& backup, FileState state) {
+    TJournalEntry entry;
+    entry.Path = path;
+    entry.Backup = backup;
+    entry.State = state;
+    return entry;
+}
+
+TJournalEntry ValueEntry(TRootKey root, const std::string& key, const std::string& name,
+                         const std::string& data) {
+    TJournalEntry entry;
+    entry.Kind = TJournalEntry::TKind::Value;
+    entry.Root = root;
+    entry.Path = key;
+    entry.Name = name;
+    entry.Type = TRegistryDataType::String;
+    entry.Data = data;
+    return entry;
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + DisplayPath(path) + "\"";
+}
+
+std::string JournalPath(const SampleCopy& sample) {
+    return sample / "lib\\recompile.journal";
+}
+
+// A journal planted in the installation folder names what no run changes:
+// the start refuses all of it, names it, and leaves everything as it is.
+TEST_F(RecompileRunJournalTest, APlantedJournalIsRefusedNamedAndLeftAlone) {
+    Sample.MakeFolder("elsewhere");
+    Sample.Write("elsewhere\\victim.dll", "a file of another program");
+    Sample.Write("elsewhere\\.4711-0.vrbak", "planted bytes");
+    Sample.Write("elsewhere\\added.dll", "another file of another program");
+    const std::string ideKey = Sample.Request(0).SysProps.IdeKey;
+    {
+        TRegistry machine(TRootKey::LocalMachine);
+        ASSERT_TRUE(machine.OpenKey(ideKey, true));
+        machine.WriteString("RootDir", "C:\\the IDE");
+    }
+    const std::string victim = Sample / "elsewhere\\victim.dll";
+    const std::string added = Sample / "elsewhere\\added.dll";
+    const std::string text = JournalText(
+        {FileEntry(victim, ".4711-0.vrbak", {true, 1, 2, 3, 4}), FileEntry(added, "", {}),
+         ValueEntry(TRootKey::LocalMachine, ideKey, "RootDir", "C:\\planted")});
+    Sample.Write("lib\\recompile.journal", text);
+
+    try {
+        RecoverSample(Sample);
+        FAIL() << "the planted journal was taken";
+    } catch (const EFileError& error) {
+        const std::string& message = error.Message();
+        EXPECT_TRUE(message.starts_with("The journal \"" + DisplayPath(JournalPath(Sample)) +
+                                        "\" of a stopped run names what no run changes (\"" +
+                                        DisplayPath(victim) + "\": "))
+            << message;
+        for (const std::string& item :
+             {"\"" + DisplayPath(victim) + "\": not a file or value that a run changes; left alone",
+              "\"" + DisplayPath(added) + "\": not a file or value that a run changes; left alone",
+              "the registry value \"RootDir\" of HKEY_LOCAL_MACHINE\\" + ideKey +
+                  ": not a file or value that a run changes; left alone"})
+            EXPECT_TRUE(Contains(message, "\r\n  " + item + "\r\n")) << item << "\n" << message;
+    }
+    EXPECT_EQ(Sample.Read("elsewhere\\victim.dll"), "a file of another program");
+    EXPECT_EQ(Sample.Read("elsewhere\\.4711-0.vrbak"), "planted bytes");
+    EXPECT_EQ(Sample.Read("elsewhere\\added.dll"), "another file of another program");
+    TRegistry machine(TRootKey::LocalMachine);
+    ASSERT_TRUE(machine.OpenKey(ideKey, false));
+    EXPECT_EQ(machine.ReadString("RootDir"), "C:\\the IDE");
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
+}
+
+// Even in the IDE's folders a journal may name only names a run gives.
+TEST_F(RecompileRunJournalTest, AJournalClimbingOutOfTheIdesFoldersIsRefused) {
+    Sample.Write("victim.dll", "a file of another program");
+    const std::string path = Sample / "sys\\..\\victim.dll";
+    Sample.Write("lib\\recompile.journal", JournalText({FileEntry(path, "", {})}));
+    EXPECT_THROW(RecoverSample(Sample), EFileError);
+    EXPECT_EQ(Sample.Read("victim.dll"), "a file of another program");
+}
+
+// The backup of a file the run replaced is gone: nothing is restored, the
+// message says what each file holds and how to go on, and the option
+// discards the journal only when it is given.
+TEST_F(RecompileRunJournalTest, AJournalWithAMissingBackupSaysWhatIsSafeAndCanBeDiscarded) {
+    const RecompileRequest request = MainPackRequest();
+    const std::string replaced = Sample / "sys\\FMXpvxd18.bpl";
+    const std::string untouched = Sample / "sys\\FMXpvxcd18.bpl";
+    const std::string kept = Sample / "sys\\FMXpvxed18.bpl";
+    for (const std::string name : {"FMXpvxd18", "FMXpvxcd18", "FMXpvxed18"})
+        Sample.Write("sys\\" + name + ".bpl", "the run's " + name);
+    Sample.Write("sys\\.4711-2.vrbak", "the old FMXpvxed18");
+    const std::string text = JournalText(
+        {FileEntry(replaced, ".4711-0.vrbak", {true, 1, 2, 3, 4}),
+         FileEntry(untouched, ".4711-1.vrbak", ReadNameState(untouched)),
+         FileEntry(kept, ".4711-2.vrbak", {true, 1, 2, 3, 4}),
+         ValueEntry(TRootKey::CurrentUser, request.SysProps.LibraryKey, "Search Path", "C:\\old")});
+    Sample.Write("lib\\recompile.journal", text);
+    PutSearchPath(request.SysProps.LibraryKey, "C:\\new");
+
+    try {
+        RecoverSample(Sample);
+        FAIL() << "the journal was taken";
+    } catch (const EFileError& error) {
+        const std::string& message = error.Message();
+        const std::string backup = Quoted(Sample / "sys\\.4711-0.vrbak");
+        EXPECT_EQ(message,
+                  "The journal " + Quoted(JournalPath(Sample)) +
+                      " of a stopped run names a backup that is missing: " + backup + " of " +
+                      Quoted(replaced) +
+                      ". It is left as it is, and nothing of it was restored.\r\n"
+                      "What it names:\r\n"
+                      "  " +
+                      Quoted(replaced) + ": changed by the run; its backup " + backup +
+                      " is missing\r\n"
+                      "  " +
+                      Quoted(untouched) +
+                      ": holds the bytes from before the run\r\n"
+                      "  " +
+                      Quoted(kept) + ": the bytes from before the run are in its backup " +
+                      Quoted(Sample / "sys\\.4711-2.vrbak") +
+                      "\r\n"
+                      "  the registry value \"Search Path\" of HKEY_CURRENT_USER\\" +
+                      request.SysProps.LibraryKey +
+                      ": was \"C:\\old\" before the run\r\n"
+                      "Put back by hand what you need, then discard the journal: start the "
+                      "program with --discard-journal. Until then nothing else runs.");
+    }
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
+    EXPECT_EQ(Sample.Read("sys\\FMXpvxed18.bpl"), "the run's FMXpvxed18");
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "C:\\new");
+    FailedRun(request, Host); // nor does a run start over it
+
+    EXPECT_EQ(DiscardJournal(request.WorkDir),
+              "Discarded the journal " + Quoted(JournalPath(Sample)) +
+                  " of a stopped run; the IDE's packages and registry values stay as they are "
+                  "now.\r\nThe backup " +
+                  Quoted(Sample / "sys\\.4711-2.vrbak") + " of " + Quoted(kept) +
+                  " is left; the next run that delivers there removes it.");
+    EXPECT_TRUE(JournalFiles(Sample).empty());
+    EXPECT_EQ(Sample.Read("sys\\FMXpvxed18.bpl"), "the run's FMXpvxed18");
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "C:\\new");
+    EXPECT_EQ(DiscardJournal(request.WorkDir),
+              "There is no journal " + Quoted(JournalPath(Sample)) + " to discard.");
+    RecordingHost next;
+    RunWithoutError(request, next);
+    EXPECT_EQ(next.Messages.back(), "Done");
+}
+
 } // namespace
