@@ -82,4 +82,30 @@ TEST_F(RecompileRunTest, ARollBackThatCannotRestoreAHeldFileKeepsTheJournalForTh
     EXPECT_TRUE(JournalFiles(Sample).empty());
 }
 
+// A package in the IDE's BPL folder held by a running program: that run
+// cannot deliver it, but leaves no backup behind that could fail later runs.
+TEST_F(RecompileRunTest, AHeldBplLeavesNothingThatBlocksTheRunsAfterIt) {
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileChartPack = request.RecompileExportPack = false;
+    Sample.MakeFolder("docs/RAD Studio/11.0/Bpl");
+    Sample.Write("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl", "the installed package");
+    const std::string held = Sample / "docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl";
+    {
+        const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
+        ASSERT_TRUE(HeldSoon(held));
+        RunRecompile(request, Host);
+        ASSERT_FALSE(Host.Messages.empty());
+        EXPECT_NE(Host.Messages.back(), "Done");
+    }
+    EXPECT_EQ(Sample.Read("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl"), "the installed package");
+    EXPECT_TRUE(Backups(Sample).empty());
+    EXPECT_TRUE(JournalFiles(Sample).empty());
+    for (int run = 0; run < 2; ++run) {
+        RecordingHost next;
+        RunWithoutError(request, next);
+        EXPECT_EQ(next.Messages.back(), "Done") << run;
+        EXPECT_TRUE(Backups(Sample).empty());
+    }
+}
+
 } // namespace
