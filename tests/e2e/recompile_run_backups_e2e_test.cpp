@@ -11,15 +11,8 @@
 
 namespace {
 
-const char* const DesignTimeError = "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n";
-
 class RecompileRunBackupsTest : public RecompileRunTest {
   protected:
-    RecompileRequest MainPackRequest() const {
-        RecompileRequest request = Sample.Request(0);
-        request.RecompileChartPack = request.RecompileExportPack = false;
-        return request;
-    }
     std::string BplFolder() const { return Sample / "docs\\RAD Studio\\11.0\\Bpl"; }
 };
 

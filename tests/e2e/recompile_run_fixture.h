@@ -92,10 +92,21 @@ inline TRunOutcome RunWithoutError(const RecompileRequest& request, RecompileHos
     return outcome;
 }
 
+// A stand-in compiler's directive that fails the package it is put into.
+inline const char* const DesignTimeError =
+    "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n";
+
 class RecompileRunTest : public testing::Test {
   protected:
     SampleCopy Sample;
     RecordingHost Host;
+
+    // An x32 run of the main package only.
+    RecompileRequest MainPackRequest() const {
+        RecompileRequest request = Sample.Request(0);
+        request.RecompileChartPack = request.RecompileExportPack = false;
+        return request;
+    }
 
     std::string Log() const { return Sample.Read("lib\\recompile.log"); }
     std::string Bpl(const std::string& name) const {

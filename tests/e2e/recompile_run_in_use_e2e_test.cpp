@@ -85,8 +85,7 @@ TEST_F(RecompileRunTest, ARollBackThatCannotRestoreAHeldFileKeepsTheJournalForTh
 // A package in the IDE's BPL folder held by a running program: that run
 // cannot deliver it, but leaves no backup behind that could fail later runs.
 TEST_F(RecompileRunTest, AHeldBplLeavesNothingThatBlocksTheRunsAfterIt) {
-    RecompileRequest request = Sample.Request(0);
-    request.RecompileChartPack = request.RecompileExportPack = false;
+    const RecompileRequest request = MainPackRequest();
     Sample.MakeFolder("docs/RAD Studio/11.0/Bpl");
     Sample.Write("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl", "the installed package");
     const std::string held = Sample / "docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl";

@@ -9,16 +9,8 @@
 
 namespace {
 
-const char* const DesignTimeError = "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n";
-
 class RecompileRunJournalTest : public RecompileRunTest {
   protected:
-    // The main package only.
-    RecompileRequest MainPackRequest() const {
-        RecompileRequest request = Sample.Request(0);
-        request.RecompileChartPack = request.RecompileExportPack = false;
-        return request;
-    }
     IdeState State(const RecompileRequest& request) const { return ReadIdeState(Sample, request); }
 };
 
