@@ -210,13 +210,14 @@ std::string CheckLine(std::string_view checked) {
 std::optional<std::string> DamageOf(std::string_view text) {
     if (!text.starts_with(std::string(VersionLine) + "\r\n"))
         return "it is not a journal of this version";
-    const std::string_view body =
-        text.substr(0, text.size() - std::min<std::size_t>(text.size(), 2));
-    const std::size_t lastLine = body.rfind("\r\n");
-    const std::string_view checked = text.substr(0, lastLine + 2);
-    if (!text.ends_with("\r\n") || !Fields(body.substr(lastLine + 2))[0].starts_with(CheckField))
+    // The last line, after the line end before it (the version line's at least).
+    const std::string_view body = text.substr(0, text.size() - 2);
+    const std::size_t lineEnd = body.rfind("\r\n");
+    const std::string_view lastLine =
+        lineEnd == std::string_view::npos ? std::string_view() : body.substr(lineEnd + 2);
+    if (!text.ends_with("\r\n") || !lastLine.starts_with(CheckField))
         return "its last line, which checks the rest, is missing: it was cut off";
-    if (body.substr(lastLine + 2) != CheckLine(checked))
+    if (lastLine != CheckLine(text.substr(0, lineEnd + 2)))
         return "its check does not match what it holds: it was cut off or changed";
     return std::nullopt;
 }
@@ -547,7 +548,8 @@ void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Pl
     const TPackageFolders folders = ResolvePackageFolders(ide, platform, read).Folders;
     for (const std::string& folder :
          {folders.BplDir, folders.DcpDir, systemDir, ide.RootDir + "\\Bin64"})
-        scope.Folders.push_back(JoinPath(folder, ""));
+        if (!Compared(folder).empty()) // a folder not known names no file
+            scope.Folders.push_back(JoinPath(folder, ""));
     const std::vector<std::string> libraryKeys = KeyAndAncestors(ide.LibraryKey);
     if (libraryKeys.size() < 3) // "<IDE's key>\Library\<platform>"
         return;
@@ -730,7 +732,7 @@ TRestoredCount TRunJournal::RollBack() {
 }
 
 std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
-                                             const TJournalScope& scope) {
+                                             const std::function<TJournalScope()>& scope) {
     const std::string path = workDir + JournalFileName;
     if (!FileExists(path))
         return std::nullopt;
@@ -739,7 +741,7 @@ std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
     if (!attempt.Lock)
         return std::nullopt;
     std::vector<TJournalEntry> entries = ParseJournal(ReadFileBytes(path), path);
-    CheckTrusted(path, entries, scope);
+    CheckTrusted(path, entries, scope());
     TRunJournal journal(workDir, std::move(entries));
     const std::string line = RestoredStoppedRunLine(journal.RollBack());
     WriteLog(workDir, line);

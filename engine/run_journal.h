@@ -6,6 +6,7 @@
 #include "util/fs.h"
 #include "util/registry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -131,8 +132,8 @@ class TRunJournal {
     std::set<std::string> SweptFolders;
 
     TRunJournal(std::string workDir, std::vector<TJournalEntry> entries);
-    friend std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
-                                                        const TJournalScope& scope);
+    friend std::optional<std::string>
+    RecoverStoppedRun(const std::string& workDir, const std::function<TJournalScope()>& scope);
     // The one writer of the IDE's state records through it.
     friend class TIdeChanges;
 
@@ -147,14 +148,15 @@ class TRunJournal {
 
 // Rolls back the journal that a stopped run left in workDir, if any, unless a
 // run under way in another program holds the installation's lock: logs
-// each item and the start's line to the run log and returns that line. Raises
+// each item and the start's line to the run log and returns that line. The
+// scope (asked for only when there is a journal) says what it may name. Raises
 // EFileError, changing nothing and leaving the journal alone, when it is
 // damaged, names anything outside the scope, or names a backup that is
 // missing: the error lists the files it names, says which still hold the
 // bytes from before the run, and how to discard it. Raises as RollBack does
 // when an item cannot be restored.
 std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
-                                             const TJournalScope& scope);
+                                             const std::function<TJournalScope()>& scope);
 
 // Removes the journal in workDir without restoring anything (the option
 // DiscardJournalOption), under the installation's lock, and returns what it

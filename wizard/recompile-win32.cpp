@@ -30,7 +30,8 @@ namespace {
 // that fails; then nothing else may run, so that the next start tries again.
 bool RecoverStoppedRunAtStart(std::optional<std::string>& line) {
     try {
-        line = RecoverStoppedRun(WorkDir(), JournalScopeOf(ReadMachineFacts(WorkDir())));
+        line = RecoverStoppedRun(WorkDir(),
+                                 [] { return JournalScopeOf(ReadMachineFacts(WorkDir())); });
         return true;
     } catch (const std::exception& error) {
         ::MessageBoxW(nullptr, Utf16(error.what()).c_str(), Utf16(WizardTitle).c_str(),

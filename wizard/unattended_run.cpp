@@ -68,7 +68,7 @@ int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
             FindLanguage(facts.Languages, DisplayPath(workDir + "Res"), argument);
         // A journal left here means a run was stopped: its changes go first.
         if (const std::optional<std::string> line =
-                RecoverStoppedRun(workDir, JournalScopeOf(facts)))
+                RecoverStoppedRun(workDir, [&facts] { return JournalScopeOf(facts); }))
             host.AddMessage(*line);
         TRegistrySettingsStore settings;
         TWizardPresenter wizard(host, settings, RunRecompile);

@@ -179,7 +179,7 @@ inline TJournalScope SampleScope(const SampleCopy& sample) {
 }
 
 inline std::optional<std::string> RecoverSample(const SampleCopy& sample) {
-    return RecoverStoppedRun(sample.Request(0).WorkDir, SampleScope(sample));
+    return RecoverStoppedRun(sample.Request(0).WorkDir, [&sample] { return SampleScope(sample); });
 }
 
 // The backups that runs left beside the IDE's files, by path below the sample copy.
