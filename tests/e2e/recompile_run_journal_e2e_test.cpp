@@ -155,6 +155,19 @@ TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) 
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
 
+// The format other programs (and the window's test script) write too.
+TEST(JournalTextTest, EndsWithTheLengthAndFnv1aHashOfAllBeforeIt) {
+    TJournalEntry entry;
+    entry.Path = "Z:\\a\\b.bpl";
+    entry.Backup = ".4711-0.vrbak";
+    entry.State = {true, 1, 2, 3, 4};
+    const std::string text = JournalText({entry});
+    EXPECT_EQ(text, "Vantrel FMX recompile journal 2\r\n"
+                    "file\tZ:\\a\\b.bpl\t.4711-0.vrbak\t1\t2\t3\t4\r\n"
+                    "check\t72\tc6ec679934004218\r\n");
+    EXPECT_EQ(ParseJournal(text, "journal"), std::vector<TJournalEntry>{entry});
+}
+
 // A journal as a stopped run leaves it: one file replaced, one value written.
 std::string SoundJournal(const SampleCopy& sample) {
     TJournalEntry file;
