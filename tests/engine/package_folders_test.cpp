@@ -106,7 +106,7 @@ TEST_P(ResolvePackageFoldersTest, TakesTheIdesValueOrTellsWhyNot) {
     settings.Environment = c.Environment;
 
     const TResolvedPackageFolders resolved =
-        ResolvePackageFolders(ide, c.OnPlatform, settings.Reader());
+        ResolvePackageFolders(ide, c.OnPlatform, {}, settings.Reader());
 
     const std::string bpl = c.ExpectedBpl ? c.ExpectedBpl : ide.BplDir;
     EXPECT_EQ(resolved.Folders.BplDir, bpl);
@@ -242,7 +242,7 @@ TEST(ResolvePackageFoldersFileTest, PassesOverAFileAndAValueOfAnotherType) {
     settings.Values[ide.LibraryKey + "|Package DCP Output"] = {true, false, ""};
 
     const TResolvedPackageFolders resolved =
-        ResolvePackageFolders(ide, Platform::X32, settings.Reader());
+        ResolvePackageFolders(ide, Platform::X32, {}, settings.Reader());
 
     EXPECT_EQ(resolved.Folders.BplDir, ide.BplDir);
     EXPECT_EQ(resolved.Folders.DcpDir, ide.DcpDir);
@@ -263,7 +263,7 @@ TEST(ResolvePackageFoldersFileTest, TakesTheDcpValueOnItsOwn) {
     settings.Put(ide.LibraryKey, "Package DCP Output", "$(BDSCOMMONDIR)\\Dcp\\$(Platform)");
 
     const TResolvedPackageFolders resolved =
-        ResolvePackageFolders(ide, Platform::X64, settings.Reader());
+        ResolvePackageFolders(ide, Platform::X64, {}, settings.Reader());
 
     EXPECT_EQ(resolved.Folders.BplDir, ide.BplDir);
     EXPECT_EQ(resolved.Folders.DcpDir, "C:\\Docs\\Embarcadero\\Studio\\37.0\\Dcp\\Win64");
