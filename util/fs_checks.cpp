@@ -16,20 +16,20 @@ bool IsOwnFileName(const TNameInfo& name) {
 }
 
 EFileError OwnFileRefusal(const std::string& path, const TNameInfo& name) {
-    const std::string shown = DisplayPath(path);
+    const std::string cannot = "Cannot open file \"" + DisplayPath(path) + "\". ";
     switch (name.Kind) {
     case TNameKind::Link:
-        return EFileError(shown + " is a link, and a file of the program's own is never opened "
-                                  "through one: delete the link and start again.");
+        return EFileError(cannot + "It is a link, and the program never opens a file of its own "
+                                   "through one: delete the link and start again.");
     case TNameKind::Folder:
-        return EFileError(shown + " is a folder where the program keeps a file of its own: move "
-                                  "the folder away and start again.");
+        return EFileError(cannot + "It is a folder where the program keeps a file of its own: "
+                                   "move the folder away and start again.");
     case TNameKind::Other:
-        return EFileError(shown + " is a device, pipe or socket where the program keeps a file "
-                                  "of its own: remove it and start again.");
+        return EFileError(cannot + "It is a device, pipe or socket where the program keeps a "
+                                   "file of its own: remove it and start again.");
     default:
-        return EFileError(shown + " has a second name (a hard link), so writing it would change "
-                                  "another file: delete it and start again.");
+        return EFileError(cannot + "It has a second name (a hard link), so writing it would "
+                                   "change another file: delete it and start again.");
     }
 }
 
