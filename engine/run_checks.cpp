@@ -108,11 +108,16 @@ void RequireTargetsReplaceable(const TRunPlan& plan) {
 }
 
 // The files the program keeps in the installation folder: opened only where
-// they lie, never through a link.
+// they lie, never through a link. The library folder "LibD<n>" is the run's
+// work area, whose files the copy steps replace: none may be a link either.
 void RequireOwnFiles(const TRunPlan& plan) {
     for (const char* name :
          {RunLockFileName, JournalFileName, RunLogFileName, ProgramOutputFileName})
         CheckOwnFile(plan.WorkDir() + name);
+    for (const FolderEntry& entry : ListFolder(plan.LibraryFolder(), "*"))
+        if (const std::string path = JoinPath(plan.LibraryFolder(), entry.Name);
+            !entry.IsFolder && LookAtName(path).Kind == TNameKind::Link)
+            throw OwnFileRefusal(path, {TNameKind::Link});
 }
 
 } // namespace

@@ -96,12 +96,14 @@ TEST_P(RecompileRunLinkedOwnFileTest, StopsTheRunAndLeavesWhatItPointsTo) {
     if (!c.Dangling && !toStore)
         Sample.Write(c.PointsTo, "the user's file");
     const std::string targetBefore = c.Dangling ? "" : ReadBinaryFile(target);
-    if (!MakeLink(target, Sample.Path(std::string("lib/") + c.OwnFile)))
+    const fs::path own = Sample.Path(std::string("lib/") + c.OwnFile);
+    fs::create_directories(own.parent_path());
+    if (!MakeLink(target, own))
         GTEST_SKIP() << "this file system holds no links";
     const IdeState before = ReadIdeState(Sample, request);
 
     EXPECT_EQ(FailedRun(request, Host).StopMessage,
-              "Cannot open file \"" + DisplayPath(Sample / "lib\\" + c.OwnFile) +
+              "Cannot open file \"" + DisplayPath(Sample.Path("lib").string() + "/" + c.OwnFile) +
                   "\". It is a link, and the program never opens a file of its own through one: "
                   "delete the link and start again.");
     if (c.Dangling)
@@ -109,7 +111,6 @@ TEST_P(RecompileRunLinkedOwnFileTest, StopsTheRunAndLeavesWhatItPointsTo) {
     else
         EXPECT_EQ(ReadBinaryFile(target), targetBefore);
     EXPECT_EQ(ReadIdeState(Sample, request), before);
-    EXPECT_FALSE(Sample.Exists("lib\\LibD18"));
     EXPECT_TRUE(JournalFiles(Sample).size() <= 1); // the link alone, when it is the journal
     EXPECT_TRUE(Host.Messages.empty());
 }
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkedOwnFileCase{"DanglingLock", "recompile.lock", "made.txt", true},
                     LinkedOwnFileCase{"CompilerOutput", "log.txt", "notes.txt", false},
                     LinkedOwnFileCase{"RunLog", "recompile.log", "notes.txt", false},
-                    LinkedOwnFileCase{"DanglingJournal", "recompile.journal", "made.txt", true}),
+                    LinkedOwnFileCase{"DanglingJournal", "recompile.journal", "made.txt", true},
+                    LinkedOwnFileCase{"WorkAreaCopy", "LibD18/FMXpvxd18.dpk", "notes.txt", false}),
     [](const testing::TestParamInfo<LinkedOwnFileCase>& info) { return info.param.Name; });
 
 // A read-only package in the IDE's folders, which the run could not replace
