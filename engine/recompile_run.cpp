@@ -304,8 +304,8 @@ std::string IdeLockPath(const RecompileRequest& request) {
     for (char& c : name)
         if (c == '\\' || c == '/')
             c = '-';
-        else if (static_cast<unsigned char>(c) < 0x20 || std::string_view(":*?\"<>|").find(c) !=
-                                                             std::string_view::npos)
+        else if (static_cast<unsigned char>(c) < 0x20 ||
+                 std::string_view(":*?\"<>|").find(c) != std::string_view::npos)
             c = '_';
     return UserDataFolder() + name;
 }

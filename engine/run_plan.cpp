@@ -154,8 +154,10 @@ std::vector<std::string> TRunPlan::DeliveryTargets() const {
         const auto* compile = std::get_if<TCompileStep>(&step);
         if (!compile || !Builds(*compile))
             continue;
-        targets.push_back(JoinPath(folders.BplDir, NamePart(ChangeExtension(compile->File, ".bpl"))));
-        targets.push_back(JoinPath(folders.DcpDir, NamePart(ChangeExtension(compile->File, ".dcp"))));
+        targets.push_back(
+            JoinPath(folders.BplDir, NamePart(ChangeExtension(compile->File, ".bpl"))));
+        targets.push_back(
+            JoinPath(folders.DcpDir, NamePart(ChangeExtension(compile->File, ".dcp"))));
         if (std::optional<std::string> target = SystemFolderTarget(*compile))
             targets.push_back(std::move(*target));
     }

@@ -21,9 +21,8 @@ class RedirectionFile {
         if (name.empty())
             return;
         try {
-            Descriptor = forWriting
-                             ? static_cast<int>(OpenOwnFile(name, TOwnFileUse::Rewrite))
-                             : open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+            Descriptor = forWriting ? static_cast<int>(OpenOwnFile(name, TOwnFileUse::Rewrite))
+                                    : open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC);
         } catch (const EFileError& refused) {
             Failure = refused.Message();
             return;

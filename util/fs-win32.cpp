@@ -155,8 +155,7 @@ void AppendFileBytes(const std::string& path, std::string_view bytes) {
 
 void AppendOwnFileBytes(const std::string& path, std::string_view bytes) {
     CheckWritable(path);
-    const FileHandle file(
-        reinterpret_cast<HANDLE>(OpenOwnFile(path, TOwnFileUse::Append)));
+    const FileHandle file(reinterpret_cast<HANDLE>(OpenOwnFile(path, TOwnFileUse::Append)));
     if (!file.Valid())
         throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
     WriteAll(file, path, bytes);

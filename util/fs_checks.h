@@ -38,7 +38,7 @@ enum class TNameKind {
 
 struct TNameInfo {
     TNameKind Kind = TNameKind::None;
-    bool ReadOnly = false;  // a file's read-only attribute; on POSIX: its owner may not write
+    bool ReadOnly = false;   // a file's read-only attribute; on POSIX: its owner may not write
     std::uint32_t Names = 0; // a file's names (hard links)
 };
 

@@ -75,9 +75,9 @@ std::optional<fs::path> UserStore() {
 
 struct LinkedOwnFileCase {
     const char* Name;
-    const char* OwnFile;   // in the installation folder
-    const char* PointsTo;  // below the sample copy, or "store" for the registry store
-    bool Dangling;         // what it points to is not there
+    const char* OwnFile;  // in the installation folder
+    const char* PointsTo; // below the sample copy, or "store" for the registry store
+    bool Dangling;        // what it points to is not there
 };
 
 class RecompileRunLinkedOwnFileTest : public RecompileRunTest,
@@ -141,9 +141,8 @@ TEST_F(RecompileRunTest, ReadOnlyPackagesAreNamedEachAndTheRunGoesThroughOnceWri
 
     const std::string readOnly = " is read-only, and the run would replace it: clear its "
                                  "read-only attribute and start again.";
-    EXPECT_EQ(FailedRun(request, Host).StopMessage, DisplayPath(Sample / bpl) + readOnly +
-                                                        "\r\n" + DisplayPath(Sample / dcp) +
-                                                        readOnly);
+    EXPECT_EQ(FailedRun(request, Host).StopMessage,
+              DisplayPath(Sample / bpl) + readOnly + "\r\n" + DisplayPath(Sample / dcp) + readOnly);
     untouched.Expect();
     EXPECT_EQ(Sample.Read(bpl), "the installed package");
     EXPECT_TRUE(JournalFiles(Sample).empty());
