@@ -12,9 +12,9 @@
 
 namespace {
 
-// One redirection file, closed when it leaves scope.
-// An output file is made anew as a file of the runner's own (OpenOwnFile),
-// never through a link that bears its name.
+// One redirection file, closed when it leaves scope. An output file is made
+// anew as a file of the runner's own (OpenOwnFile), never through a link that
+// bears its name.
 class RedirectionFile {
   public:
     RedirectionFile(const std::string& name, bool forWriting) {

@@ -10,9 +10,8 @@
 namespace {
 
 // One redirection file, inheritable by the child; closed (after a flush when
-// written) when it leaves scope.
-// An output file is made anew as a file of the runner's own (OpenOwnFile),
-// never through a link or reparse point that bears its name.
+// written) when it leaves scope. An output file is made anew as a file of the
+// runner's own (OpenOwnFile), never through a reparse point that bears its name.
 class RedirectionFile {
   public:
     RedirectionFile(const std::string& name, bool forWriting) {
