@@ -3,6 +3,7 @@
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/filesets.h"
+#include "util/fs_checks.h"
 #include "util/path.h"
 #include "util/temporary_files.h"
 #include "util/text.h"
@@ -542,10 +543,12 @@ bool TJournalScope::Allows(const TJournalEntry& entry) const {
 }
 
 void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Platform platform,
-                       const std::string& systemDir, const TIdeSettingsReader& read) {
+                       const std::string& systemDir, const std::string& workDir,
+                       const TIdeSettingsReader& read) {
     if (ide.LibraryKey.empty())
         return;
-    const TPackageFolders folders = ResolvePackageFolders(ide, platform, read).Folders;
+    const TPackageFolders folders =
+        ResolvePackageFolders(ide, platform, TLibraryFolders{workDir, {}}, read).Folders;
     for (const std::string& folder :
          {folders.BplDir, folders.DcpDir, systemDir, ide.RootDir + "\\Bin64"})
         if (!Compared(folder).empty()) // a folder not known names no file
@@ -662,7 +665,7 @@ void TRunJournal::Add(std::vector<TJournalEntry> added) {
 }
 
 void TRunJournal::Save(const std::vector<TJournalEntry>& entries) {
-    ReplaceFileBytes(JournalPath(), JournalText(entries));
+    ReplaceOwnFileBytes(JournalPath(), JournalText(entries));
     FlushFolder(WorkDir);
     OnDisk = true;
 }
@@ -740,6 +743,7 @@ std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
     const TLockAttempt attempt = TryLockFile(workDir + RunLockFileName);
     if (!attempt.Lock)
         return std::nullopt;
+    CheckOwnFile(path); // never read through a link
     std::vector<TJournalEntry> entries = ParseJournal(ReadFileBytes(path), path);
     CheckTrusted(path, entries, scope());
     TRunJournal journal(workDir, std::move(entries));
@@ -753,6 +757,7 @@ std::string DiscardJournal(const std::string& workDir) {
     const std::unique_ptr<TFileLock> lock = LockInstallation(workDir);
     if (!FileExists(path))
         return "There is no journal " + Quoted(path) + " to discard.";
+    CheckOwnFile(path);
     const std::string text = ReadFileBytes(path);
     if (!RemoveFile(path))
         throw EFileError("Cannot delete file \"" + DisplayPath(path) + "\"");

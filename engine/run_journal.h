@@ -86,12 +86,13 @@ struct TJournalScope {
 };
 
 // Adds to the scope what a run for the IDE on the platform changes: its BPL
-// and DCP folders as its settings name them now, the system folder and the
+// and DCP folders as its settings name them now (for the installation in
+// workDir), the system folder and the
 // IDE's "Bin64"; its "Known Packages" and "Disabled Packages" keys (and their
 // " x64" twins) beside its library key, and the library path. An entry of
 // the table without a library key (no IDE there) adds nothing.
 void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Platform platform,
-                       const std::string& systemDir,
+                       const std::string& systemDir, const std::string& workDir,
                        const TIdeSettingsReader& read = SystemIdeSettings());
 
 class TRunJournal {

@@ -88,7 +88,7 @@ TJournalScope JournalScopeOf(const TMachineFacts& facts) {
     for (const auto& ide : facts.SysCompilers)
         for (int platform = 0; platform < PlatformCount; ++platform)
             AddToJournalScope(scope, ide[platform], static_cast<Platform>(platform),
-                              facts.SystemDir);
+                              facts.SystemDir, facts.WorkDir);
     return scope;
 }
 

@@ -23,37 +23,40 @@ struct LinkCase {
     bool Relative;
 };
 
-class RecompileRunLinkedPackageTest : public RecompileRunBackupsTest,
-                                      public testing::WithParamInterface<LinkCase> {};
+class RecompileRunLinkedBackupTest : public RecompileRunBackupsTest,
+                                     public testing::WithParamInterface<LinkCase> {};
 
-// "BPL\FMXpvxd18.bpl" is a link to a shared copy: a failed run leaves the
-// link, and the copy keeps the last good build.
-TEST_P(RecompileRunLinkedPackageTest, AFailedRunLeavesTheLinkAndTheLastGoodBuild) {
+// "BPL\FMXpvxd18.bpl" is a link to a shared copy (which the checks before a
+// run refuse; here the IDE's changes meet one all the same): the link is
+// moved aside as itself and put back, and the copy keeps the last good build.
+TEST_P(RecompileRunLinkedBackupTest, ARollBackPutsBackTheLinkAndTheCopyKeepsItsBytes) {
     Sample.MakeFolder("docs/RAD Studio/11.0/Bpl");
     Sample.MakeFolder("shared");
     Sample.Write("shared\\FMXpvxd18.bpl", "the last good build");
+    Sample.Write("failed.bpl", "the failed build");
     const fs::path link = Sample.Path("docs/RAD Studio/11.0/Bpl/FMXpvxd18.bpl");
     const fs::path target = GetParam().Relative ? fs::path("../../../../shared/FMXpvxd18.bpl")
                                                 : Sample.Path("shared/FMXpvxd18.bpl");
     std::error_code error;
     fs::create_symlink(target, link, error);
-    if (error)
-        GTEST_SKIP() << "no symbolic links here: " << error.message();
-    AddToSource("dclFMXpvxd18.dpk", DesignTimeError);
-
-    RunWithoutError(MainPackRequest(), Host);
-
-    EXPECT_EQ(Host.Messages.back(),
-              RolledBackLine("1 of 2 packages not compiled", MainPackRequest()));
+    if (error || !fs::is_symlink(link))
+        GTEST_SKIP() << "no symbolic links here";
+    {
+        TIdeChanges changes(Sample.Request(0).WorkDir);
+        changes.CopyFile(Sample / "failed.bpl", BplFolder() + "\\FMXpvxd18.bpl");
+        EXPECT_EQ(Sample.Read("shared\\FMXpvxd18.bpl"),
+                  "the last good build"); // not written through
+        EXPECT_FALSE(fs::is_symlink(link));
+        EXPECT_EQ(changes.RollBack().Files, 1);
+    }
     ASSERT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), target);
-    EXPECT_EQ(Sample.Read("shared\\FMXpvxd18.bpl"), "the last good build");
     EXPECT_EQ(Sample.Read("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl"), "the last good build");
     EXPECT_TRUE(Backups(Sample).empty());
     EXPECT_TRUE(JournalFiles(Sample).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, RecompileRunLinkedPackageTest,
+INSTANTIATE_TEST_SUITE_P(Links, RecompileRunLinkedBackupTest,
                          testing::Values(LinkCase{"Absolute", false}, LinkCase{"Relative", true}),
                          [](const testing::TestParamInfo<LinkCase>& info) {
                              return info.param.Name;
@@ -61,19 +64,29 @@ INSTANTIATE_TEST_SUITE_P(Links, RecompileRunLinkedPackageTest,
 
 // --- Read-only packages and backups left behind ---
 
-TEST_F(RecompileRunBackupsTest, AReadOnlyPackageIsRefusedKeptAndTheNextRunSucceeds) {
+// The checks before a run refuse a read-only package; the IDE's changes
+// refuse one too, should it become read-only after them, and move nothing.
+TEST_F(RecompileRunBackupsTest, AReadOnlyPackageIsRefusedKeptAndTheNextRunsSucceed) {
     const RecompileRequest request = MainPackRequest();
     Sample.MakeFolder("docs/RAD Studio/11.0/Bpl");
     const std::string bpl = BplFolder() + "\\FMXpvxd18.bpl";
     Sample.Write("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl", "the installed package");
+    Sample.Write("new.bpl", "the new package");
     SetReadOnly(bpl, true);
     const IdeState before = ReadIdeState(Sample, request);
-
-    RunWithoutError(request, Host);
-
-    EXPECT_EQ(Host.Messages.front(), "Cannot deliver " + DisplayPath(bpl) +
-                                         ": Cannot create file \"" + DisplayPath(bpl) +
-                                         "\". The file is read-only");
+    {
+        TIdeChanges changes(request.WorkDir);
+        try {
+            changes.CopyFile(Sample / "new.bpl", bpl);
+            FAIL() << "a read-only package was replaced";
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.Message(),
+                      "Cannot create file \"" + DisplayPath(bpl) + "\". The file is read-only");
+        }
+        changes.RollBack();
+    }
+    RunRecompile(request, Host);
+    EXPECT_NE(Host.Messages.empty() ? "" : Host.Messages.back(), "Done");
     EXPECT_EQ(ReadIdeState(Sample, request), before);
     EXPECT_TRUE(Backups(Sample).empty());
     EXPECT_TRUE(JournalFiles(Sample).empty());

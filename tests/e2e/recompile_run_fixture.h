@@ -173,7 +173,8 @@ inline TJournalScope SampleScope(const SampleCopy& sample) {
     TJournalScope scope;
     for (const int platform : {0, 1}) {
         const RecompileRequest request = sample.Request(platform);
-        AddToJournalScope(scope, request.SysProps, request.TargetPlatform, request.SystemDir);
+        AddToJournalScope(scope, request.SysProps, request.TargetPlatform, request.SystemDir,
+                          request.WorkDir);
     }
     return scope;
 }
