@@ -7,8 +7,6 @@
 #include "tests/support/file_attributes.h"
 #include "tests/support/full_disk.h"
 
-#include <cstdlib>
-
 namespace {
 
 class RecompileRunBackupsTest : public RecompileRunTest {
@@ -37,10 +35,8 @@ TEST_P(RecompileRunLinkedBackupTest, ARollBackPutsBackTheLinkAndTheCopyKeepsItsB
     const fs::path link = Sample.Path("docs/RAD Studio/11.0/Bpl/FMXpvxd18.bpl");
     const fs::path target = GetParam().Relative ? fs::path("../../../../shared/FMXpvxd18.bpl")
                                                 : Sample.Path("shared/FMXpvxd18.bpl");
-    std::error_code error;
-    fs::create_symlink(target, link, error);
-    if (error || !fs::is_symlink(link))
-        GTEST_SKIP() << "no symbolic links here";
+    if (!MakeLink(target, link))
+        GTEST_SKIP() << "this file system holds no links";
     {
         TIdeChanges changes(Sample.Request(0).WorkDir);
         changes.CopyFile(Sample / "failed.bpl", BplFolder() + "\\FMXpvxd18.bpl");
@@ -195,9 +191,8 @@ TEST_F(RecompileRunBackupsTest, AJournalThatCannotBeWrittenChangesNothing) {
 // The native registry store's file of HKEY_CURRENT_USER; empty in the
 // Windows build, whose registry is the system's.
 std::string UserStoreBytes() {
-    const char* folder = std::getenv("VR_REGISTRY_DIR");
-    const fs::path file = fs::path(folder ? folder : "") / "HKEY_CURRENT_USER.reg";
-    return folder && fs::exists(file) ? ReadFileBytes(file.string()) : std::string();
+    const std::optional<fs::path> store = UserStore();
+    return store && fs::exists(*store) ? ReadFileBytes(store->string()) : std::string();
 }
 
 bool KeyExists(const std::string& key) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -166,6 +167,25 @@ inline IdeState ReadIdeState(const SampleCopy& sample, const RecompileRequest& r
     state.Packages = KnownPackages(request.SysProps.KnownPackagesKey);
     state.LibraryPath = SearchPath(request.SysProps.LibraryKey);
     return state;
+}
+
+// False when this file system cannot hold links (Wine shows a link as the
+// file it points to, so the Windows build's refusal cannot be seen there).
+inline bool MakeLink(const fs::path& target, const fs::path& link) {
+    std::error_code failed;
+    fs::create_symlink(target, link, failed);
+    return !failed && fs::is_symlink(link);
+}
+
+// The native registry store of HKEY_CURRENT_USER, or nothing in the Windows build.
+inline std::optional<fs::path> UserStore() {
+    const char* folder = std::getenv("VR_REGISTRY_DIR");
+#ifdef _WIN32
+    folder = nullptr;
+#endif
+    if (!folder)
+        return std::nullopt;
+    return fs::path(folder) / "HKEY_CURRENT_USER.reg";
 }
 
 // What the sample's IDE lets a stopped run's journal name, on both platforms.
