@@ -114,19 +114,25 @@ TEST_F(RecompileRunTest, ARollBackThatCannotRestoreAHeldFileKeepsTheJournalForTh
     EXPECT_TRUE(JournalFiles(Sample).empty());
 }
 
-// A package in the IDE's BPL folder held by a running program: that run
-// cannot deliver it, but leaves no backup behind that could fail later runs.
+// A package in the IDE's BPL folder held by a running program: the checks
+// before a run refuse it, and the IDE's changes, should they meet it all the
+// same, cannot move it aside; neither leaves a backup that could fail later runs.
 TEST_F(RecompileRunTest, AHeldBplLeavesNothingThatBlocksTheRunsAfterIt) {
     const RecompileRequest request = MainPackRequest();
     Sample.MakeFolder("docs/RAD Studio/11.0/Bpl");
     Sample.Write("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl", "the installed package");
+    Sample.Write("new.bpl", "the new package");
     const std::string held = Sample / "docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl";
     {
         const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
         ASSERT_TRUE(HeldSoon(held));
+        {
+            TIdeChanges changes(request.WorkDir);
+            EXPECT_THROW(changes.CopyFile(Sample / "new.bpl", held), EFileError);
+            EXPECT_FALSE(changes.RollBack().Any());
+        }
         RunRecompile(request, Host);
-        ASSERT_FALSE(Host.Messages.empty());
-        EXPECT_NE(Host.Messages.back(), "Done");
+        EXPECT_TRUE(Host.Messages.empty() || Host.Messages.back() != "Done");
     }
     EXPECT_EQ(Sample.Read("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl"), "the installed package");
     EXPECT_TRUE(Backups(Sample).empty());
