@@ -22,7 +22,6 @@
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 namespace {
@@ -44,17 +43,6 @@ class SingleRun {
   private:
     static inline bool Running = false;
 };
-
-// One run at a time per IDE and platform as well, also from another
-// installation of the library: runs for one IDE share its folders and keys,
-// and the roll-back of one would undo the other's delivery.
-std::unique_ptr<TFileLock> LockIde(const TRunPlan& plan) {
-    TLockAttempt attempt = TryLockFile(IdeLockPath(plan.Choice));
-    if (!attempt.Lock)
-        throw Exception("Another recompile is changing " + IdeName(plan.Choice.CompilerTitle) +
-                        " (process " + std::to_string(attempt.Holder) + ")");
-    return std::move(attempt.Lock);
-}
 
 // Sets the current folder back to the installation folder and the cursor to
 // the default on every way out of the run's guarded section.
@@ -269,7 +257,8 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host) {
         const TRunPlan plan = MakeRunPlan(request);
         CheckBeforeRun(plan);
         const std::unique_ptr<TFileLock> installationLock = LockInstallation(plan.WorkDir());
-        const std::unique_ptr<TFileLock> ideLock = LockIde(plan);
+        const std::unique_ptr<TFileLock> ideLock =
+            LockIde(IdeLockPath(plan.Choice.SysProps), plan.Choice.CompilerTitle);
         TIdeChanges changes(plan.WorkDir());
         try {
             RunChangingTheIde(plan, changes, host, outcome);
@@ -284,17 +273,6 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host) {
 }
 
 } // namespace
-
-std::string IdeLockPath(const RecompileRequest& request) {
-    std::string name = "recompile " + LowerCaseAscii(request.SysProps.LibraryKey) + ".lock";
-    for (char& c : name)
-        if (c == '\\' || c == '/')
-            c = '-';
-        else if (static_cast<unsigned char>(c) < 0x20 ||
-                 std::string_view(":*?\"<>|").find(c) != std::string_view::npos)
-            c = '_';
-    return UserDataFolder() + name;
-}
 
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     const TRunOutcome outcome = Run(request, host);

@@ -19,9 +19,3 @@
 // from another installation for the same IDE and platform, which holds the
 // IDE's lock file ("Another recompile is changing <IDE> (process <number>)").
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host);
-
-// The lock file of the IDE and platform that a run changes, per user, named
-// after the IDE's library key of the platform: in UserDataFolder (on Windows
-// "%LOCALAPPDATA%\Vantrel FMX", natively the registry files' folder), e.g.
-// "recompile software-embarcadero-bds-11.0-library-win32.lock".
-std::string IdeLockPath(const RecompileRequest& request);

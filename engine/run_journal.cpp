@@ -1,5 +1,6 @@
 #include "engine/run_journal.h"
 
+#include "engine/run_checks.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/filesets.h"
@@ -284,6 +285,25 @@ std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir) {
     return std::move(attempt.Lock);
 }
 
+std::string IdeLockPath(const Trw_SysCompilerProps& ide) {
+    std::string name = "recompile " + LowerCaseAscii(ide.LibraryKey) + ".lock";
+    for (char& c : name)
+        if (c == '\\' || c == '/')
+            c = '-';
+        else if (static_cast<unsigned char>(c) < 0x20 ||
+                 std::string_view(":*?\"<>|").find(c) != std::string_view::npos)
+            c = '_';
+    return UserDataFolder() + name;
+}
+
+std::unique_ptr<TFileLock> LockIde(const std::string& lockPath, const std::string& compilerTitle) {
+    TLockAttempt attempt = TryLockFile(lockPath);
+    if (!attempt.Lock)
+        throw Exception("Another recompile is changing " + IdeName(compilerTitle) + " (process " +
+                        std::to_string(attempt.Holder) + ")");
+    return std::move(attempt.Lock);
+}
+
 namespace {
 
 std::string Counted(int count, const char* singular, const char* plural) {
@@ -527,7 +547,7 @@ std::vector<TJournalEntry> ParseJournal(const std::string& text, const std::stri
     return entries;
 }
 
-bool TJournalScope::Allows(const TJournalEntry& entry) const {
+bool TJournalScope::TIde::Allows(const TJournalEntry& entry) const {
     if (entry.Kind == TJournalEntry::TKind::File)
         return !ClimbsUp(entry.Path) && !NamePart(entry.Path).empty() &&
                IsListed(Folders, FolderPart(entry.Path));
@@ -542,17 +562,41 @@ bool TJournalScope::Allows(const TJournalEntry& entry) const {
            });
 }
 
-void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Platform platform,
+bool TJournalScope::Allows(const TJournalEntry& entry) const {
+    return std::ranges::any_of(Ides, [&entry](const TIde& ide) { return ide.Allows(entry); });
+}
+
+std::vector<const TJournalScope::TIde*>
+TJournalScope::IdesTouched(const std::vector<TJournalEntry>& entries) const {
+    std::vector<const TIde*> touched;
+    for (const TIde& ide : Ides)
+        if (!ide.LockPath.empty() &&
+            std::ranges::any_of(entries,
+                                [&ide](const TJournalEntry& entry) { return ide.Allows(entry); }))
+            touched.push_back(&ide);
+    std::ranges::sort(touched, {}, [](const TIde* ide) { return Compared(ide->LockPath); });
+    const auto repeated =
+        std::ranges::unique(touched, {}, [](const TIde* ide) { return Compared(ide->LockPath); });
+    touched.erase(repeated.begin(), repeated.end());
+    return touched;
+}
+
+void AddToJournalScope(TJournalScope& scope, const std::string& compilerTitle,
+                       const Trw_SysCompilerProps& ide, Platform platform,
                        const std::string& systemDir, const std::string& workDir,
                        const TIdeSettingsReader& read) {
     if (ide.LibraryKey.empty())
         return;
+    TJournalScope::TIde& added = scope.Ides.emplace_back();
+    added.CompilerTitle = compilerTitle;
+    if (!ide.RootDir.empty())
+        added.LockPath = IdeLockPath(ide);
     const TPackageFolders folders =
         ResolvePackageFolders(ide, platform, TLibraryFolders{workDir, {}}, read).Folders;
     for (const std::string& folder :
          {folders.BplDir, folders.DcpDir, systemDir, ide.RootDir + "\\Bin64"})
         if (!Compared(folder).empty()) // a folder not known names no file
-            scope.Folders.push_back(JoinPath(folder, ""));
+            added.Folders.push_back(JoinPath(folder, ""));
     const std::vector<std::string> libraryKeys = KeyAndAncestors(ide.LibraryKey);
     if (libraryKeys.size() < 3) // "<IDE's key>\Library\<platform>"
         return;
@@ -562,12 +606,12 @@ void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Pl
         for (const char* edition : {"", " x64"})
             keys.push_back(bdsKey + "\\" + list + edition);
     for (const std::string& key : keys)
-        scope.Keys.push_back(key);
+        added.Keys.push_back(key);
     keys.push_back(ide.LibraryKey);
     for (const std::string& key : keys)
         for (const std::string& created : KeyAndAncestors(key))
-            scope.CreatedKeys.push_back(created);
-    scope.Values.emplace_back(ide.LibraryKey, "Search Path");
+            added.CreatedKeys.push_back(created);
+    added.Values.emplace_back(ide.LibraryKey, "Search Path");
 }
 
 // --- The journal of a run ---
@@ -745,7 +789,13 @@ std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
         return std::nullopt;
     CheckOwnFile(path); // never read through a link
     std::vector<TJournalEntry> entries = ParseJournal(ReadFileBytes(path), path);
-    CheckTrusted(path, entries, scope());
+    const TJournalScope known = scope();
+    // Another installation's run for one of these IDEs may be delivering
+    // over the very files that the journal would put back.
+    std::vector<std::unique_ptr<TFileLock>> ideLocks;
+    for (const TJournalScope::TIde* ide : known.IdesTouched(entries))
+        ideLocks.push_back(LockIde(ide->LockPath, ide->CompilerTitle));
+    CheckTrusted(path, entries, known);
     TRunJournal journal(workDir, std::move(entries));
     const std::string line = RestoredStoppedRunLine(journal.RollBack());
     WriteLog(workDir, line);

@@ -35,6 +35,18 @@ inline constexpr const char* DiscardJournalOption = "--discard-journal";
 // running in <folder> (process <number>)" when another program holds it.
 std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir);
 
+// The lock file of the IDE and platform that a run changes, per user, named
+// after the IDE's library key of the platform: in UserDataFolder (on Windows
+// "%LOCALAPPDATA%\Vantrel FMX", natively the registry files' folder), e.g.
+// "recompile software-embarcadero-bds-11.0-library-win32.lock".
+std::string IdeLockPath(const Trw_SysCompilerProps& ide);
+// Takes an IDE's lock (IdeLockPath), after the installation's: runs for one
+// IDE and platform share its folders and keys, also from other installations
+// of the library. Raises Exception "Another recompile is changing <IDE>
+// (process <number>)", <IDE> named after the IDE list's item compilerTitle,
+// when another program holds it.
+std::unique_ptr<TFileLock> LockIde(const std::string& lockPath, const std::string& compilerTitle);
+
 // What a roll-back put back.
 struct TRestoredCount {
     int Files = 0;
@@ -74,24 +86,39 @@ std::string JournalText(const std::vector<TJournalEntry>& entries);
 std::vector<TJournalEntry> ParseJournal(const std::string& text, const std::string& source);
 
 // What a journal may name: the folders that runs deliver to and the values
-// and keys under HKEY_CURRENT_USER that runs write, of the IDEs of the table.
-// Paths compare ignoring letter case.
+// and keys under HKEY_CURRENT_USER that runs write, of the IDEs of the table,
+// each IDE and platform apart with the lock its runs hold. Paths compare
+// ignoring letter case.
 struct TJournalScope {
-    std::vector<std::string> Folders;                        // each ending in a backslash
-    std::vector<std::string> Keys;                           // any value of which a run may write
-    std::vector<std::pair<std::string, std::string>> Values; // a key and the one value
-    std::vector<std::string> CreatedKeys;                    // keys a run may create
+    struct TIde {
+        std::string CompilerTitle; // the IDE list's item
+        // Its IdeLockPath; empty when the IDE is not installed, as no run
+        // for it gets as far as taking its lock.
+        std::string LockPath;
+        std::vector<std::string> Folders; // each ending in a backslash
+        std::vector<std::string> Keys;    // any value of which a run may write
+        std::vector<std::pair<std::string, std::string>> Values; // a key and the one value
+        std::vector<std::string> CreatedKeys;                    // keys a run may create
+
+        bool Allows(const TJournalEntry& entry) const;
+    };
+    std::vector<TIde> Ides;
 
     bool Allows(const TJournalEntry& entry) const;
+    // The installed IDEs and platforms whose folders or keys the entries
+    // touch, in the order of their lock paths, each once.
+    std::vector<const TIde*> IdesTouched(const std::vector<TJournalEntry>& entries) const;
 };
 
-// Adds to the scope what a run for the IDE on the platform changes: its BPL
-// and DCP folders as its settings name them now (for the installation in
-// workDir), the system folder and the
-// IDE's "Bin64"; its "Known Packages" and "Disabled Packages" keys (and their
-// " x64" twins) beside its library key, and the library path. An entry of
-// the table without a library key (no IDE there) adds nothing.
-void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Platform platform,
+// Adds to the scope what a run for the IDE (the IDE list's item
+// compilerTitle) on the platform changes: its BPL and DCP folders as its
+// settings name them now (for the installation in workDir), the system
+// folder and the IDE's "Bin64"; its "Known Packages" and "Disabled Packages"
+// keys (and their " x64" twins) beside its library key, and the library
+// path. An entry of the table without a library key (no IDE there) adds
+// nothing.
+void AddToJournalScope(TJournalScope& scope, const std::string& compilerTitle,
+                       const Trw_SysCompilerProps& ide, Platform platform,
                        const std::string& systemDir, const std::string& workDir,
                        const TIdeSettingsReader& read = SystemIdeSettings());
 
@@ -150,17 +177,22 @@ class TRunJournal {
 // Rolls back the journal that a stopped run left in workDir, if any, unless a
 // run under way in another program holds the installation's lock: logs
 // each item and the start's line to the run log and returns that line. The
-// scope (asked for only when there is a journal) says what it may name. Raises
-// EFileError, changing nothing and leaving the journal alone, when it is
-// damaged, names anything outside the scope, or names a backup that is
-// missing: the error lists the files it names, says which still hold the
-// bytes from before the run, and how to discard it. Raises as RollBack does
-// when an item cannot be restored.
+// scope (asked for only when there is a journal) says what it may name. It
+// rolls back holding, after the installation's lock, the lock of every IDE
+// and platform whose folders or keys the journal touches (LockIde), so that
+// it never undoes what another installation's run is delivering; when one is
+// held it raises as LockIde does, changing nothing and leaving the journal
+// for the next start. Raises EFileError, changing nothing and leaving the
+// journal alone, when it is damaged, names anything outside the scope, or
+// names a backup that is missing: the error lists the files it names, says
+// which still hold the bytes from before the run, and how to discard it.
+// Raises as RollBack does when an item cannot be restored.
 std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
                                              const std::function<TJournalScope()>& scope);
 
 // Removes the journal in workDir without restoring anything (the option
 // DiscardJournalOption), under the installation's lock, and returns what it
 // discarded: the journal and the backups it names, which are left for a
-// later run to remove. Raises Exception when another run holds the lock.
+// later run to remove. Raises Exception when another run holds the lock. It
+// changes none of the IDE's files or values, so it takes no IDE's lock.
 std::string DiscardJournal(const std::string& workDir);

@@ -85,10 +85,10 @@ int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
 
 TJournalScope JournalScopeOf(const TMachineFacts& facts) {
     TJournalScope scope;
-    for (const auto& ide : facts.SysCompilers)
+    for (std::size_t ide = 0; ide < facts.SysCompilers.size(); ++ide)
         for (int platform = 0; platform < PlatformCount; ++platform)
-            AddToJournalScope(scope, ide[platform], static_cast<Platform>(platform),
-                              facts.SystemDir, facts.WorkDir);
+            AddToJournalScope(scope, IdeVersions[ide].ListText, facts.SysCompilers[ide][platform],
+                              static_cast<Platform>(platform), facts.SystemDir, facts.WorkDir);
     return scope;
 }
 

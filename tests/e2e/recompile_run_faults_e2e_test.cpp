@@ -3,7 +3,6 @@
 // as a success that was not one.
 
 #include "tests/e2e/recompile_run_fixture.h"
-#include "tests/support/eventually.h"
 #include "tests/support/full_disk.h"
 #include "util/fs.h"
 
@@ -116,21 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Platforms, RecompileRunMissingFolderTest,
                              return info.param.Name;
                          });
 
-// Another program that holds the installation's lock, as a second run does.
-std::unique_ptr<BackgroundProgram> HoldInstallation(const SampleCopy& sample) {
-    const char* program = std::getenv("VR_HOLD_RUN_LOCK");
-    const std::string ready = sample / "holding.txt";
-    auto holder = std::make_unique<BackgroundProgram>(
-        program ? program : "", std::vector<std::string>{sample / "lib\\recompile.lock", ready});
-    Eventually([&ready] { return FileExists(ready); });
-    return holder;
-}
-
 TEST_F(RecompileRunTest, ARunOfTheSameInstallationElsewhereRefusesThisOneUntilItEnds) {
     const RecompileRequest request = Sample.Request(0);
     const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
-    std::unique_ptr<BackgroundProgram> other = HoldInstallation(Sample);
-    ASSERT_TRUE(Sample.Exists("holding.txt"));
+    std::unique_ptr<BackgroundProgram> other = HoldRunLock(Sample, Sample / "lib\\recompile.lock");
 
     EXPECT_EQ(FailedRun(request, Host).StopMessage, "Another recompile is running in " +
                                                         DisplayPath(Sample / "lib") + " (process " +

@@ -7,9 +7,11 @@
 #include "engine/run_journal.h"
 #include "tests/e2e/background_program.h"
 #include "tests/e2e/sample_copy.h"
+#include "tests/support/eventually.h"
 #include "tests/support/recording_host.h"
 #include "util/errors.h"
 #include "util/fs.h"
+#include "util/path.h"
 #include "util/registry.h"
 #include "util/text.h"
 
@@ -193,10 +195,22 @@ inline TJournalScope SampleScope(const SampleCopy& sample) {
     TJournalScope scope;
     for (const int platform : {0, 1}) {
         const RecompileRequest request = sample.Request(platform);
-        AddToJournalScope(scope, request.SysProps, request.TargetPlatform, request.SystemDir,
-                          request.WorkDir);
+        AddToJournalScope(scope, request.CompilerTitle, request.SysProps, request.TargetPlatform,
+                          request.SystemDir, request.WorkDir);
     }
     return scope;
+}
+
+// Another program that holds a run's lock file (the installation's
+// "recompile.lock" or an IDE's), as a run under way does; killed, it lets go.
+inline std::unique_ptr<BackgroundProgram> HoldRunLock(const SampleCopy& sample,
+                                                      const std::string& lockFile) {
+    const char* program = std::getenv("VR_HOLD_RUN_LOCK");
+    const std::string ready = sample / ("holding " + NamePartAtAnyDelimiter(lockFile) + ".txt");
+    auto holder = std::make_unique<BackgroundProgram>(program ? program : "",
+                                                      std::vector<std::string>{lockFile, ready});
+    EXPECT_TRUE(Eventually([&ready] { return FileExists(ready); })) << lockFile;
+    return holder;
 }
 
 inline std::optional<std::string> RecoverSample(const SampleCopy& sample) {

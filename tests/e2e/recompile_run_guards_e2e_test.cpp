@@ -5,7 +5,6 @@
 
 #include "tests/e2e/recompile_run_fixture.h"
 #include "tests/support/binary_file.h"
-#include "tests/support/eventually.h"
 #include "tests/support/file_attributes.h"
 
 namespace {
@@ -136,28 +135,17 @@ TEST_F(RecompileRunTest, ReadOnlyPackagesAreNamedEachAndTheRunGoesThroughOnceWri
     EXPECT_TRUE(JournalFiles(Sample).empty());
 }
 
-// Another program that holds the IDE's lock, as a run of another
-// installation for the same IDE and platform does.
-std::unique_ptr<BackgroundProgram> HoldIde(const SampleCopy& sample,
-                                           const RecompileRequest& request) {
-    const char* program = std::getenv("VR_HOLD_RUN_LOCK");
-    const std::string ready = sample / "holding-ide.txt";
-    auto holder = std::make_unique<BackgroundProgram>(
-        program ? program : "", std::vector<std::string>{IdeLockPath(request), ready});
-    Eventually([&ready] { return FileExists(ready); });
-    return holder;
-}
-
 TEST_F(RecompileRunTest, ARunOfAnotherInstallationForTheSameIdeRefusesThisOneUntilItEnds) {
     const RecompileRequest request = Sample.Request(0);
     RecompileRequest otherInstallation = request;
     otherInstallation.WorkDir = Sample / "other\\lib\\";
-    EXPECT_EQ(IdeLockPath(otherInstallation), IdeLockPath(request));
-    EXPECT_NE(IdeLockPath(Sample.Request(1)), IdeLockPath(request)); // x64 has its own
+    EXPECT_EQ(IdeLockPath(otherInstallation.SysProps), IdeLockPath(request.SysProps));
+    EXPECT_NE(IdeLockPath(Sample.Request(1).SysProps),
+              IdeLockPath(request.SysProps)); // x64 has its own
     const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
     const IdeState before = ReadIdeState(Sample, request);
-    std::unique_ptr<BackgroundProgram> other = HoldIde(Sample, request);
-    ASSERT_TRUE(Sample.Exists("holding-ide.txt"));
+    // as a run of another installation for the same IDE and platform does
+    std::unique_ptr<BackgroundProgram> other = HoldRunLock(Sample, IdeLockPath(request.SysProps));
 
     EXPECT_EQ(FailedRun(request, Host).StopMessage,
               "Another recompile is changing RAD Studio XE4 (process " +

@@ -12,6 +12,26 @@ namespace {
 class RecompileRunJournalTest : public RecompileRunTest {
   protected:
     IdeState State(const RecompileRequest& request) const { return ReadIdeState(Sample, request); }
+
+    // Leaves the journal of a run stopped after it changed runtime packages
+    // in the system folder, a known package and the library path, as a kill
+    // leaves it; returns the IDE's state from before that run.
+    IdeState PlantStoppedRun(const RecompileRequest& request) const {
+        Sample.Write("sys\\FMXpvxd18.bpl", "the installed runtime package");
+        PutKnownPackage(request.SysProps.KnownPackagesKey, "C:\\Old\\dclFMXpvxd18.bpl",
+                        "Vantrel FMX");
+        const IdeState before = State(request);
+        Sample.Write("stopped.bpl", "a package of the stopped run");
+        {
+            TIdeChanges changes(request.WorkDir);
+            for (const std::string& target :
+                 {(Sample / "sys") + "\\FMXpvxd18.bpl", (Sample / "sys") + "\\FMXpvxcd18.bpl"})
+                changes.CopyFile(Sample / "stopped.bpl", target);
+            changes.DeleteValue(request.SysProps.KnownPackagesKey, "C:\\Old\\dclFMXpvxd18.bpl");
+            changes.WriteString(request.SysProps.LibraryKey, "Search Path", "C:\\Stopped");
+        } // neither committed nor rolled back
+        return before;
+    }
 };
 
 TEST_F(RecompileRunJournalTest, AFirstRunWhoseDesignTimePackageFailsLeavesNothing) {
@@ -118,18 +138,7 @@ TEST_F(RecompileRunJournalTest, ADeliveryThatFailsAfterOthersRestoresThem) {
 // it) is rolled back by the next start.
 TEST_F(RecompileRunJournalTest, TheNextStartRollsBackAStoppedRun) {
     const RecompileRequest request = MainPackRequest();
-    Sample.Write("sys\\FMXpvxd18.bpl", "the installed runtime package");
-    PutKnownPackage(request.SysProps.KnownPackagesKey, "C:\\Old\\dclFMXpvxd18.bpl", "Vantrel FMX");
-    const IdeState before = State(request);
-    Sample.Write("stopped.bpl", "a package of the stopped run");
-    {
-        TIdeChanges changes(request.WorkDir);
-        for (const std::string& target :
-             {(Sample / "sys") + "\\FMXpvxd18.bpl", (Sample / "sys") + "\\FMXpvxcd18.bpl"})
-            changes.CopyFile(Sample / "stopped.bpl", target);
-        changes.DeleteValue(request.SysProps.KnownPackagesKey, "C:\\Old\\dclFMXpvxd18.bpl");
-        changes.WriteString(request.SysProps.LibraryKey, "Search Path", "C:\\Stopped");
-    } // neither committed nor rolled back
+    const IdeState before = PlantStoppedRun(request);
     ASSERT_NE(State(request), before);
     EXPECT_EQ(JournalFiles(Sample), Lines{"recompile.journal"});
     EXPECT_EQ(Backups(Sample).size(), 1u); // beside the file it was
@@ -141,6 +150,40 @@ TEST_F(RecompileRunJournalTest, TheNextStartRollsBackAStoppedRun) {
     EXPECT_EQ(State(request), before);
     EXPECT_TRUE(JournalFiles(Sample).empty());
     EXPECT_EQ(RecoverSample(Sample), std::nullopt);
+}
+
+// Another installation's run for the IDE would have its delivery undone:
+// the start changes nothing while it runs, for either platform, since both
+// deliver into the system folder; the next start after it rolls back.
+TEST_F(RecompileRunJournalTest, AStoppedRunIsNotRolledBackWhileAnotherRunChangesItsIde) {
+    const RecompileRequest request = MainPackRequest();
+    const IdeState before = PlantStoppedRun(request);
+    const IdeState stopped = State(request);
+    const std::string journal = Sample.Read("lib\\recompile.journal");
+    const Lines backups = Backups(Sample);
+
+    for (const int platform : {0, 1}) {
+        const std::unique_ptr<BackgroundProgram> other =
+            HoldRunLock(Sample, IdeLockPath(Sample.Request(platform).SysProps));
+        try {
+            RecoverSample(Sample);
+            ADD_FAILURE() << "rolled back while platform " << platform << " was held";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), "Another recompile is changing RAD Studio XE4 (process " +
+                                           std::to_string(other->Id()) + ")");
+        }
+        EXPECT_EQ(State(request), stopped) << platform;
+        EXPECT_EQ(Sample.Read("lib\\recompile.journal"), journal);
+        EXPECT_EQ(Backups(Sample), backups);
+        EXPECT_FALSE(Sample.Exists("lib\\recompile.log"));
+    } // killed: the system releases its lock
+
+    EXPECT_EQ(RecoverSample(Sample),
+              "The previous run was stopped; restored the IDE's packages as they were before it "
+              "(2 files, 2 registry values)");
+    EXPECT_EQ(State(request), before);
+    EXPECT_TRUE(JournalFiles(Sample).empty());
+    EXPECT_TRUE(Backups(Sample).empty());
 }
 
 TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) {
