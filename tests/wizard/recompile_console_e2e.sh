@@ -3,7 +3,8 @@
 # usage, options, an unattended run on a first start, registry files that cannot be
 # read, a saved value of another type, a language that is not there, a package
 # that does not compile (exit status 2), an error that ends the run (exit
-# status 1), an empty folder box (exit status 1), a run killed and rolled back at the next start, a
+# status 1), an empty folder box (exit status 1), a run killed and rolled back at the next start
+# (not while another installation's run holds the IDE), a
 # damaged journal refused and discarded with --discard-journal, and the saved
 # settings left as they were; a first start that guesses 13 Florence on x64
 # with its 64-bit IDE.
@@ -167,6 +168,25 @@ expect_eq "$status" 137 "status of the killed run"
 mv "$RootDir/Bin/dcc32-real.exe" "$RootDir/Bin/dcc32.exe"
 [ -f "$lib/recompile.journal" ] || fail "the killed run left no journal"
 expect_eq "$(cat "$bpl")" "$(cat "$lib/LibD18/FMXpvxd18.bpl")" "the package the killed run delivered"
+# While another installation's run changes the IDE, a start changes nothing:
+# the journal stays for the next start, which runs once that run has ended.
+ide_state > "$work/state-killed.txt"
+cp "$lib/recompile.journal" "$work/journal-killed"
+"$build/tests/e2e/vr_hold_run_lock" \
+  "$VR_REGISTRY_DIR/recompile software-embarcadero-bds-11.0-library-win32.lock" "$work/holding.txt" &
+holder=$!
+for _ in $(seq 600); do [ -f "$work/holding.txt" ] && break; sleep 0.1; done
+run status English
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+expect_eq "$status" 1 "status while another run changes the IDE"
+expect_eq "$(cat "$work/err.txt")" \
+  "recompile: Another recompile is changing Embarcadero RAD Studio XE4 (process $holder)" \
+  "the start while another run changes the IDE"
+ide_state > "$work/state-held.txt"
+cmp -s "$work/state-killed.txt" "$work/state-held.txt" ||
+  fail "the IDE's state changed while another run held it: $(diff "$work/state-killed.txt" "$work/state-held.txt")"
+cmp -s "$lib/recompile.journal" "$work/journal-killed" || fail "the journal changed while another run held the IDE"
 # The IDE started meanwhile: this start ends with an error, but only after
 # the roll-back, so the state can be compared.
 cp "$build/sample/standins/bds.exe" "$work/sample/ide/Bin/bds.exe"
