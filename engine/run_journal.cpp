@@ -574,9 +574,10 @@ TJournalScope::IdesTouched(const std::vector<TJournalEntry>& entries) const {
             std::ranges::any_of(entries,
                                 [&ide](const TJournalEntry& entry) { return ide.Allows(entry); }))
             touched.push_back(&ide);
-    std::ranges::sort(touched, {}, [](const TIde* ide) { return Compared(ide->LockPath); });
-    const auto repeated =
-        std::ranges::unique(touched, {}, [](const TIde* ide) { return Compared(ide->LockPath); });
+    // IdeLockPath spells each lock path one way.
+    const auto lockPath = [](const TIde* ide) -> const std::string& { return ide->LockPath; };
+    std::ranges::sort(touched, {}, lockPath);
+    const auto repeated = std::ranges::unique(touched, {}, lockPath);
     touched.erase(repeated.begin(), repeated.end());
     return touched;
 }
