@@ -2,6 +2,7 @@
 
 #include "resconv/codepage.h"
 #include "resconv/utf8.h"
+#include "resconv/xml_text_check.h"
 #include "util/errors.h"
 #include "util/fs.h"
 #include "util/fs_checks.h"
@@ -25,23 +26,13 @@ std::string XmlPathOf(const std::string& sourcePath) {
     return sourcePath.substr(0, sourcePath.size() - SourceExtension.size()) + ".xml";
 }
 
-// Where the first control character stands that XML 1.0 cannot hold, or
-// npos: it holds none but tab, line feed and carriage return, and the last
-// two end a source's line and never reach its texts.
-std::size_t FindForbiddenControl(std::string_view text) {
-    constexpr unsigned char firstPrintable = 0x20;
-    std::size_t at = FindByteBelow(text, firstPrintable);
-    while (at != std::string_view::npos && text[at] == '\t')
-        at = FindByteBelow(text, firstPrintable, at + 1);
-    return at;
-}
-
 } // namespace
 
 // The text as the XML file holds it: UTF-8, converted from the code page
 // unless the source is UTF-8 already. Valid until the buffer is used again.
-// Raises EConvertError for a code page the system cannot convert from and for
-// a character that XML cannot hold.
+// Raises EConvertError for a code page the system cannot convert from, for a
+// character that XML cannot hold and for a UTF-8 source's bytes that are not
+// UTF-8 or encode a surrogate or a noncharacter.
 std::string_view TResourceConverter::ToXmlText(std::string_view text, bool utf8, int codePage,
                                                const std::string& sourcePath,
                                                std::size_t lineNumber, std::string& buffer) {
@@ -54,10 +45,9 @@ std::string_view TResourceConverter::ToXmlText(std::string_view text, bool utf8,
             buffer.resize(Units.size() * 3);
         text = {buffer.data(), EncodeUtf8(Units, buffer.data())};
     }
-    if (const std::size_t control = FindForbiddenControl(text); control != std::string_view::npos)
+    if (const auto fault = FindXmlTextFault(text, utf8))
         throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + ", line " +
-                            std::to_string(lineNumber) +
-                            ": XML cannot hold the control character 0x" + HexByte(text[control]));
+                            std::to_string(lineNumber) + ": " + DescribeXmlTextFault(text, *fault));
     return text;
 }
 

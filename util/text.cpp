@@ -86,21 +86,38 @@ std::string HexByte(char byte) {
     return {digits[value >> 4], digits[value & 0xF]};
 }
 
-std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_t from) {
+namespace {
+
+template <bool NotAsciiToo>
+std::size_t FindSoughtByte(std::string_view text, unsigned char limit, std::size_t from) {
     constexpr std::uint64_t eachByte = 0x0101010101010101;
     constexpr std::uint64_t eachHighBit = 0x8080808080808080;
-    // High bits where a byte is below the limit (and maybe above one that is):
-    // any at all exactly when a byte of the group is.
+    // High bits where a byte is below the limit (and maybe above one that is),
+    // or is no ASCII: any at all exactly when a byte of the group is sought.
     const std::uint64_t limits = eachByte * limit;
     std::uint64_t group = 0;
     while (from + sizeof group <= text.size()) {
         std::memcpy(&group, text.data() + from, sizeof group);
-        if (((group - limits) & ~group & eachHighBit) != 0)
+        const std::uint64_t sought =
+            NotAsciiToo ? (group - limits) | group : (group - limits) & ~group;
+        if ((sought & eachHighBit) != 0)
             break;
         from += sizeof group;
     }
-    for (; from < text.size(); ++from)
-        if (static_cast<unsigned char>(text[from]) < limit)
+    for (; from < text.size(); ++from) {
+        const auto byte = static_cast<unsigned char>(text[from]);
+        if (byte < limit || (NotAsciiToo && byte >= 0x80))
             return from;
+    }
     return std::string_view::npos;
+}
+
+} // namespace
+
+std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_t from) {
+    return FindSoughtByte<false>(text, limit, from);
+}
+
+std::size_t FindByteBelowOrNotAscii(std::string_view text, unsigned char limit, std::size_t from) {
+    return FindSoughtByte<true>(text, limit, from);
 }
