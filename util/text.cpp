@@ -95,15 +95,21 @@ std::size_t FindSoughtByte(std::string_view text, unsigned char limit, std::size
     // High bits where a byte is below the limit (and maybe above one that is),
     // or is no ASCII: any at all exactly when a byte of the group is sought.
     const std::uint64_t limits = eachByte * limit;
-    std::uint64_t group = 0;
-    while (from + sizeof group <= text.size()) {
-        std::memcpy(&group, text.data() + from, sizeof group);
+    const auto anySought = [&](std::size_t at) {
+        std::uint64_t group = 0;
+        std::memcpy(&group, text.data() + at, sizeof group);
         const std::uint64_t sought =
             NotAsciiToo ? (group - limits) | group : (group - limits) & ~group;
-        if ((sought & eachHighBit) != 0)
-            break;
-        from += sizeof group;
-    }
+        return (sought & eachHighBit) != 0;
+    };
+    constexpr std::size_t groupSize = sizeof(std::uint64_t);
+    while (from + groupSize <= text.size() && !anySought(from))
+        from += groupSize;
+    // The rest is the end of the last eight bytes: when none of those is
+    // sought, there is no need to look at it byte by byte.
+    if (from < text.size() && text.size() >= groupSize && from + groupSize > text.size() &&
+        !anySought(text.size() - groupSize))
+        return std::string_view::npos;
     for (; from < text.size(); ++from) {
         const auto byte = static_cast<unsigned char>(text[from]);
         if (byte < limit || (NotAsciiToo && byte >= 0x80))

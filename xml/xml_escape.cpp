@@ -65,13 +65,19 @@ bool HasSpecialByte(std::uint64_t bytes) {
 
 // Texts are mostly plain: eight bytes are passed over at a time while none is special.
 std::size_t NextSpecial(std::string_view text, std::size_t from) {
-    std::uint64_t bytes = 0;
-    while (from + sizeof bytes <= text.size()) {
-        std::memcpy(&bytes, text.data() + from, sizeof bytes);
-        if (HasSpecialByte(bytes))
-            break;
-        from += sizeof bytes;
-    }
+    const auto anySpecial = [&](std::size_t at) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + at, sizeof bytes);
+        return HasSpecialByte(bytes);
+    };
+    constexpr std::size_t groupSize = sizeof(std::uint64_t);
+    while (from + groupSize <= text.size() && !anySpecial(from))
+        from += groupSize;
+    // The rest is the end of the last eight bytes: when none of those is
+    // special, there is no need to look at it byte by byte.
+    if (from < text.size() && text.size() >= groupSize && from + groupSize > text.size() &&
+        !anySpecial(text.size() - groupSize))
+        return text.size();
     while (from < text.size() && !SpecialBytes[static_cast<unsigned char>(text[from])])
         ++from;
     return from;

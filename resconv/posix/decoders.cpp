@@ -2,8 +2,11 @@
 
 #include "resconv/posix/iconv_converter.h"
 #include "resconv/posix/windows_codepage_tables.h"
+#include "resconv/utf8.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -11,6 +14,46 @@
 namespace {
 
 using TByteTable = std::array<char16_t, 256>;
+// Each byte's unit as packed UTF-8 (PackUtf8).
+using TPackedByteTable = std::array<std::uint32_t, 256>;
+
+// Room for the UTF-8 of a text: three bytes a byte at most, and one more for
+// the last four-byte store.
+char* RoomForUtf8Of(std::string_view text, std::string& buffer) {
+    return RoomAtStart(buffer, text.size() * 3 + 1);
+}
+
+TPackedByteTable PackedTable(const TByteTable& units) {
+    TPackedByteTable packed{};
+    for (std::size_t byte = 0; byte < units.size(); ++byte)
+        packed[byte] = PackUtf8(units[byte]);
+    return packed;
+}
+
+// Whether the bytes below 128 stand for the units of their own number, as
+// in the Windows code pages: groups of them are then copied as they are.
+bool KeepsAscii(const TByteTable& units) {
+    for (unsigned byte = 0; byte < 0x80; ++byte)
+        if (units[byte] != byte)
+            return false;
+    return true;
+}
+
+// Copies the eight bytes at `i` when none is above 127, and moves both on;
+// false when there are not eight or one is. Most texts hold runs of them
+// (names, spaces, Latin letters).
+bool CopyAsciiGroup(std::string_view text, std::size_t& i, char*& out) {
+    std::uint64_t group = 0;
+    if (i + sizeof group > text.size())
+        return false;
+    std::memcpy(&group, text.data() + i, sizeof group);
+    if ((group & 0x8080808080808080) != 0)
+        return false;
+    std::memcpy(out, &group, sizeof group);
+    i += sizeof group;
+    out += sizeof group;
+    return true;
+}
 
 std::optional<char16_t> FindInRuns(std::span<const TByteRun> runs, unsigned char byte) {
     for (const auto& run : runs) {
@@ -69,17 +112,25 @@ std::optional<TByteTable> SingleByteTable(TIconvConverter& converter,
 
 class TSingleByteDecoder : public TCodePageDecoder {
   public:
-    explicit TSingleByteDecoder(const TByteTable& table) : Table(table) {}
+    explicit TSingleByteDecoder(const TByteTable& table)
+        : Packed(PackedTable(table)), AsciiKept(KeepsAscii(table)) {}
 
-    void Decode(std::string_view text, std::u16string& units) override {
-        units.resize(text.size());
-        for (size_t i = 0; i < text.size(); ++i) {
-            units[i] = Table[static_cast<unsigned char>(text[i])];
+    std::size_t Decode(std::string_view text, std::string& buffer) override {
+        char* const start = RoomForUtf8Of(text, buffer);
+        char* out = start;
+        for (std::size_t i = 0; i < text.size();) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out))
+                continue;
+            out = PutPackedUtf8(Packed[byte], out);
+            ++i;
         }
+        return static_cast<std::size_t>(out - start);
     }
 
   private:
-    TByteTable Table;
+    TPackedByteTable Packed;
+    bool AsciiKept;
 };
 
 // A lead byte takes the next byte with it, unless that is a zero byte or
@@ -89,33 +140,42 @@ class TDoubleByteDecoder : public TCodePageDecoder {
   public:
     TDoubleByteDecoder(TIconvConverter& converter, const TWindowsCodePage& windows,
                        const TByteTable& singles)
-        : Singles(singles), Pairs(256 * 256, windows.DefaultChar),
-          DefaultChar(windows.DefaultChar) {
-        for (const auto& leads : windows.LeadBytes) {
-            for (unsigned lead = leads.First; lead <= leads.Last; ++lead) {
-                IsLead[lead] = true;
-                for (unsigned trail = 1; trail < 256; ++trail) {
-                    Pairs[lead * 256 + trail] = PairUnit(converter, windows, lead, trail);
-                }
-            }
-        }
+        : Singles(PackedTable(singles)), AsciiKept(KeepsAscii(singles)),
+          DefaultChar(PackUtf8(windows.DefaultChar)) {
+        std::size_t leads = 0;
+        for (const auto& range : windows.LeadBytes)
+            for (unsigned lead = range.First; lead <= range.Last; ++lead)
+                LeadIndex[lead] = static_cast<std::uint8_t>(++leads);
+        // Rows for the lead bytes only: row 0 stands for no lead byte.
+        Pairs.assign((leads + 1) * 256, DefaultChar);
+        for (unsigned lead = 0; lead < 256; ++lead)
+            if (LeadIndex[lead] != 0)
+                for (unsigned trail = 1; trail < 256; ++trail)
+                    Pairs[LeadIndex[lead] * 256 + trail] =
+                        PackUtf8(PairUnit(converter, windows, lead, trail));
     }
 
-    void Decode(std::string_view text, std::u16string& units) override {
-        // No text has more units than bytes: room for all, cut to those written.
-        units.resize(text.size());
-        char16_t* out = units.data();
-        for (size_t i = 0; i < text.size(); ++i) {
+    std::size_t Decode(std::string_view text, std::string& buffer) override {
+        char* const start = RoomForUtf8Of(text, buffer);
+        char* out = start;
+        for (std::size_t i = 0; i < text.size();) {
             const auto byte = static_cast<unsigned char>(text[i]);
-            if (!IsLead[byte]) {
-                *out++ = Singles[byte];
+            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out))
+                continue;
+            const std::uint8_t lead = LeadIndex[byte];
+            if (lead == 0) {
+                out = PutPackedUtf8(Singles[byte], out);
+                ++i;
             } else if (i + 1 < text.size() && text[i + 1] != '\0') {
-                *out++ = Pairs[byte * 256 + static_cast<unsigned char>(text[++i])];
+                out = PutPackedUtf8(Pairs[lead * 256U + static_cast<unsigned char>(text[i + 1])],
+                                    out);
+                i += 2;
             } else {
-                *out++ = DefaultChar;
+                out = PutPackedUtf8(DefaultChar, out);
+                ++i;
             }
         }
-        units.resize(static_cast<std::size_t>(out - units.data()));
+        return static_cast<std::size_t>(out - start);
     }
 
   private:
@@ -130,10 +190,12 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         return LibraryUnit(converter, std::string_view(pair, 2)).value_or(windows.DefaultChar);
     }
 
-    TByteTable Singles;
-    std::array<bool, 256> IsLead{};
-    std::vector<char16_t> Pairs;
-    char16_t DefaultChar;
+    TPackedByteTable Singles;
+    bool AsciiKept;
+    std::uint32_t DefaultChar;
+    // By lead byte, its row in Pairs (from 1 on); 0 for a byte that is no lead byte.
+    std::array<std::uint8_t, 256> LeadIndex{};
+    std::vector<std::uint32_t> Pairs;
 };
 
 // Any other multi-byte code page, as the library converts it.
@@ -142,8 +204,9 @@ class TLibraryDecoder : public TCodePageDecoder {
     explicit TLibraryDecoder(std::unique_ptr<TIconvConverter> converter)
         : Converter(std::move(converter)) {}
 
-    void Decode(std::string_view text, std::u16string& units) override {
-        units = Converter->ConvertReplacing(text);
+    std::size_t Decode(std::string_view text, std::string& buffer) override {
+        const std::u16string units = Converter->ConvertReplacing(text);
+        return EncodeUtf8(units, RoomAtStart(buffer, units.size() * 3));
     }
 
   private:
