@@ -1,8 +1,12 @@
 #include "resconv/xml_text_check.h"
 
+#include "util/byte_groups.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -117,6 +121,41 @@ std::optional<TXmlTextFault> FindControlCharacter(std::string_view text) {
     return std::nullopt;
 }
 
+// Whether the text is made only of plain bytes (not even a tab) and
+// well-formed characters of the forms most texts are made of (TByteRole),
+// told eight bytes at a time: most texts are, and so hold no fault. Any other
+// text is looked at character by character.
+bool HoldsOnlyCommonCharacters(std::string_view text) {
+    constexpr std::size_t groupSize = sizeof(std::uint64_t);
+    // The continuation bytes that leads at the end of a group ask of the next.
+    std::uint64_t owed = 0;
+    for (std::size_t at = 0; at < text.size(); at += groupSize) {
+        // The last group is filled up with spaces.
+        std::uint64_t group = EachByte * ' ';
+        std::memcpy(&group, text.data() + at, std::min(groupSize, text.size() - at));
+        const std::uint64_t controls = MarkBelow(group, FirstPrintable);
+        const std::uint64_t notAscii = group & EachHighBit;
+        if (notAscii == 0) {
+            if ((owed | controls) != 0)
+                return false;
+            continue;
+        }
+        const auto bit = [group](int number) { return (group << (7 - number)) & EachHighBit; };
+        const std::uint64_t leads = notAscii & bit(6);
+        const std::uint64_t leadsOfThree = leads & bit(5);
+        // C0 and C1, E0, ED and EF, F0 and above.
+        const std::uint64_t otherLeads =
+            MarkEqual(group | EachByte, 0xC1) | MarkEqual(group, 0xE0) |
+            MarkEqual(group & ~(EachByte * 0x02), 0xED) | (leadsOfThree & bit(4));
+        // Each lead asks for a continuation byte after it, a lead of three for two.
+        const std::uint64_t asked = (leads << 8) | (leadsOfThree << 16) | owed;
+        if ((controls | otherLeads) != 0 || asked != (notAscii & ~bit(6)))
+            return false;
+        owed = (leads >> 56) | (leadsOfThree >> 48);
+    }
+    return owed == 0;
+}
+
 // Each character is looked at once, a run of plain bytes at once.
 std::optional<TXmlTextFault> FindUtf8Fault(std::string_view text) {
     const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -160,7 +199,9 @@ std::optional<TXmlTextFault> FindUtf8Fault(std::string_view text) {
 } // namespace
 
 std::optional<TXmlTextFault> FindXmlTextFault(std::string_view text, bool fromUtf8Source) {
-    return fromUtf8Source ? FindUtf8Fault(text) : FindControlCharacter(text);
+    if (!fromUtf8Source)
+        return FindControlCharacter(text);
+    return HoldsOnlyCommonCharacters(text) ? std::nullopt : FindUtf8Fault(text);
 }
 
 std::string DescribeXmlTextFault(std::string_view text, const TXmlTextFault& fault) {

@@ -1,5 +1,6 @@
 #include "util/text.h"
 
+#include "util/byte_groups.h"
 #include "util/errors.h"
 
 #include <algorithm>
@@ -90,26 +91,9 @@ namespace {
 
 template <bool NotAsciiToo>
 std::size_t FindSoughtByte(std::string_view text, unsigned char limit, std::size_t from) {
-    constexpr std::uint64_t eachByte = 0x0101010101010101;
-    constexpr std::uint64_t eachHighBit = 0x8080808080808080;
-    // High bits where a byte is below the limit (and maybe above one that is),
-    // or is no ASCII: any at all exactly when a byte of the group is sought.
-    const std::uint64_t limits = eachByte * limit;
-    const auto anySought = [&](std::size_t at) {
-        std::uint64_t group = 0;
-        std::memcpy(&group, text.data() + at, sizeof group);
-        const std::uint64_t sought =
-            NotAsciiToo ? (group - limits) | group : (group - limits) & ~group;
-        return (sought & eachHighBit) != 0;
-    };
-    constexpr std::size_t groupSize = sizeof(std::uint64_t);
-    while (from + groupSize <= text.size() && !anySought(from))
-        from += groupSize;
-    // The rest is the end of the last eight bytes: when none of those is
-    // sought, there is no need to look at it byte by byte.
-    if (from < text.size() && text.size() >= groupSize && from + groupSize > text.size() &&
-        !anySought(text.size() - groupSize))
-        return std::string_view::npos;
+    from = SkipGroupsWithout(text, from, [limit](std::uint64_t group) {
+        return (MarkBelow(group, limit) | (NotAsciiToo ? group & EachHighBit : 0)) != 0;
+    });
     for (; from < text.size(); ++from) {
         const auto byte = static_cast<unsigned char>(text[from]);
         if (byte < limit || (NotAsciiToo && byte >= 0x80))
