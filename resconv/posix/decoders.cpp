@@ -4,6 +4,7 @@
 #include "resconv/posix/windows_codepage_tables.h"
 #include "resconv/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -142,17 +143,30 @@ class TDoubleByteDecoder : public TCodePageDecoder {
                        const TByteTable& singles)
         : Singles(PackedTable(singles)), AsciiKept(KeepsAscii(singles)),
           DefaultChar(PackUtf8(windows.DefaultChar)) {
-        std::size_t leads = 0;
+        std::vector<unsigned> leads;
         for (const auto& range : windows.LeadBytes)
             for (unsigned lead = range.First; lead <= range.Last; ++lead)
-                LeadIndex[lead] = static_cast<std::uint8_t>(++leads);
-        // Rows for the lead bytes only: row 0 stands for no lead byte.
-        Pairs.assign((leads + 1) * 256, DefaultChar);
-        for (unsigned lead = 0; lead < 256; ++lead)
-            if (LeadIndex[lead] != 0)
-                for (unsigned trail = 1; trail < 256; ++trail)
-                    Pairs[LeadIndex[lead] * 256 + trail] =
-                        PackUtf8(PairUnit(converter, windows, lead, trail));
+                leads.push_back(lead);
+        std::vector<char16_t> units(leads.size() * 256, windows.DefaultChar);
+        // Rows only for the trail bytes that give a character with some lead byte.
+        unsigned firstTrail = 256;
+        unsigned lastTrail = 0;
+        for (std::size_t row = 0; row < leads.size(); ++row) {
+            LeadRow[leads[row]] = static_cast<std::uint8_t>(row + 1);
+            for (unsigned trail = 1; trail < 256; ++trail) {
+                units[row * 256 + trail] = PairUnit(converter, windows, leads[row], trail);
+                if (units[row * 256 + trail] != windows.DefaultChar) {
+                    firstTrail = std::min(firstTrail, trail);
+                    lastTrail = std::max(lastTrail, trail);
+                }
+            }
+        }
+        FirstTrail = firstTrail;
+        TrailsPerRow = lastTrail >= firstTrail ? lastTrail - firstTrail + 1 : 0;
+        Pairs.reserve(leads.size() * TrailsPerRow);
+        for (std::size_t row = 0; row < leads.size(); ++row)
+            for (unsigned trail = FirstTrail; trail < FirstTrail + TrailsPerRow; ++trail)
+                Pairs.push_back(PackUtf8(units[row * 256 + trail]));
     }
 
     std::size_t Decode(std::string_view text, std::string& buffer) override {
@@ -162,13 +176,12 @@ class TDoubleByteDecoder : public TCodePageDecoder {
             const auto byte = static_cast<unsigned char>(text[i]);
             if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out))
                 continue;
-            const std::uint8_t lead = LeadIndex[byte];
-            if (lead == 0) {
+            const std::uint8_t row = LeadRow[byte];
+            if (row == 0) {
                 out = PutPackedUtf8(Singles[byte], out);
                 ++i;
             } else if (i + 1 < text.size() && text[i + 1] != '\0') {
-                out = PutPackedUtf8(Pairs[lead * 256U + static_cast<unsigned char>(text[i + 1])],
-                                    out);
+                out = PutPackedUtf8(PairAt(row, static_cast<unsigned char>(text[i + 1])), out);
                 i += 2;
             } else {
                 out = PutPackedUtf8(DefaultChar, out);
@@ -190,11 +203,18 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         return LibraryUnit(converter, std::string_view(pair, 2)).value_or(windows.DefaultChar);
     }
 
+    std::uint32_t PairAt(std::uint8_t row, unsigned trail) const {
+        const unsigned column = trail - FirstTrail; // wraps below the first
+        return column < TrailsPerRow ? Pairs[(row - 1U) * TrailsPerRow + column] : DefaultChar;
+    }
+
     TPackedByteTable Singles;
     bool AsciiKept;
     std::uint32_t DefaultChar;
-    // By lead byte, its row in Pairs (from 1 on); 0 for a byte that is no lead byte.
-    std::array<std::uint8_t, 256> LeadIndex{};
+    // By lead byte, its row in Pairs counted from 1; 0 for a byte that is no lead byte.
+    std::array<std::uint8_t, 256> LeadRow{};
+    unsigned FirstTrail = 0;
+    unsigned TrailsPerRow = 0;
     std::vector<std::uint32_t> Pairs;
 };
 
