@@ -47,11 +47,11 @@ TCodePageDecoder* CachedDecoder(int codePage) {
 
 } // namespace
 
-std::optional<std::string_view> ToUtf8(std::string_view text, int codePage, std::string& buffer) {
+std::optional<TUtf8Text> ToUtf8(std::string_view text, int codePage, std::string& buffer) {
     TCodePageDecoder* decoder = CachedDecoder(codePage == 0 ? DefaultCodePage() : codePage);
     if (!decoder) {
         return std::nullopt;
     }
-    const std::size_t length = decoder->Decode(text, buffer);
-    return std::string_view(buffer.data(), length);
+    const TCodePageDecoder::TDecoded decoded = decoder->Decode(text, buffer);
+    return TUtf8Text{std::string_view(buffer.data(), decoded.Length), decoded.MayHoldControls};
 }

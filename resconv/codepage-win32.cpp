@@ -36,12 +36,12 @@ bool ToUtf16(std::string_view text, UINT codePage, std::u16string& units) {
 
 } // namespace
 
-std::optional<std::string_view> ToUtf8(std::string_view text, int codePage, std::string& buffer) {
+std::optional<TUtf8Text> ToUtf8(std::string_view text, int codePage, std::string& buffer) {
     // Kept from text to text, as the buffer is.
     thread_local std::u16string units;
     if (!ToUtf16(text, static_cast<UINT>(codePage), units)) {
         return std::nullopt;
     }
     char* const bytes = RoomAtStart(buffer, units.size() * 3);
-    return std::string_view(bytes, EncodeUtf8(units, bytes));
+    return TUtf8Text{std::string_view(bytes, EncodeUtf8(units, bytes))};
 }

@@ -14,4 +14,9 @@
 // buffer serves many texts; the view of them is valid until it is used again.
 // Nothing when the system cannot convert from the code page. Raises
 // EConvertError when the default code page setting names no code page.
-std::optional<std::string_view> ToUtf8(std::string_view text, int codePage, std::string& buffer);
+struct TUtf8Text {
+    std::string_view Bytes;
+    // False only when no character is below U+0020: then none needs looking for.
+    bool MayHoldControls = true;
+};
+std::optional<TUtf8Text> ToUtf8(std::string_view text, int codePage, std::string& buffer);

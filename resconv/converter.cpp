@@ -41,12 +41,13 @@ void CheckXmlText(std::string_view text, bool fromUtf8Source, const std::string&
 // system cannot convert from and as CheckXmlText.
 std::string_view Converted(std::string_view part, int codePage, const std::string& sourcePath,
                            std::size_t lineNumber, std::string& buffer) {
-    const std::optional<std::string_view> converted = ToUtf8(part, codePage, buffer);
+    const std::optional<TUtf8Text> converted = ToUtf8(part, codePage, buffer);
     if (!converted)
         throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + " from code page " +
                             std::to_string(codePage));
-    CheckXmlText(*converted, false, sourcePath, lineNumber);
-    return *converted;
+    if (converted->MayHoldControls)
+        CheckXmlText(converted->Bytes, false, sourcePath, lineNumber);
+    return converted->Bytes;
 }
 
 } // namespace

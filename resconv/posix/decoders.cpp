@@ -3,6 +3,7 @@
 #include "resconv/posix/iconv_converter.h"
 #include "resconv/posix/windows_codepage_tables.h"
 #include "resconv/utf8.h"
+#include "util/byte_groups.h"
 
 #include <algorithm>
 #include <array>
@@ -40,19 +41,28 @@ bool KeepsAscii(const TByteTable& units) {
     return true;
 }
 
+// Which bytes stand for a unit below U+0020, which the text's check looks for.
+std::array<bool, 256> ControlsOf(const TByteTable& units) {
+    std::array<bool, 256> controls{};
+    for (std::size_t byte = 0; byte < units.size(); ++byte)
+        controls[byte] = units[byte] < 0x20;
+    return controls;
+}
+
 // Copies the eight bytes at `i` when none is above 127, and moves both on;
 // false when there are not eight or one is. Most texts hold runs of them
-// (names, spaces, Latin letters).
-bool CopyAsciiGroup(std::string_view text, std::size_t& i, char*& out) {
-    std::uint64_t group = 0;
-    if (i + sizeof group > text.size())
+// (names, spaces, Latin letters). Bytes below 0x20 among them set `controls`.
+bool CopyAsciiGroup(std::string_view text, std::size_t& i, char*& out, bool& controls) {
+    constexpr std::size_t groupSize = sizeof(std::uint64_t);
+    if (i + groupSize > text.size())
         return false;
-    std::memcpy(&group, text.data() + i, sizeof group);
-    if ((group & 0x8080808080808080) != 0)
+    const std::uint64_t group = ByteGroupAt(text, i);
+    if ((group & EachHighBit) != 0)
         return false;
-    std::memcpy(out, &group, sizeof group);
-    i += sizeof group;
-    out += sizeof group;
+    std::memcpy(out, &group, groupSize);
+    controls |= MarkBelow(group, 0x20) != 0;
+    i += groupSize;
+    out += groupSize;
     return true;
 }
 
@@ -114,23 +124,26 @@ std::optional<TByteTable> SingleByteTable(TIconvConverter& converter,
 class TSingleByteDecoder : public TCodePageDecoder {
   public:
     explicit TSingleByteDecoder(const TByteTable& table)
-        : Packed(PackedTable(table)), AsciiKept(KeepsAscii(table)) {}
+        : Packed(PackedTable(table)), Controls(ControlsOf(table)), AsciiKept(KeepsAscii(table)) {}
 
-    std::size_t Decode(std::string_view text, std::string& buffer) override {
+    TDecoded Decode(std::string_view text, std::string& buffer) override {
         char* const start = RoomForUtf8Of(text, buffer);
         char* out = start;
+        bool controls = false;
         for (std::size_t i = 0; i < text.size();) {
             const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out))
+            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out, controls))
                 continue;
             out = PutPackedUtf8(Packed[byte], out);
+            controls |= Controls[byte];
             ++i;
         }
-        return static_cast<std::size_t>(out - start);
+        return {static_cast<std::size_t>(out - start), controls};
     }
 
   private:
     TPackedByteTable Packed;
+    std::array<bool, 256> Controls;
     bool AsciiKept;
 };
 
@@ -141,8 +154,8 @@ class TDoubleByteDecoder : public TCodePageDecoder {
   public:
     TDoubleByteDecoder(TIconvConverter& converter, const TWindowsCodePage& windows,
                        const TByteTable& singles)
-        : Singles(PackedTable(singles)), AsciiKept(KeepsAscii(singles)),
-          DefaultChar(PackUtf8(windows.DefaultChar)) {
+        : Singles(PackedTable(singles)), SingleControls(ControlsOf(singles)),
+          AsciiKept(KeepsAscii(singles)), DefaultChar(PackUtf8(windows.DefaultChar)) {
         std::vector<unsigned> leads;
         for (const auto& range : windows.LeadBytes)
             for (unsigned lead = range.First; lead <= range.Last; ++lead)
@@ -155,6 +168,7 @@ class TDoubleByteDecoder : public TCodePageDecoder {
             LeadRow[leads[row]] = static_cast<std::uint8_t>(row + 1);
             for (unsigned trail = 1; trail < 256; ++trail) {
                 units[row * 256 + trail] = PairUnit(converter, windows, leads[row], trail);
+                PairControls |= units[row * 256 + trail] < 0x20;
                 if (units[row * 256 + trail] != windows.DefaultChar) {
                     firstTrail = std::min(firstTrail, trail);
                     lastTrail = std::max(lastTrail, trail);
@@ -169,26 +183,31 @@ class TDoubleByteDecoder : public TCodePageDecoder {
                 Pairs.push_back(PackUtf8(units[row * 256 + trail]));
     }
 
-    std::size_t Decode(std::string_view text, std::string& buffer) override {
+    TDecoded Decode(std::string_view text, std::string& buffer) override {
         char* const start = RoomForUtf8Of(text, buffer);
         char* out = start;
+        bool controls = false;
+        bool pairs = false;
         for (std::size_t i = 0; i < text.size();) {
             const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out))
+            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out, controls))
                 continue;
             const std::uint8_t row = LeadRow[byte];
             if (row == 0) {
                 out = PutPackedUtf8(Singles[byte], out);
+                controls |= SingleControls[byte];
                 ++i;
             } else if (i + 1 < text.size() && text[i + 1] != '\0') {
                 out = PutPackedUtf8(PairAt(row, static_cast<unsigned char>(text[i + 1])), out);
+                pairs = true;
                 i += 2;
             } else {
                 out = PutPackedUtf8(DefaultChar, out);
+                pairs = true;
                 ++i;
             }
         }
-        return static_cast<std::size_t>(out - start);
+        return {static_cast<std::size_t>(out - start), controls || (pairs && PairControls)};
     }
 
   private:
@@ -209,8 +228,11 @@ class TDoubleByteDecoder : public TCodePageDecoder {
     }
 
     TPackedByteTable Singles;
+    std::array<bool, 256> SingleControls;
     bool AsciiKept;
     std::uint32_t DefaultChar;
+    // Whether a pair or the default character stands for a unit below U+0020.
+    bool PairControls = false;
     // By lead byte, its row in Pairs counted from 1; 0 for a byte that is no lead byte.
     std::array<std::uint8_t, 256> LeadRow{};
     unsigned FirstTrail = 0;
@@ -224,9 +246,9 @@ class TLibraryDecoder : public TCodePageDecoder {
     explicit TLibraryDecoder(std::unique_ptr<TIconvConverter> converter)
         : Converter(std::move(converter)) {}
 
-    std::size_t Decode(std::string_view text, std::string& buffer) override {
+    TDecoded Decode(std::string_view text, std::string& buffer) override {
         const std::u16string units = Converter->ConvertReplacing(text);
-        return EncodeUtf8(units, RoomAtStart(buffer, units.size() * 3));
+        return {EncodeUtf8(units, RoomAtStart(buffer, units.size() * 3)), true};
     }
 
   private:

@@ -10,9 +10,13 @@
 class TCodePageDecoder {
   public:
     virtual ~TCodePageDecoder() = default;
+    struct TDecoded {
+        std::size_t Length;
+        bool MayHoldControls; // false only when no character is below U+0020
+    };
     // Writes the text's UTF-8 bytes at the start of `buffer` (RoomAtStart)
-    // and returns their number.
-    virtual std::size_t Decode(std::string_view text, std::string& buffer) = 0;
+    // and tells their number.
+    virtual TDecoded Decode(std::string_view text, std::string& buffer) = 0;
 };
 
 // nullptr when the code page cannot be converted from.

@@ -32,7 +32,7 @@ TEST_P(ToUtf8Test, GivesTheWindowsUnits) {
     std::string buffer = "held before, longer than any case";
     const auto converted = ToUtf8(c.Bytes, c.CodePage, buffer);
     ASSERT_TRUE(converted);
-    EXPECT_EQ(*converted, Utf8Of(c.Units));
+    EXPECT_EQ(converted->Bytes, Utf8Of(c.Units));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +66,7 @@ TEST(ToUtf8, EmptyTextGivesNoBytes) {
     std::string buffer = "held";
     const auto converted = ToUtf8("", 1252, buffer);
     ASSERT_TRUE(converted);
-    EXPECT_EQ(*converted, "");
+    EXPECT_EQ(converted->Bytes, "");
 }
 
 TEST(ToUtf8, UnknownCodePageCannotBeConverted) {
@@ -90,7 +90,29 @@ TEST(ToUtf8, EachCharacterAtEachPlaceOfAGroup) {
                 std::string(place, 'a') + Utf8Of(c.Units) + std::string(18 - place, 'a');
             const auto converted = ToUtf8(bytes, c.CodePage, buffer);
             ASSERT_TRUE(converted);
-            EXPECT_EQ(*converted, expected) << c.CodePage << " at " << place;
+            EXPECT_EQ(converted->Bytes, expected) << c.CodePage << " at " << place;
+        }
+    }
+}
+
+// A control character at any place is told, whatever else the text holds:
+// the converter looks for controls only where one may be.
+TEST(ToUtf8, TellsWhereAControlMayStand) {
+    struct TAround {
+        int CodePage;
+        std::string Character; // repeated around the control
+    };
+    std::string buffer;
+    for (const TAround& c :
+         std::vector<TAround>{{1251, "a"}, {1251, "\xE0"}, {932, "\x82\xA0"}, {949, "\xB0\xA1"}}) {
+        for (std::size_t place = 0; place <= 18; ++place) {
+            std::string bytes;
+            for (std::size_t i = 0; i < 18; ++i)
+                bytes += c.Character;
+            bytes.insert(place * c.Character.size(), "\x01");
+            const auto converted = ToUtf8(bytes, c.CodePage, buffer);
+            ASSERT_TRUE(converted);
+            EXPECT_TRUE(converted->MayHoldControls) << c.CodePage << " at " << place;
         }
     }
 }
