@@ -165,7 +165,6 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         unsigned firstTrail = 256;
         unsigned lastTrail = 0;
         for (std::size_t row = 0; row < leads.size(); ++row) {
-            LeadRow[leads[row]] = static_cast<std::uint8_t>(row + 1);
             for (unsigned trail = 1; trail < 256; ++trail) {
                 units[row * 256 + trail] = PairUnit(converter, windows, leads[row], trail);
                 PairControls |= units[row * 256 + trail] < 0x20;
@@ -177,6 +176,9 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         }
         FirstTrail = firstTrail;
         TrailsPerRow = lastTrail >= firstTrail ? lastTrail - firstTrail + 1 : 0;
+        RowStart.fill(NoLead);
+        for (std::size_t row = 0; row < leads.size(); ++row)
+            RowStart[leads[row]] = static_cast<std::uint32_t>(row * TrailsPerRow);
         Pairs.reserve(leads.size() * TrailsPerRow);
         for (std::size_t row = 0; row < leads.size(); ++row)
             for (unsigned trail = FirstTrail; trail < FirstTrail + TrailsPerRow; ++trail)
@@ -192,13 +194,13 @@ class TDoubleByteDecoder : public TCodePageDecoder {
             const auto byte = static_cast<unsigned char>(text[i]);
             if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out, controls))
                 continue;
-            const std::uint8_t row = LeadRow[byte];
-            if (row == 0) {
+            const std::uint32_t rowStart = RowStart[byte];
+            if (rowStart == NoLead) {
                 out = PutPackedUtf8(Singles[byte], out);
                 controls |= SingleControls[byte];
                 ++i;
             } else if (i + 1 < text.size() && text[i + 1] != '\0') {
-                out = PutPackedUtf8(PairAt(row, static_cast<unsigned char>(text[i + 1])), out);
+                out = PutPackedUtf8(PairAt(rowStart, static_cast<unsigned char>(text[i + 1])), out);
                 pairs = true;
                 i += 2;
             } else {
@@ -222,9 +224,9 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         return LibraryUnit(converter, std::string_view(pair, 2)).value_or(windows.DefaultChar);
     }
 
-    std::uint32_t PairAt(std::uint8_t row, unsigned trail) const {
+    std::uint32_t PairAt(std::uint32_t rowStart, unsigned trail) const {
         const unsigned column = trail - FirstTrail; // wraps below the first
-        return column < TrailsPerRow ? Pairs[(row - 1U) * TrailsPerRow + column] : DefaultChar;
+        return column < TrailsPerRow ? Pairs[rowStart + column] : DefaultChar;
     }
 
     TPackedByteTable Singles;
@@ -233,8 +235,9 @@ class TDoubleByteDecoder : public TCodePageDecoder {
     std::uint32_t DefaultChar;
     // Whether a pair or the default character stands for a unit below U+0020.
     bool PairControls = false;
-    // By lead byte, its row in Pairs counted from 1; 0 for a byte that is no lead byte.
-    std::array<std::uint8_t, 256> LeadRow{};
+    // By lead byte, where its row starts in Pairs; NoLead for a byte that is none.
+    static constexpr std::uint32_t NoLead = ~std::uint32_t{0};
+    std::array<std::uint32_t, 256> RowStart;
     unsigned FirstTrail = 0;
     unsigned TrailsPerRow = 0;
     std::vector<std::uint32_t> Pairs;
