@@ -131,9 +131,12 @@ class TSingleByteDecoder : public TCodePageDecoder {
         char* out = start;
         bool controls = false;
         for (std::size_t i = 0; i < text.size();) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out, controls))
+            // A group is tried at every byte: in texts of other scripts, spaces
+            // and letters alternate at random, and a test of each byte first
+            // would often be guessed wrong.
+            if (AsciiKept && CopyAsciiGroup(text, i, out, controls))
                 continue;
+            const auto byte = static_cast<unsigned char>(text[i]);
             out = PutPackedUtf8(Packed[byte], out);
             controls |= Controls[byte];
             ++i;
