@@ -49,9 +49,6 @@ constexpr std::array<bool, 256> SpecialBytes = [] {
 // sorted out byte by byte.
 bool HasSpecialByte(std::uint64_t bytes) {
     static_assert(('&' & ~0x04) == '"' && ('>' & ~0x02) == '<');
-    // Eight bytes above 127 (letters of most scripts in UTF-8) are none.
-    if ((bytes & EachHighBit) == EachHighBit)
-        return false;
     const std::uint64_t quoteOrAmpersand = (bytes & ~(EachByte * 0x04)) ^ (EachByte * '"');
     const std::uint64_t lessOrGreater = (bytes & ~(EachByte * 0x02)) ^ (EachByte * '<');
     return (MarkBelow(bytes, 0x0E) | MarkBelow(quoteOrAmpersand, 1) |
