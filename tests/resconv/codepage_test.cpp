@@ -107,9 +107,8 @@ TEST(ToUtf8, TellsWhereAControlMayStand) {
          std::vector<TAround>{{1251, "a"}, {1251, "\xE0"}, {932, "\x82\xA0"}, {949, "\xB0\xA1"}}) {
         for (std::size_t place = 0; place <= 18; ++place) {
             std::string bytes;
-            for (std::size_t i = 0; i < 18; ++i)
-                bytes += c.Character;
-            bytes.insert(place * c.Character.size(), "\x01");
+            for (std::size_t i = 0; i <= 18; ++i)
+                bytes += i == place ? std::string("\x01") : c.Character;
             const auto converted = ToUtf8(bytes, c.CodePage, buffer);
             ASSERT_TRUE(converted);
             EXPECT_TRUE(converted->MayHoldControls) << c.CodePage << " at " << place;
