@@ -130,9 +130,11 @@ bool HoldsOnlyCommonCharacters(std::string_view text) {
     // The continuation bytes that leads at the end of a group ask of the next.
     std::uint64_t owed = 0;
     for (std::size_t at = 0; at < text.size(); at += groupSize) {
-        // The last group is filled up with spaces.
-        std::uint64_t group = EachByte * ' ';
-        std::memcpy(&group, text.data() + at, std::min(groupSize, text.size() - at));
+        std::uint64_t group = EachByte * ' '; // the last group filled up with spaces
+        if (at + groupSize <= text.size())
+            group = ByteGroupAt(text, at);
+        else
+            std::memcpy(&group, text.data() + at, text.size() - at);
         const std::uint64_t controls = MarkBelow(group, FirstPrintable);
         const std::uint64_t notAscii = group & EachHighBit;
         if (notAscii == 0) {
