@@ -158,11 +158,9 @@ class TDoubleByteDecoder : public TCodePageDecoder {
     TDoubleByteDecoder(TIconvConverter& converter, const TWindowsCodePage& windows,
                        const TByteTable& singles)
         : Singles(PackedTable(singles)), SingleControls(ControlsOf(singles)),
-          AsciiKept(KeepsAscii(singles)), DefaultChar(PackUtf8(windows.DefaultChar)) {
-        std::vector<unsigned> leads;
-        for (const auto& range : windows.LeadBytes)
-            for (unsigned lead = range.First; lead <= range.Last; ++lead)
-                leads.push_back(lead);
+          AsciiKept(KeepsAscii(singles)), DefaultChar(PackUtf8(windows.DefaultChar)),
+          PairControls(windows.DefaultChar < 0x20) {
+        const std::vector<unsigned> leads = LeadBytesOf(windows);
         std::vector<char16_t> units(leads.size() * 256, windows.DefaultChar);
         // Rows only for the trail bytes that give a character with some lead byte.
         unsigned firstTrail = 256;
@@ -216,6 +214,14 @@ class TDoubleByteDecoder : public TCodePageDecoder {
     }
 
   private:
+    static std::vector<unsigned> LeadBytesOf(const TWindowsCodePage& windows) {
+        std::vector<unsigned> leads;
+        for (const auto& range : windows.LeadBytes)
+            for (unsigned lead = range.First; lead <= range.Last; ++lead)
+                leads.push_back(lead);
+        return leads;
+    }
+
     static char16_t PairUnit(TIconvConverter& converter, const TWindowsCodePage& windows,
                              unsigned lead, unsigned trail) {
         const auto l = static_cast<unsigned char>(lead);
@@ -237,7 +243,7 @@ class TDoubleByteDecoder : public TCodePageDecoder {
     bool AsciiKept;
     std::uint32_t DefaultChar;
     // Whether a pair or the default character stands for a unit below U+0020.
-    bool PairControls = false;
+    bool PairControls;
     // By lead byte, where its row starts in Pairs; NoLead for a byte that is none.
     static constexpr std::uint32_t NoLead = ~std::uint32_t{0};
     std::array<std::uint32_t, 256> RowStart;
