@@ -27,6 +27,12 @@ run() { # STATUS-VARIABLE ARGS: runs the wizard, keeps its output
   printf -v "$1" '%s' "$code"
 }
 
+run_ending() { # STATUS-VARIABLE PID: runs the wizard in English, then ends the program PID
+  run "$1" English
+  kill "$2"
+  wait "$2" 2>/dev/null || true
+}
+
 # shellcheck source=console_sample.sh
 source "$source/tests/wizard/console_sample.sh"
 lay_out_console_sample "$build" "$source" "$work"
@@ -158,6 +164,10 @@ ide_state() { # the IDE's folders byte for byte and its registry values, sorted
   (cd "$(dirname "$(dirname "$bpl")")" && find . -type f -exec md5sum {} + | sort)
   grep -E '^"' "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" | sort
 }
+expect_ide_state() { # SAVED-STATE WHAT: the IDE's state is still the saved one
+  ide_state > "$work/state-now.txt"
+  cmp -s "$1" "$work/state-now.txt" || fail "$2: $(diff "$1" "$work/state-now.txt")"
+}
 ide_state > "$work/state-before.txt"
 mv "$RootDir/Bin/dcc32.exe" "$RootDir/Bin/dcc32-real.exe"
 printf '#!/bin/sh\ncase "$1" in dcl*) kill -KILL "$PPID"; sleep 5 ;; esac\nexec "%s" "$@"\n' \
@@ -176,32 +186,24 @@ cp "$lib/recompile.journal" "$work/journal-killed"
   "$VR_REGISTRY_DIR/recompile software-embarcadero-bds-11.0-library-win32.lock" "$work/holding.txt" &
 holder=$!
 for _ in $(seq 600); do [ -f "$work/holding.txt" ] && break; sleep 0.1; done
-run status English
-kill "$holder"
-wait "$holder" 2>/dev/null || true
+run_ending status "$holder"
 expect_eq "$status" 1 "status while another run changes the IDE"
 expect_eq "$(cat "$work/err.txt")" \
   "recompile: Another recompile is changing Embarcadero RAD Studio XE4 (process $holder)" \
   "the start while another run changes the IDE"
-ide_state > "$work/state-held.txt"
-cmp -s "$work/state-killed.txt" "$work/state-held.txt" ||
-  fail "the IDE's state changed while another run held it: $(diff "$work/state-killed.txt" "$work/state-held.txt")"
+expect_ide_state "$work/state-killed.txt" "the IDE's state changed while another run held it"
 cmp -s "$lib/recompile.journal" "$work/journal-killed" || fail "the journal changed while another run held the IDE"
 # The IDE started meanwhile: this start ends with an error, but only after
 # the roll-back, so the state can be compared.
 cp "$build/sample/standins/bds.exe" "$work/sample/ide/Bin/bds.exe"
 "$work/sample/ide/Bin/bds.exe" &
 ide=$!
-run status English
-kill "$ide"
-wait "$ide" 2>/dev/null || true
+run_ending status "$ide"
 expect_eq "$status" 1 "status with the IDE running"
 expect_eq "$(cat "$work/out.txt")" \
   "The previous run was stopped; restored the IDE's packages as they were before it (2 files, 0 registry values)" \
   "standard output after a stopped run"
-ide_state > "$work/state-after.txt"
-cmp -s "$work/state-before.txt" "$work/state-after.txt" ||
-  fail "the IDE's state after the stopped run: $(diff "$work/state-before.txt" "$work/state-after.txt")"
+expect_ide_state "$work/state-before.txt" "the IDE's state after the stopped run"
 grep -qxF "Restored $bpl"$'\r' "$lib/recompile.log" || fail "the run log does not list $bpl"
 grep -qxF "Removed $dcp, which was not there before"$'\r' "$lib/recompile.log" ||
   fail "the run log does not list $dcp"
@@ -250,9 +252,7 @@ cp "$build/sample/standins/bds.exe" "$work/sample/ide/Bin/bds.exe"
 "$work/sample/ide/Bin/bds.exe" &
 ide=$!
 cp "$lib/recompile.log" "$work/log-before.txt"
-run status English
-kill "$ide"
-wait "$ide" 2>/dev/null || true
+run_ending status "$ide"
 expect_eq "$status" 1 "status with the IDE running"
 grep -qF "Close Embarcadero RAD Studio XE4 (bds.exe, process $ide) before recompiling" "$work/err.txt" ||
   fail "no refusal naming the IDE: $(cat "$work/err.txt")"
