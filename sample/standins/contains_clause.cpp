@@ -146,3 +146,36 @@ std::vector<ContainedUnit> ReadContainsClause(std::string_view source) {
             throw ESourceError(scanner.Line(), "',' or ';' expected in the contains clause");
     }
 }
+
+std::vector<std::string> ReadRequiresClause(std::string_view source) {
+    std::string text = BlankComments(source);
+    Scanner scanner(text);
+    std::vector<std::string> names;
+    if (!scanner.SkipTo("requires"))
+        return names;
+    while (true) {
+        std::string name = scanner.Word();
+        if (name.empty())
+            throw ESourceError(scanner.Line(), "a package name is expected");
+        names.push_back(name);
+        char separator = scanner.Peek();
+        scanner.Skip();
+        if (separator == ';')
+            return names;
+        if (separator != ',')
+            throw ESourceError(scanner.Line(), "',' or ';' expected in the requires clause");
+    }
+}
+
+std::string ReadLibSuffix(std::string_view source) {
+    const std::string text = AsciiLower(source);
+    const std::size_t directive = text.find("{$libsuffix");
+    if (directive == std::string::npos)
+        return {};
+    const std::size_t open = text.find('\'', directive);
+    const std::size_t close = open == std::string::npos ? open : text.find('\'', open + 1);
+    const std::size_t end = text.find('}', directive);
+    if (close == std::string::npos || close > end)
+        return {};
+    return std::string(source.substr(open + 1, close - open - 1));
+}
