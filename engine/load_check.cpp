@@ -192,9 +192,11 @@ class PackageWalk {
         }
         Log(entry + DisplayPath(found->Path) + " (" + found->Role + ")");
         if (const TDeliveredPackage* own = Delivered(name); own && !IsDelivered(*own, found->Path)) {
+            // The copy the loader would find but for the old one.
+            const std::string& delivered = own->SystemCopy.empty() ? own->Bpl : own->SystemCopy;
             Problem(DisplayPath(found->Path) + " would be loaded instead of " +
-                    DisplayPath(own->Bpl) + " (" + FileFacts(found->Path) + "; " +
-                    FileFacts(own->Bpl) + "); remove the old copy " + DisplayPath(found->Path));
+                    DisplayPath(delivered) + " (" + FileFacts(found->Path) + "; " +
+                    FileFacts(delivered) + "); remove the old copy " + DisplayPath(found->Path));
             return;
         }
         Module(found->Path, chain);
