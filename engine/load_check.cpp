@@ -326,6 +326,17 @@ std::vector<TDeliveredPackage> InstalledPackages(const TRunPlan& plan) {
     return packages;
 }
 
+namespace {
+
+// The pane's lines of a check: each problem, then the summary.
+void ShowVerdict(const TLoadVerdict& verdict, RecompileHost& host) {
+    for (const std::string& problem : verdict.Problems)
+        host.AddMessage(problem);
+    host.AddMessage(LoadSummaryLine(verdict));
+}
+
+} // namespace
+
 std::optional<TLoadVerdict> CheckRunLoad(const TRunPlan& plan,
                                          const std::vector<TDeliveredPackage>& delivered,
                                          const TLoadMachine& machine, RecompileHost& host) {
@@ -336,10 +347,30 @@ std::optional<TLoadVerdict> CheckRunLoad(const TRunPlan& plan,
     TLoadVerdict verdict =
         CheckPackagesLoad(delivered, *context, plan.PackageFolders.Folders.BplDir,
                           [&](const std::string& line) { WriteLog(workDir, line); });
-    for (const std::string& problem : verdict.Problems)
-        host.AddMessage(problem);
-    const std::string summary = LoadSummaryLine(verdict);
-    WriteLog(workDir, summary);
-    host.AddMessage(summary);
+    WriteLog(workDir, LoadSummaryLine(verdict));
+    ShowVerdict(verdict, host);
     return verdict;
+}
+
+TRunOutcome CheckInstalledPackages(const RecompileRequest& request, RecompileHost& host) {
+    TRunOutcome outcome;
+    try {
+        const TRunPlan plan = MakeRunPlan(request);
+        const std::optional<TLoadContext> context =
+            PlanLoadContext(plan, SystemLoadMachine(request.SystemDir));
+        const std::vector<TDeliveredPackage> installed = InstalledPackages(plan);
+        if (!context || installed.empty()) {
+            host.AddMessage("Load check: no package of the library is installed in " +
+                            DisplayPath(plan.PackageFolders.Folders.BplDir));
+            outcome.End = TRunEnd::SomeFailed;
+            return outcome;
+        }
+        outcome.Load = CheckPackagesLoad(installed, *context, plan.PackageFolders.Folders.BplDir,
+                                         [](const std::string&) {});
+        ShowVerdict(*outcome.Load, host);
+        outcome.End = outcome.Load->Passed() ? TRunEnd::Completed : TRunEnd::SomeFailed;
+    } catch (const Exception&) {
+        EndWithError(outcome, std::current_exception(), false);
+    }
+    return outcome;
 }

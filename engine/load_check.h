@@ -83,3 +83,11 @@ std::vector<TDeliveredPackage> InstalledPackages(const TRunPlan& plan);
 std::optional<TLoadVerdict> CheckRunLoad(const TRunPlan& plan,
                                          const std::vector<TDeliveredPackage>& delivered,
                                          const TLoadMachine& machine, RecompileHost& host);
+
+// "recompile --check": the library's packages as they are installed for the
+// request's IDE and platform, checked as after a run, without compiling or
+// changing anything (no run log either). The pane gets the problem lines and
+// the summary, or "Load check: no package of the library is installed in
+// <BPL folder>". The outcome ends Completed when all will load, SomeFailed
+// when one will not or none is installed, Failed after an error.
+TRunOutcome CheckInstalledPackages(const RecompileRequest& request, RecompileHost& host);

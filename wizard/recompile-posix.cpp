@@ -8,6 +8,8 @@
 #include "wizard/version_text.h"
 
 #include <iostream>
+#include <string_view>
+#include <vector>
 #include <variant>
 
 namespace {
@@ -17,6 +19,7 @@ const int ExitUsage = 64;
 // What the program does, for the usage and the help.
 void ShowSynopsis(std::ostream& out, const std::string& name) {
     out << "Usage: " << name << " [OPTION]... LANGUAGE\n"
+        << "  or:  " << name << " --check\n"
         << "Rebuilds the library's packages unattended with the settings saved by the\n"
            "wizard window, in the language LANGUAGE (a folder under \"Res\", letter case\n"
            "ignored; without such a folder nothing runs), and registers the design-time\n"
@@ -24,6 +27,11 @@ void ShowSynopsis(std::ostream& out, const std::string& name) {
            "folder. The message pane's lines go to standard output, message boxes as\n"
            "text, and an error that ends the run to standard error. Further arguments\n"
            "(not options) are ignored.\n"
+           "\n"
+           "With --check it compiles and changes nothing: it checks that the IDE will\n"
+           "load the library's packages as they are installed for the saved IDE and\n"
+           "platform, prints a line for each problem and what to do, and exits with 0\n"
+           "when all will load, else 2.\n"
            "\n"
            "The wizard window itself belongs to the Windows build: run recompile.exe on\n"
            "Windows, or on Linux under Wine: wine recompile.exe\n";
@@ -50,6 +58,10 @@ void ShowHelp(const std::string& name) {
                  "                    which receives the runtime packages (default\n"
                  "                    /windows/system32); when it is missing they are not\n"
                  "                    delivered\n"
+                 "  VR_WINDOWS_FOLDER the folder that stands for the Windows folder in the\n"
+                 "                    load check (default /windows)\n"
+                 "  VR_IDE_PATH       the PATH the IDE inherits, for the load check: folders\n"
+                 "                    separated by ';' (default: none)\n"
                  "\n"
                  "Files, in the library's installation folder:\n"
                  "  recompile.log     the run log, written anew by every run\n"
@@ -64,8 +76,9 @@ void ShowHelp(const std::string& name) {
                  "  0   the run ended and every chosen package compiled\n"
                  "  1   an error ended the run, another run was under way, or a folder\n"
                  "      that the saved choices need was not given\n"
-                 "  2   the run ended, but at least one package did not compile or was\n"
-                 "      not delivered\n"
+                 "  2   the run ended, but at least one package did not compile, was not\n"
+                 "      delivered or will not load; with --check: a package will not\n"
+                 "      load, or none is installed\n"
                  "  64  no LANGUAGE, a LANGUAGE with no folder under \"Res\", or an\n"
                  "      unknown option\n";
 }
@@ -94,10 +107,32 @@ std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
     return options.Operands[0];
 }
 
+// Takes "--check" out of the options (those before "--"); true when it was there.
+bool TakeCheckOption(std::vector<char*>& arguments) {
+    for (auto it = arguments.begin() + (arguments.empty() ? 0 : 1); it != arguments.end(); ++it) {
+        if (std::string_view(*it) == "--")
+            return false;
+        if (std::string_view(*it) == CheckOption) {
+            arguments.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::variant<std::string, int> language = ReadLanguage(argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    const bool check = TakeCheckOption(arguments);
+    const int count = static_cast<int>(arguments.size());
+    // The help, the version and an unknown option are answered as without it.
+    if (check && ReadProgramOptions(count, arguments.data(), "recompile").Request ==
+                     TProgramOptions::TRequest::Run) {
+        TConsoleHost host;
+        return RunCheckProgram(host);
+    }
+    const std::variant<std::string, int> language = ReadLanguage(count, arguments.data());
     if (const int* status = std::get_if<int>(&language))
         return *status;
     TConsoleHost host;

@@ -56,3 +56,13 @@ class TUnattendedHost : public TWizardHost {
 // there, ExitRunFailed after any other error, which goes to the host.
 int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
                          int unknownLanguageStatus);
+
+// "--check": the library's installed packages for the saved IDE and platform
+// checked as a run checks what it delivered (CheckInstalledPackages), with
+// nothing compiled or changed; a stopped run's journal is left alone. Returns
+// 0 when all will load, 2 when one will not or none is installed, 1 after an
+// error, which goes to the host.
+int RunCheckProgram(TUnattendedHost& host);
+
+// The argument that asks for the check instead of a run.
+inline constexpr const char* CheckOption = "--check";
