@@ -22,15 +22,16 @@ namespace {
 // folders hold, and the API sets, which name no file at all.
 bool IsWindowsOwnModule(const std::string& name) {
     static const std::set<std::string> known{
-        "advapi32.dll", "clbcatq.dll",  "combase.dll",  "comdlg32.dll", "coml2.dll",
-        "difxapi.dll",  "gdi32.dll",    "gdiplus.dll",  "imagehlp.dll", "imm32.dll",
-        "kernel32.dll", "kernelbase.dll", "msctf.dll",  "msvcrt.dll",   "normaliz.dll",
-        "nsi.dll",      "ntdll.dll",    "ole32.dll",    "oleaut32.dll", "psapi.dll",
-        "rpcrt4.dll",   "sechost.dll",  "setupapi.dll", "shcore.dll",   "shell32.dll",
-        "shlwapi.dll",  "user32.dll",   "wldap32.dll",  "wow64.dll",    "wow64win.dll",
+        "advapi32.dll", "clbcatq.dll",    "combase.dll",  "comdlg32.dll", "coml2.dll",
+        "difxapi.dll",  "gdi32.dll",      "gdiplus.dll",  "imagehlp.dll", "imm32.dll",
+        "kernel32.dll", "kernelbase.dll", "msctf.dll",    "msvcrt.dll",   "normaliz.dll",
+        "nsi.dll",      "ntdll.dll",      "ole32.dll",    "oleaut32.dll", "psapi.dll",
+        "rpcrt4.dll",   "sechost.dll",    "setupapi.dll", "shcore.dll",   "shell32.dll",
+        "shlwapi.dll",  "user32.dll",     "wldap32.dll",  "wow64.dll",    "wow64win.dll",
         "ws2_32.dll"};
     const std::string lower = LowerCaseAscii(name);
-    return known.contains(lower) || lower.starts_with("api-ms-win-") || lower.starts_with("ext-ms-");
+    return known.contains(lower) || lower.starts_with("api-ms-win-") ||
+           lower.starts_with("ext-ms-");
 }
 
 bool IsPathName(const std::string& name) {
@@ -80,9 +81,9 @@ std::string IdePath(const RecompileRequest& request, bool x64, const TLoadMachin
     Trw_SysCompilerProps ide = request.SysProps;
     ide.EnvironmentKey = own->Key;
     const TExpansion expansion =
-        own->Value.IsText ? ExpandIdeMacros(own->Value.Text, ide,
-                                            x64 ? Platform::X64 : Platform::X32, read)
-                          : TExpansion{std::nullopt, "it is not a string value"};
+        own->Value.IsText
+            ? ExpandIdeMacros(own->Value.Text, ide, x64 ? Platform::X64 : Platform::X32, read)
+            : TExpansion{std::nullopt, "it is not a string value"};
     if (!expansion.Text) {
         log.push_back("Passed over the IDE's \"PATH\" = \"" + own->Value.Text + "\" of " + keyName +
                       ": " + expansion.Failure + "; the inherited PATH is used");
@@ -175,8 +176,7 @@ class PackageWalk {
     std::vector<std::string> Problems;
 
   private:
-    void Import(const std::string& name, const std::vector<std::string>& chain,
-                const char* how) {
+    void Import(const std::string& name, const std::vector<std::string>& chain, const char* how) {
         if (!Seen.insert(Lower(name)).second)
             return;
         const std::string entry = "  " + name + NeededBy(chain) + how + ": ";
@@ -191,7 +191,8 @@ class PackageWalk {
             return;
         }
         Log(entry + DisplayPath(found->Path) + " (" + found->Role + ")");
-        if (const TDeliveredPackage* own = Delivered(name); own && !IsDelivered(*own, found->Path)) {
+        if (const TDeliveredPackage* own = Delivered(name);
+            own && !IsDelivered(*own, found->Path)) {
             // The copy the loader would find but for the old one.
             const std::string& delivered = own->SystemCopy.empty() ? own->Bpl : own->SystemCopy;
             Problem(DisplayPath(found->Path) + " would be loaded instead of " +
@@ -264,7 +265,8 @@ TLoadMachine SystemLoadMachine(const std::string& systemFolder32) {
             SystemIdeSettings()};
 }
 
-TLoadContext IdeLoadContext(const RecompileRequest& request, bool x64, const TLoadMachine& machine) {
+TLoadContext IdeLoadContext(const RecompileRequest& request, bool x64,
+                            const TLoadMachine& machine) {
     TLoadContext context;
     context.Ide = IdeName(request.CompilerTitle) + (x64 ? " (64-bit)" : "");
     context.X64 = x64;

@@ -20,9 +20,10 @@
 // "Re-enabled <path> (the IDE had disabled it)" for each entry it removed from
 // the disabled ones. Raises ERegistryError when a list cannot be read or the
 // entry cannot be written.
-std::vector<std::string> RegisterPackage(const std::string& workDir, const std::string& knownPackagesKey,
-                            const std::string& packagePath, const std::string& description,
-                            TIdeChanges& changes);
+std::vector<std::string> RegisterPackage(const std::string& workDir,
+                                         const std::string& knownPackagesKey,
+                                         const std::string& packagePath,
+                                         const std::string& description, TIdeChanges& changes);
 
 // Adds `folder` at the end of the IDE's Delphi library path, the value
 // "Search Path" of HKEY_CURRENT_USER\libraryKey: a list separated by

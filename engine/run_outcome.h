@@ -41,9 +41,9 @@ struct TLoadVerdict {
 std::string LoadSummaryLine(const TLoadVerdict& verdict);
 
 enum class TRunEnd {
-    Completed,          // every package compiled was delivered (or none was chosen)
-    SomeFailed,         // a package did not compile, was not delivered or will not load: rolled back
-    NothingCompiled,    // packages were chosen, but none of their sources was found
+    Completed,       // every package compiled was delivered (or none was chosen)
+    SomeFailed,      // a package did not compile, was not delivered or will not load: rolled back
+    NothingCompiled, // packages were chosen, but none of their sources was found
     StoppedAtFolderBox, // a folder box that the choices need is empty
     Failed,             // an error ended the run
 };

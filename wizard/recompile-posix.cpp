@@ -9,8 +9,8 @@
 
 #include <iostream>
 #include <string_view>
-#include <vector>
 #include <variant>
+#include <vector>
 
 namespace {
 

@@ -83,10 +83,13 @@ class TBoxHost : public TUnattendedHost {
 // user sends to support, come in one box at its end.
 class TCheckBoxHost final : public TBoxHost {
   public:
-    void AddMessage(const std::string& line) override { Lines += (Lines.empty() ? "" : "\r\n") + line; }
+    void AddMessage(const std::string& line) override {
+        Lines += (Lines.empty() ? "" : "\r\n") + line;
+    }
     void ShowLines(int status) const {
         if (!Lines.empty())
-            Box(Lines, WizardCaption(), status == ExitAllCompiled ? MB_ICONINFORMATION : MB_ICONWARNING);
+            Box(Lines, WizardCaption(),
+                status == ExitAllCompiled ? MB_ICONINFORMATION : MB_ICONWARNING);
     }
 
   private:

@@ -126,9 +126,9 @@ TEST_F(LoadCheckRunTest, AStaleCopyEarlierOnThePathIsNamedWithBothPaths) {
     const TRunOutcome outcome = RunWithoutError(request, Host);
 
     EXPECT_EQ(outcome.End, TRunEnd::SomeFailed);
-    const std::string line = WillNotLoad("dclFMXpvxd37.bpl").replace(
-        std::string("dclFMXpvxd37.bpl will not load in ").size(), CheckedIde(Request).size(),
-        CheckedIde(request));
+    const std::string line = WillNotLoad("dclFMXpvxd37.bpl")
+                                 .replace(std::string("dclFMXpvxd37.bpl will not load in ").size(),
+                                          CheckedIde(Request).size(), CheckedIde(request));
     const auto shown = std::ranges::find_if(
         Host.Messages, [&](const std::string& message) { return message.starts_with(line); });
     ASSERT_NE(shown, Host.Messages.end()) << testing::PrintToString(Host.Messages);

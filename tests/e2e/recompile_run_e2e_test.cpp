@@ -91,8 +91,7 @@ TEST_F(RecompileRunTest, X64RunUsesDcc64AndBin64AndSkipsDesignTimePackages) {
 
     EXPECT_EQ(Host.Messages,
               (Lines{"FMXpvxd18.dpk compiled", "", "FMXpvxcd18.dpk compiled", "",
-                     "FMXpvxed18.dpk compiled", "",
-                     AllLoadLine(3, request),
+                     "FMXpvxed18.dpk compiled", "", AllLoadLine(3, request),
                      "Library path: added " + DisplayPath(request.WorkDir + "LibD18"), "Done"}));
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), request.WorkDir + "LibD18");
     EXPECT_TRUE(request.SysProps.LibraryKey.ends_with("\\Library\\Win64"));
@@ -199,8 +198,7 @@ TEST_F(RecompileRunTest, OutputsWithTimesBehindTheClockAreThisCompilesOwn) {
 
     EXPECT_EQ(Host.Messages,
               (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
-                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"),
-                     AllLoadLine(2, request),
+                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"), AllLoadLine(2, request),
                      "Library path: added " + DisplayPath(request.WorkDir + "LibD18"), "Done"}));
     for (const char* name : {"FMXpvxd18", "dclFMXpvxd18"}) {
         EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\" + std::string(name) + ".bpl"))
@@ -413,10 +411,10 @@ TEST_F(RecompileRunTest, AnyFolderNameWorks) {
     RunRecompile(request, Host);
 
     const std::string libraryFolder = request.WorkDir + "LibD18";
-    EXPECT_EQ(Host.Messages, (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
-                                    InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"),
-                                    AllLoadLine(2, request),
-                                    "Library path: added " + DisplayPath(libraryFolder), "Done"}));
+    EXPECT_EQ(Host.Messages,
+              (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
+                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"), AllLoadLine(2, request),
+                     "Library path: added " + DisplayPath(libraryFolder), "Done"}));
     EXPECT_EQ(KnownPackages(request.SysProps.KnownPackagesKey),
               (Values{{Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX"}}));
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), libraryFolder);

@@ -159,8 +159,7 @@ TEST(SydneyRunTest, X64WithoutA64BitIdeLeavesTheDesignTimePackagesOut) {
 
     EXPECT_EQ(host.Messages,
               (Lines{"FMXpvxd27.dpk compiled", "", "FMXpvxcd27.dpk compiled", "",
-                     "FMXpvxed27.dpk compiled", "",
-                     AllLoadLine(3, request),
+                     "FMXpvxed27.dpk compiled", "", AllLoadLine(3, request),
                      "Library path: added " + DisplayPath(request.WorkDir + "LibD27"), "Done"}));
     EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
     EXPECT_TRUE(sample.Exists("ide\\Bin64\\FMXpvxd27.bpl"));

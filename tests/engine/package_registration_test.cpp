@@ -90,7 +90,8 @@ TEST_F(PackageRegistrationTest, ReEnablesThePackageTheIdeHadDisabled) {
     PutIn(DisabledKey, "C:\\Other\\dclOther.bpl", "another package");
     const Values before = EntriesOf(DisabledKey);
 
-    const std::vector<std::string> lines = Register("C:\\IDE\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX");
+    const std::vector<std::string> lines =
+        Register("C:\\IDE\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX");
 
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "Installed package " + DisplayPath("C:\\IDE\\Bpl\\dclFMXpvxd18.bpl") +
