@@ -82,8 +82,8 @@ TEST_F(LoadCheckRunTest, AMissingIdePackageFailsTheRunNamingItAndTheChain) {
 }
 
 TEST_F(LoadCheckRunTest, A32BitPackageFoundFirstIsNamedAsTheWrongMachineType) {
-    fs::copy_file(Sample.Path("ide/Bin/rtl370.bpl"), Sample.Path("ide/Bin64/rtl370.bpl"),
-                  fs::copy_options::overwrite_existing);
+    fs::remove(Sample.Path("ide/Bin64/rtl370.bpl"));
+    fs::copy_file(Sample.Path("ide/Bin/rtl370.bpl"), Sample.Path("ide/Bin64/rtl370.bpl"));
     const IdeState before = ReadIdeState(Sample, Request);
 
     const TRunOutcome outcome = RunWithoutError(Request, Host);
