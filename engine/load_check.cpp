@@ -110,12 +110,8 @@ std::vector<std::string> PathFolders(const std::string& path) {
 
 // --- Following the imports ---
 
-std::string Lower(const std::string& text) {
-    return LowerCaseAscii(text);
-}
-
 bool SamePath(const std::string& a, const std::string& b) {
-    return Lower(DisplayPath(a)) == Lower(DisplayPath(b));
+    return LowerCaseAscii(DisplayPath(a)) == LowerCaseAscii(DisplayPath(b));
 }
 
 std::string BitnessOf(std::uint16_t machine) {
@@ -154,9 +150,10 @@ class PackageWalk {
             Problem(error.Message());
             return;
         }
-        if (!read.Image) {
-            Problem(DisplayPath(path) + " is not a package: " + read.Problem + NeededBy(chain) +
-                    "; replace it");
+        if (!read.Image || !read.Image->IsDll) {
+            Problem(DisplayPath(path) + " is not a package: " +
+                    (read.Image ? std::string("it is a program, not a DLL") : read.Problem) +
+                    NeededBy(chain) + "; replace it");
             return;
         }
         const std::uint16_t wanted = Context.X64 ? PeMachineX64 : PeMachineX86;
@@ -177,7 +174,7 @@ class PackageWalk {
 
   private:
     void Import(const std::string& name, const std::vector<std::string>& chain, const char* how) {
-        if (!Seen.insert(Lower(name)).second)
+        if (!Seen.insert(LowerCaseAscii(name)).second)
             return;
         const std::string entry = "  " + name + NeededBy(chain) + how + ": ";
         if (IsWindowsOwnModule(name)) {
@@ -238,10 +235,9 @@ class PackageWalk {
     static std::string NeededBy(const std::vector<std::string>& chain) {
         if (chain.empty())
             return {};
-        std::string text = " (needed by ";
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            text += (it == chain.rbegin() ? "" : ", which ") + *it +
-                    (it == chain.rbegin() ? "" : " needs");
+        std::string text = " (needed by " + chain.back();
+        for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
+            text += ", which " + *it + " needs";
         return text + ")";
     }
 

@@ -128,43 +128,42 @@ ContainedUnit ReadEntry(Scanner& scanner) {
     return unit;
 }
 
-} // namespace
+std::string ReadPackageName(Scanner& scanner) {
+    std::string name = scanner.Word();
+    if (name.empty())
+        throw ESourceError(scanner.Line(), "a package name is expected");
+    return name;
+}
 
-std::vector<ContainedUnit> ReadContainsClause(std::string_view source) {
+// The entries of the clause that `keyword` begins, up to its ';'; none when
+// the source has no such clause.
+template <typename Entry>
+std::vector<Entry> ReadClause(std::string_view source, const std::string& keyword,
+                              Entry (*readEntry)(Scanner&)) {
     std::string text = BlankComments(source);
     Scanner scanner(text);
-    std::vector<ContainedUnit> units;
-    if (!scanner.SkipTo("contains"))
-        return units;
+    std::vector<Entry> entries;
+    if (!scanner.SkipTo(keyword))
+        return entries;
     while (true) {
-        units.push_back(ReadEntry(scanner));
+        entries.push_back(readEntry(scanner));
         char separator = scanner.Peek();
         scanner.Skip();
         if (separator == ';')
-            return units;
+            return entries;
         if (separator != ',')
-            throw ESourceError(scanner.Line(), "',' or ';' expected in the contains clause");
+            throw ESourceError(scanner.Line(), "',' or ';' expected in the " + keyword + " clause");
     }
 }
 
+} // namespace
+
+std::vector<ContainedUnit> ReadContainsClause(std::string_view source) {
+    return ReadClause(source, "contains", ReadEntry);
+}
+
 std::vector<std::string> ReadRequiresClause(std::string_view source) {
-    std::string text = BlankComments(source);
-    Scanner scanner(text);
-    std::vector<std::string> names;
-    if (!scanner.SkipTo("requires"))
-        return names;
-    while (true) {
-        std::string name = scanner.Word();
-        if (name.empty())
-            throw ESourceError(scanner.Line(), "a package name is expected");
-        names.push_back(name);
-        char separator = scanner.Peek();
-        scanner.Skip();
-        if (separator == ';')
-            return names;
-        if (separator != ',')
-            throw ESourceError(scanner.Line(), "',' or ';' expected in the requires clause");
-    }
+    return ReadClause(source, "requires", ReadPackageName);
 }
 
 std::string ReadLibSuffix(std::string_view source) {
