@@ -36,7 +36,7 @@ TExecOutcome RunCompiler(const TRunPlan& plan, const std::string& file) {
     const std::string commandLine = CompilerCommandLine(plan.Choice, file);
     WriteLog(workDir, " Execute in " + DisplayPath(folder) + ": " + commandLine);
     const TExecOutcome outcome =
-        RunProgramAndWait({plan.Compiler, commandLine, folder, workDir + "log.txt"});
+        RunProgramAndWait({plan.Compiler, commandLine, folder, workDir + ProgramOutputFileName});
     WriteLog(workDir, " Adding compile log");
     AppendCompileLog(workDir);
     return outcome;
@@ -287,7 +287,7 @@ std::string CompilerCommandLine(const RecompileRequest& request, const std::stri
 
 TCompileLogScan ScanCompileLog(const std::string& workDir, const std::string& prefix,
                                RecompileHost& host) {
-    const std::string logPath = workDir + "log.txt";
+    const std::string logPath = workDir + ProgramOutputFileName;
     const TCompileLogScan scan =
         ReportMessages(ConsoleOutputText(ReadFileBytes(logPath)), prefix, host);
     RemoveFile(logPath);

@@ -70,8 +70,34 @@ bool HoldsForbiddenCharacter(std::string_view path) {
     return false;
 }
 
+std::string_view WithoutClosingDelimiters(std::string_view folder) {
+    while (folder.size() > 1 && IsDelimiter(folder.back()))
+        folder.remove_suffix(1);
+    return folder;
+}
+
+// The same path as spelled, or, when both exist, the same folder.
+bool SameFolder(const std::string& one, const std::string& other) {
+    if (SameTextAscii(WithoutClosingDelimiters(DisplayPath(one)),
+                      WithoutClosingDelimiters(DisplayPath(other))))
+        return true;
+    const std::optional<FolderIdentity> identity = ReadFolderIdentity(one);
+    return identity && identity == ReadFolderIdentity(other);
+}
+
+// What the folder is of the library's own; empty when it is none of them.
+std::string OwnFolderRole(const std::string& folder, const TLibraryFolders& library) {
+    if (!library.Installation.empty() && SameFolder(folder, library.Installation))
+        return "the library's installation folder";
+    for (const std::string& build : library.Build)
+        if (SameFolder(folder, build))
+            return "the library's own build folder";
+    return {};
+}
+
 // Why the expanded setting names no folder a run can deliver into; empty when it does.
-std::string UnusableFolder(const std::string& folder, const TIdeSettingsReader& read) {
+std::string UnusableFolder(const std::string& folder, const TLibraryFolders& library,
+                           const TIdeSettingsReader& read) {
     const std::string shown = "its folder " + DisplayPath(folder);
     if (!IsFullPath(folder))
         return shown + " is not a full path";
@@ -79,18 +105,21 @@ std::string UnusableFolder(const std::string& folder, const TIdeSettingsReader& 
         return shown + " holds a character that folder names cannot hold";
     if (read.FileExists(folder))
         return shown + " is a file";
+    if (std::string role = OwnFolderRole(folder, library); !role.empty())
+        return shown + " is " + role;
     return {};
 }
 
 // The folder the setting names, or why it is passed over.
 TExpansion SettingFolder(const TSettingValue& value, const Trw_SysCompilerProps& ide,
-                         Platform platform, const TIdeSettingsReader& read) {
+                         Platform platform, const TLibraryFolders& library,
+                         const TIdeSettingsReader& read) {
     if (!value.IsText)
         return {std::nullopt, "it is not a string value"};
     TExpansion expansion = ExpandIdeMacros(value.Text, ide, platform, read);
     if (!expansion.Text)
         return expansion;
-    if (std::string why = UnusableFolder(*expansion.Text, read); !why.empty())
+    if (std::string why = UnusableFolder(*expansion.Text, library, read); !why.empty())
         return {std::nullopt, why};
     return expansion;
 }
@@ -158,6 +187,7 @@ TExpansion ExpandIdeMacros(const std::string& value, const Trw_SysCompilerProps&
 }
 
 TResolvedPackageFolders ResolvePackageFolders(const Trw_SysCompilerProps& ide, Platform platform,
+                                              const TLibraryFolders& library,
                                               const TIdeSettingsReader& read) {
     TResolvedPackageFolders resolved{{ide.BplDir, ide.DcpDir}, {}};
     const std::string keyName =
@@ -167,7 +197,7 @@ TResolvedPackageFolders ResolvePackageFolders(const Trw_SysCompilerProps& ide, P
         const TSettingValue value = read.UserValue(ide.LibraryKey, setting.ValueName);
         std::string source = "the default";
         if (value.Present && !(value.IsText && value.Text.empty())) {
-            const TExpansion named = SettingFolder(value, ide, platform, read);
+            const TExpansion named = SettingFolder(value, ide, platform, library, read);
             if (named.Text) {
                 folder = *named.Text;
                 source = std::string("the IDE's \"") + setting.ValueName + "\"";

@@ -76,8 +76,20 @@ struct TResolvedPackageFolders {
     std::vector<std::string> LogLines;
 };
 
+// The library's own folders, which a run writes into itself: the
+// installation folder and the folders the compiler and the copy steps write
+// into ("LibD<n>"). A package folder there would have its packages replaced
+// by the compiler before the run records them, so none may be one of them.
+struct TLibraryFolders {
+    std::string Installation;
+    std::vector<std::string> Build;
+};
+
 // Takes each of "Package DPL Output" and "Package DCP Output" under the IDE's
 // LibraryKey when it is set to a text that expands to a full path that is no
-// file; otherwise the default folder of the entry. Changes nothing.
+// file and none of the library's own folders (the same path, letter case and
+// a closing backslash not counted, or the same folder); otherwise the default
+// folder of the entry. Changes nothing.
 TResolvedPackageFolders ResolvePackageFolders(const Trw_SysCompilerProps& ide, Platform platform,
+                                              const TLibraryFolders& library,
                                               const TIdeSettingsReader& read = SystemIdeSettings());

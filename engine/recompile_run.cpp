@@ -18,10 +18,12 @@
 #include "util/fs.h"
 #include "util/path.h"
 #include "util/registry.h"
+#include "util/text.h"
 
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -55,6 +57,17 @@ std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir) {
         throw Exception("Another recompile is running in " + folder + " (process " +
                         std::to_string(attempt.Holder) + ")");
     }
+    return std::move(attempt.Lock);
+}
+
+// One run at a time per IDE and platform as well, also from another
+// installation of the library: runs for one IDE share its folders and keys,
+// and the roll-back of one would undo the other's delivery.
+std::unique_ptr<TFileLock> LockIde(const TRunPlan& plan) {
+    TLockAttempt attempt = TryLockFile(IdeLockPath(plan.Choice));
+    if (!attempt.Lock)
+        throw Exception("Another recompile is changing " + IdeName(plan.Choice.CompilerTitle) +
+                        " (process " + std::to_string(attempt.Holder) + ")");
     return std::move(attempt.Lock);
 }
 
@@ -173,7 +186,8 @@ void CompileLanguageResources(const TRunPlan& plan) {
     SetCurrentFolder(folder);
     const std::string program = workDir + "RES\\tbcc.exe";
     for (const char* input : {"pvxrcDesgn.xml", "pvxrcStrings.xml", "pvxrcExports.xml"})
-        RunProgramAndWait({program, "\"" + program + "\" " + input, folder, workDir + "log.txt"});
+        RunProgramAndWait(
+            {program, "\"" + program + "\" " + input, folder, workDir + ProgramOutputFileName});
 }
 
 // Runs the plan's steps; the compile steps' results go into the outcome.
@@ -221,7 +235,7 @@ void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost
     outcome.LibraryFolder = plan.LibraryFolder();
     PrepareLibraryFolder(plan);
     WriteLogHeader(plan, std::time(nullptr));
-    outcome.RunLog = plan.WorkDir() + "recompile.log";
+    outcome.RunLog = plan.WorkDir() + RunLogFileName;
     {
         const GuardedSection section(plan.WorkDir(), host);
         if (const auto empty = EmptyFolderBox(plan.Choice)) {
@@ -284,6 +298,7 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host) {
         const TRunPlan plan = MakeRunPlan(request);
         CheckBeforeRun(plan);
         const std::unique_ptr<TFileLock> installationLock = LockInstallation(plan.WorkDir());
+        const std::unique_ptr<TFileLock> ideLock = LockIde(plan);
         TIdeChanges changes(plan.WorkDir());
         try {
             RunChangingTheIde(plan, changes, host, outcome);
@@ -298,6 +313,17 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host) {
 }
 
 } // namespace
+
+std::string IdeLockPath(const RecompileRequest& request) {
+    std::string name = "recompile " + LowerCaseAscii(request.SysProps.LibraryKey) + ".lock";
+    for (char& c : name)
+        if (c == '\\' || c == '/')
+            c = '-';
+        else if (static_cast<unsigned char>(c) < 0x20 ||
+                 std::string_view(":*?\"<>|").find(c) != std::string_view::npos)
+            c = '_';
+    return UserDataFolder() + name;
+}
 
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     const TRunOutcome outcome = Run(request, host);

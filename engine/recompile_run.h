@@ -3,6 +3,8 @@
 #include "engine/recompile_request.h"
 #include "engine/run_outcome.h"
 
+#include <string>
+
 // A whole recompile: its plan (MakeRunPlan), the checks before it
 // (CheckBeforeRun), include switches, run log header, folder-box checks, the
 // resource compiler runs, the chosen packages' steps and, when installing and
@@ -13,5 +15,13 @@
 // while one is under way is refused with an error, since runs share their
 // working files and the current folder: within the program at once, and
 // after the checks, from another program that holds the installation's lock
-// file ("Another recompile is running in <folder> (process <number>)").
+// file ("Another recompile is running in <folder> (process <number>)"), and
+// from another installation for the same IDE and platform, which holds the
+// IDE's lock file ("Another recompile is changing <IDE> (process <number>)").
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host);
+
+// The lock file of the IDE and platform that a run changes, per user, named
+// after the IDE's library key of the platform: in UserDataFolder (on Windows
+// "%LOCALAPPDATA%\Vantrel FMX", natively the registry files' folder), e.g.
+// "recompile software-embarcadero-bds-11.0-library-win32.lock".
+std::string IdeLockPath(const RecompileRequest& request);

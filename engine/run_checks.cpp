@@ -2,9 +2,12 @@
 
 #include "engine/compile_action.h"
 #include "engine/ide_programs.h"
+#include "engine/run_journal.h"
+#include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/filesets.h"
 #include "util/fs.h"
+#include "util/fs_checks.h"
 #include "util/path.h"
 #include "util/registry.h"
 #include "util/running_programs.h"
@@ -75,12 +78,46 @@ void RequireCompilerFolders(const TRunPlan& plan) {
             CheckCompilerFolder(CompilerFolder(plan.Choice, compile->File));
 }
 
-void RequireRuntimePackagesFree(const TRunPlan& plan) {
-    for (const std::string& target : plan.SystemFolderTargets())
-        if (FileInUse(target))
-            throw Exception(DisplayPath(target) +
-                            " is in use by a running program; close the programs that "
-                            "use Vantrel runtime packages and start again.");
+// Why the run could not replace the file where it lies; empty when it can.
+std::string UnreplaceableTarget(const std::string& target) {
+    const TNameInfo name = LookAtName(target);
+    const std::string shown = DisplayPath(target);
+    if (name.Kind == TNameKind::Link)
+        return shown + " is a link; the IDE's folders are expected to hold the packages "
+                       "themselves: put the package file in the link's place and start again.";
+    if (name.Kind != TNameKind::File)
+        return {};
+    if (name.ReadOnly)
+        return shown + " is read-only, and the run would replace it: clear its read-only "
+                       "attribute and start again.";
+    if (FileInUse(target))
+        return shown + " is in use by a running program; close the programs that use Vantrel "
+                       "runtime packages and start again.";
+    return {};
+}
+
+// Every file the run would replace, each named that it could not.
+void RequireTargetsReplaceable(const TRunPlan& plan) {
+    std::string refusals;
+    for (const std::string& target : plan.DeliveryTargets())
+        if (const std::string why = UnreplaceableTarget(target);
+            !why.empty() && refusals.find(why) == std::string::npos)
+            refusals += (refusals.empty() ? "" : "\r\n") + why;
+    if (!refusals.empty())
+        throw Exception(refusals);
+}
+
+// The files the program keeps in the installation folder: opened only where
+// they lie, never through a link. The library folder "LibD<n>" is the run's
+// work area, whose files the copy steps replace: none may be a link either.
+void RequireOwnFiles(const TRunPlan& plan) {
+    for (const char* name :
+         {RunLockFileName, JournalFileName, RunLogFileName, ProgramOutputFileName})
+        CheckOwnFile(plan.WorkDir() + name);
+    for (const FolderEntry& entry : ListFolder(plan.LibraryFolder(), "*"))
+        if (const std::string path = JoinPath(plan.LibraryFolder(), entry.Name);
+            !entry.IsFolder && LookAtName(path).Kind == TNameKind::Link)
+            throw OwnFileRefusal(path, {TNameKind::Link});
 }
 
 } // namespace
@@ -107,7 +144,8 @@ void CheckBeforeRun(const TRunPlan& plan) {
     RequireInstalledIde(plan);
     RequireLibraryInstallation(plan);
     RequireIdeClosed(plan);
-    RequireRuntimePackagesFree(plan);
+    RequireOwnFiles(plan);
+    RequireTargetsReplaceable(plan);
     RequireCompilerFolders(plan);
 }
 

@@ -18,10 +18,14 @@
 // separated by ';' with no quoting: a ';' in it ends the run likewise. Then:
 // the chosen IDE is installed (it has a root folder and the platform's
 // compiler), WorkDir is the library's installation folder (it holds
-// "Source"), the IDE is not running, no runtime package in the system folder
-// (x64: "Bin64") that the run would replace is held open by a running
-// program, and every package's folder is one a compiler can run in
-// (CheckCompilerFolder); each with an Exception that tells the user what to do.
+// "Source"), the IDE is not running, the program's own files in WorkDir (its
+// lock, journal, run log and "log.txt") are files or nothing, never a link, a
+// folder or a device (CheckOwnFile), no file that the run would replace in
+// the IDE's folders (the BPL and DCP folders, the system folder, x64:
+// "Bin64") is a link, read-only or held open by a running program (all such
+// files named, one line each), and every package's folder is one a compiler
+// can run in (CheckCompilerFolder); each with an Exception that tells the
+// user what to do.
 void CheckBeforeRun(const TRunPlan& plan);
 
 // The first of those checks: the texts from outside that go onto the

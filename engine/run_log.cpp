@@ -7,7 +7,7 @@
 namespace {
 
 std::string RunLogPath(const std::string& workDir) {
-    return workDir + "recompile.log";
+    return workDir + RunLogFileName;
 }
 
 } // namespace
@@ -16,16 +16,16 @@ void StartLog(const std::string& workDir, const std::vector<std::string>& lines)
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    ReplaceFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(text)));
+    ReplaceOwnFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(text)));
 }
 
 void WriteLog(const std::string& workDir, std::string_view line) {
     std::string text(line);
     text += "\r\n";
-    AppendFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(text)));
+    AppendOwnFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(text)));
 }
 
 void AppendCompileLog(const std::string& workDir) {
-    const std::string output = ConsoleOutputText(ReadFileBytes(workDir + "log.txt"));
-    AppendFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(output)));
+    const std::string output = ConsoleOutputText(ReadFileBytes(workDir + ProgramOutputFileName));
+    AppendOwnFileBytes(RunLogPath(workDir), JoinLinesCrLf(SplitLines(output)));
 }

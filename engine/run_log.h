@@ -8,6 +8,14 @@
 // place and closes the file again, so every line is on disk when it returns
 // and a crash loses nothing already logged. Line ends are written as CR LF.
 
+inline constexpr const char* RunLogFileName = "recompile.log";
+// The output of the programs a run starts (the compilers, the resource
+// compiler), which the run makes anew for each and hands to it.
+inline constexpr const char* ProgramOutputFileName = "log.txt";
+
+// Both are files of the program's own: written where they lie, never through
+// a link (ReplaceOwnFileBytes, AppendOwnFileBytes, OpenOwnFile).
+
 // Starts the run log anew with the lines (the run's header), replacing the
 // previous run's log whole: until they are all stored it stays as it was.
 // Raises EFileError when the log cannot be written.

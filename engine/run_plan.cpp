@@ -61,6 +61,19 @@ const TtbxXMLItem* GroupNamed(const TtbxXMLItem& root, const std::string& name) 
     return index < 0 ? nullptr : root.Items(index);
 }
 
+// The folders the run writes into itself: where each package is compiled,
+// where the copy steps gather files, and the library folder "LibD<n>".
+TLibraryFolders LibraryFoldersOf(const TRunPlan& plan) {
+    TLibraryFolders folders{plan.WorkDir(), {plan.LibraryFolder()}};
+    for (const TRunStep& step : plan.Steps) {
+        if (const auto* compile = std::get_if<TCompileStep>(&step))
+            folders.Build.push_back(FolderPart(plan.WorkDir() + compile->File));
+        else if (const auto* copy = std::get_if<TCopyStep>(&step))
+            folders.Build.push_back(plan.WorkDir() + copy->To);
+    }
+    return folders;
+}
+
 } // namespace
 
 std::optional<TRunStep> StepOf(const TtbxXMLItem& action) {
@@ -134,6 +147,23 @@ std::vector<std::string> TRunPlan::SystemFolderTargets() const {
     return targets;
 }
 
+std::vector<std::string> TRunPlan::DeliveryTargets() const {
+    std::vector<std::string> targets;
+    const TPackageFolders& folders = PackageFolders.Folders;
+    for (const TRunStep& step : Steps) {
+        const auto* compile = std::get_if<TCompileStep>(&step);
+        if (!compile || !Builds(*compile))
+            continue;
+        targets.push_back(
+            JoinPath(folders.BplDir, NamePart(ChangeExtension(compile->File, ".bpl"))));
+        targets.push_back(
+            JoinPath(folders.DcpDir, NamePart(ChangeExtension(compile->File, ".dcp"))));
+        if (std::optional<std::string> target = SystemFolderTarget(*compile))
+            targets.push_back(std::move(*target));
+    }
+    return targets;
+}
+
 bool TRunPlan::Registers(const TCompileStep& step) const {
     const bool ideLoadsThem = Target() == Platform::X32 || ServesX64Ide();
     return Choice.InstallPackages && step.Install && ideLoadsThem;
@@ -149,7 +179,6 @@ TRunPlan MakeRunPlan(const RecompileRequest& request, const TIdeSettingsReader& 
     const std::string& rootDir = request.SysProps.RootDir;
     plan.X64Ide = !rootDir.empty() && machine.FileExists(X64IdeProgram(rootDir));
     plan.Compiler = CompilerPath(request);
-    plan.PackageFolders = ResolvePackageFolders(request.SysProps, request.TargetPlatform, machine);
     // One script, its macros expanded for this run, read once into steps.
     TtbxXMLDocument script;
     LoadScript(script, ActionScript);
@@ -160,5 +189,7 @@ TRunPlan MakeRunPlan(const RecompileRequest& request, const TIdeSettingsReader& 
             for (TRunStep& step : GroupSteps(*steps))
                 plan.Steps.push_back(std::move(step));
     }
+    plan.PackageFolders = ResolvePackageFolders(request.SysProps, request.TargetPlatform,
+                                                LibraryFoldersOf(plan), machine);
     return plan;
 }

@@ -98,6 +98,10 @@ struct TRunPlan {
     std::optional<std::string> SystemFolderTarget(const TCompileStep& step) const;
     // Those targets of all the run's packages, in the order they are built.
     std::vector<std::string> SystemFolderTargets() const;
+    // Every file the run may replace in the IDE's folders, in the order the
+    // packages are built: each built package's BPL and DCP in the BPL and DCP
+    // folders, and its system folder target.
+    std::vector<std::string> DeliveryTargets() const;
     // Whether the package is registered once delivered: installing was
     // chosen, it is a design-time package, and an IDE of the platform loads
     // it (the 32-bit IDE, or the 64-bit one on x64; none loads OSX32 packages).

@@ -1,7 +1,9 @@
 #include "util/childprocess.h"
 
 #include "util/cmdline.h"
+#include "util/errors.h"
 #include "util/fs.h"
+#include "util/fs_checks.h"
 #include "util/oserror.h"
 #include "util/posix/spawn.h"
 
@@ -10,13 +12,21 @@
 
 namespace {
 
-// One redirection file, closed when it leaves scope.
+// One redirection file, closed when it leaves scope. An output file is made
+// anew as a file of the runner's own (OpenOwnFile), never through a link that
+// bears its name.
 class RedirectionFile {
   public:
-    RedirectionFile(const std::string& name, int flags) {
+    RedirectionFile(const std::string& name, bool forWriting) {
         if (name.empty())
             return;
-        Descriptor = open(NativePath(name).c_str(), flags | O_CLOEXEC, 0666);
+        try {
+            Descriptor = forWriting ? static_cast<int>(OpenOwnFile(name, TOwnFileUse::Rewrite))
+                                    : open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+        } catch (const EFileError& refused) {
+            Failure = refused.Message();
+            return;
+        }
         if (Descriptor < 0)
             Failure = "Cannot open file \"" + DisplayPath(name) + "\". " + LastOSErrorText();
     }
@@ -40,10 +50,9 @@ TExecOutcome RunChildProcess(const TExecSettings& settings, const std::string&,
     // error sharing the output's file shares its descriptor, so that the lines
     // of both keep their order.
     const bool merged = !settings.ErrorFile.empty() && settings.ErrorFile == settings.OutputFile;
-    RedirectionFile input(settings.InputFile, O_RDONLY);
-    RedirectionFile output(settings.OutputFile, O_WRONLY | O_CREAT | O_TRUNC);
-    RedirectionFile error(merged ? std::string() : settings.ErrorFile,
-                          O_WRONLY | O_CREAT | O_TRUNC);
+    RedirectionFile input(settings.InputFile, false);
+    RedirectionFile output(settings.OutputFile, true);
+    RedirectionFile error(merged ? std::string() : settings.ErrorFile, true);
     for (const RedirectionFile* file : {&input, &output, &error})
         if (!file->Failure.empty())
             return TExecOutcome::NotStarted(TStartFailure::RedirectionFile, file->Failure);

@@ -1,5 +1,7 @@
 #include "util/childprocess.h"
 
+#include "util/errors.h"
+#include "util/fs_checks.h"
 #include "util/oserror.h"
 #include "util/wide.h"
 
@@ -8,19 +10,25 @@
 namespace {
 
 // One redirection file, inheritable by the child; closed (after a flush when
-// written) when it leaves scope.
+// written) when it leaves scope. An output file is made anew as a file of the
+// runner's own (OpenOwnFile), never through a reparse point that bears its name.
 class RedirectionFile {
   public:
     RedirectionFile(const std::string& name, bool forWriting) {
         if (name.empty())
             return;
-        SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-        Handle = CreateFileW(WidePath(name).c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ, 0,
-                             &inheritable, forWriting ? CREATE_ALWAYS : OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (Handle == INVALID_HANDLE_VALUE)
-            Failure = "Cannot open file \"" + name + "\". " + LastOSErrorText();
         Written = forWriting;
+        try {
+            Handle = forWriting ? reinterpret_cast<HANDLE>(OpenOwnFile(name, TOwnFileUse::Rewrite))
+                                : CreateFileW(WidePath(name).c_str(), GENERIC_READ, 0, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        } catch (const EFileError& refused) {
+            Failure = refused.Message();
+            return;
+        }
+        if (Handle == INVALID_HANDLE_VALUE ||
+            !SetHandleInformation(Handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+            Failure = "Cannot open file \"" + name + "\". " + LastOSErrorText();
     }
     ~RedirectionFile() {
         if (!IsOpen())

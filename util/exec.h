@@ -141,7 +141,9 @@ struct TProgramCall {
     std::string Program;     // the program file's path
     std::string CommandLine; // as the program gets it, its own (quoted) path first
     std::string Folder;      // the process's current folder
-    std::string OutputFile;  // standard output and error, in the order they come; made anew
+    // Standard output and error, in the order they come; made anew, never
+    // through a link (OpenOwnFile).
+    std::string OutputFile;
 };
 
 // Runs the call hidden and waits for its end while the caller's messages keep

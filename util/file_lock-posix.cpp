@@ -4,6 +4,7 @@
 
 #include "util/file_lock_system.h"
 #include "util/fs.h"
+#include "util/fs_checks.h"
 #include "util/oserror.h"
 
 #include <cerrno>
@@ -30,8 +31,8 @@ bool SetByteLock(TLockFileHandle file, long long offset, short type, bool wait) 
 } // namespace
 
 TLockFileHandle OpenLockFile(const std::string& path) {
-    const int fd = open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    const TLockFileHandle fd = OpenOwnFile(path, TOwnFileUse::Lock);
+    if (fd == InvalidOwnFile)
         throw LockFailure(path);
     return fd;
 }

@@ -2,8 +2,8 @@
 // the file or ending the process releases them.
 
 #include "util/file_lock_system.h"
+#include "util/fs_checks.h"
 #include "util/oserror.h"
-#include "util/wide.h"
 
 #include <charconv>
 #include <windows.h>
@@ -24,12 +24,10 @@ OVERLAPPED At(long long offset) {
 } // namespace
 
 TLockFileHandle OpenLockFile(const std::string& path) {
-    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const TLockFileHandle file = OpenOwnFile(path, TOwnFileUse::Lock);
+    if (file == InvalidOwnFile)
         throw LockFailure(path);
-    return reinterpret_cast<TLockFileHandle>(file);
+    return file;
 }
 
 void CloseLockFile(TLockFileHandle file) {

@@ -10,8 +10,8 @@
 
 using TLockFileHandle = std::intptr_t;
 
-// Opens the lock file for reading and writing, created when missing; raises
-// LockFailure when it cannot.
+// Opens the lock file for reading and writing, created when missing, never
+// through a link (OpenOwnFile); raises LockFailure when it cannot.
 TLockFileHandle OpenLockFile(const std::string& path);
 void CloseLockFile(TLockFileHandle file);
 

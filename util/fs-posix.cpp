@@ -1,5 +1,6 @@
 #include "util/errors.h"
 #include "util/fs.h"
+#include "util/fs_checks.h"
 #include "util/oserror.h"
 #include "util/posix/folder_spellings.h"
 #include "util/temporary_files.h"
@@ -250,6 +251,14 @@ void AppendFileBytes(const std::string& path, std::string_view bytes) {
     WriteAll(OpenForWriting(path, O_APPEND), path, bytes);
 }
 
+void AppendOwnFileBytes(const std::string& path, std::string_view bytes) {
+    CheckWritable(path, NativePath(path));
+    const auto fd = static_cast<int>(OpenOwnFile(path, TOwnFileUse::Append));
+    if (fd < 0)
+        throw FileFailure("Cannot create file", path, LastOSErrorText());
+    WriteAll(fd, path, bytes);
+}
+
 namespace {
 
 // No old file whose permissions a replacement keeps.
@@ -279,9 +288,9 @@ void WriteBesideAndRename(const std::string& path, int at, const std::string& na
     }
 }
 
-} // namespace
-
-void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
+// Replaces the file at the path (ReplaceFileBytes); with `ownFile` never the
+// target of a link there.
+void ReplaceBytes(const std::string& path, std::string_view bytes, bool ownFile) {
     const std::string slashed = DisplayPath(path);
     std::string folder = NativeFolderOf(slashed);
     const std::string name = slashed.substr(folder.size());
@@ -291,7 +300,9 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
         bool exists = listed && fstatat(at, spelled.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         int where = at;
         std::string target = spelled;
-        if (exists && S_ISLNK(info.st_mode)) { // a link's target is replaced, not the link
+        // A link's target is replaced, not the link; an own file's link, should
+        // one have come since it was looked at, is replaced itself.
+        if (exists && S_ISLNK(info.st_mode) && !ownFile) {
             const std::string link = folder + spelled;
             const std::unique_ptr<char, decltype(&free)> real(realpath(link.c_str(), nullptr),
                                                               &free);
@@ -313,6 +324,17 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
             return;
     }
     throw FileFailure("Cannot create file", path, LastOSErrorText());
+}
+
+} // namespace
+
+void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
+    ReplaceBytes(path, bytes, false);
+}
+
+void ReplaceOwnFileBytes(const std::string& path, std::string_view bytes) {
+    CheckOwnFile(path);
+    ReplaceBytes(path, bytes, true);
 }
 
 // Kept as ReplaceFileBytes names the folder: as spelled when it exists so.

@@ -1,5 +1,6 @@
 #include "util/errors.h"
 #include "util/fs.h"
+#include "util/fs_checks.h"
 #include "util/oserror.h"
 #include "util/path.h"
 #include "util/temporary_files.h"
@@ -152,6 +153,14 @@ void AppendFileBytes(const std::string& path, std::string_view bytes) {
     WriteWithDisposition(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
 }
 
+void AppendOwnFileBytes(const std::string& path, std::string_view bytes) {
+    CheckWritable(path);
+    const FileHandle file(reinterpret_cast<HANDLE>(OpenOwnFile(path, TOwnFileUse::Append)));
+    if (!file.Valid())
+        throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
+    WriteAll(file, path, bytes);
+}
+
 // Windows opens no folder handle for a path here: nothing to keep.
 TFolderKeptOpen::TFolderKeptOpen(const std::string&) {}
 TFolderKeptOpen::~TFolderKeptOpen() = default;
@@ -182,6 +191,12 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
             DeleteFileW(WidePath(temporary).c_str());
         throw;
     }
+}
+
+// The rename replaces the name, never what a link there points to.
+void ReplaceOwnFileBytes(const std::string& path, std::string_view bytes) {
+    CheckOwnFile(path);
+    ReplaceFileBytes(path, bytes);
 }
 
 bool RemoveFile(const std::string& path) {

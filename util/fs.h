@@ -45,6 +45,11 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // longer running left (killed while they wrote); those of running programs stay.
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
 
+// The same for a file of the program's own (its run log): never through a
+// link. Raises OwnFileRefusal (fs_checks.h) for a name that is no file of its
+// own, before anything is written, and EFileError as ReplaceFileBytes does.
+void ReplaceOwnFileBytes(const std::string& path, std::string_view bytes);
+
 // Keeps a folder open while it lives, so that replacing many files in it
 // costs no new look-up of the folder's path for each (on POSIX; on Windows it
 // does nothing). Nothing when the folder cannot be opened.
@@ -62,6 +67,8 @@ class TFolderKeptOpen {
 
 // Appends the bytes, creating the file when missing. Raises EFileError.
 void AppendFileBytes(const std::string& path, std::string_view bytes);
+// The same for a file of the program's own (OpenOwnFile, fs_checks.h).
+void AppendOwnFileBytes(const std::string& path, std::string_view bytes);
 
 // Deletes a file; false when it could not be deleted (missing, read-only, in use).
 bool RemoveFile(const std::string& path);

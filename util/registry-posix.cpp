@@ -57,6 +57,16 @@ void MakeFolders(const std::string& folder) {
     }
 }
 
+} // namespace
+
+std::string UserDataFolder() {
+    const std::string folder = StoreFolder() + "/";
+    MakeFolders(folder);
+    return folder;
+}
+
+namespace {
+
 // Closes the descriptor on every way out.
 class TFileDescriptor {
   public:

@@ -4,11 +4,13 @@
 // product sees. The flag is ignored on 32-bit Windows, which has only that view.
 
 #include "util/errors.h"
+#include "util/oserror.h"
 #include "util/registry.h"
 #include "util/wide.h"
 
 #include <cstring>
 #include <optional>
+#include <shlobj.h>
 #include <windows.h>
 
 struct TRegistry::TOpenKey {
@@ -207,3 +209,18 @@ TRegistryBatch::TRegistryBatch(TRootKey root) : Root(root) {}
 TRegistryBatch::~TRegistryBatch() = default;
 
 void TRegistryBatch::Commit() {}
+
+std::string UserDataFolder() {
+    PWSTR appData = nullptr;
+    const HRESULT found =
+        SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &appData);
+    const std::string base = SUCCEEDED(found) ? Utf8(appData) : std::string();
+    CoTaskMemFree(appData);
+    if (base.empty())
+        throw ERegistryError("Cannot find the user's local application data folder");
+    const std::string folder = base + "\\Vantrel FMX\\";
+    if (!CreateDirectoryW(WidePath(folder).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+        throw ERegistryError("Cannot create the folder " + folder + ": " + LastOSErrorText());
+    return folder;
+}

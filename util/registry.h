@@ -13,6 +13,12 @@
 
 enum class TRootKey { CurrentUser, LocalMachine };
 
+// The folder of the program's files per user that go with its settings,
+// created when missing: on Windows "Vantrel FMX" in the user's local
+// application data, natively the folder of the registry files. Raises
+// ERegistryError when it cannot be found or created.
+std::string UserDataFolder();
+
 // "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".
 const char* RootKeyName(TRootKey root);
 

@@ -5,6 +5,7 @@
 #include "engine/ide_changes.h"
 #include "tests/e2e/recompile_run_fixture.h"
 #include "tests/support/eventually.h"
+#include "tests/support/file_attributes.h"
 #include "util/running_programs.h"
 
 namespace {
@@ -47,6 +48,37 @@ INSTANTIATE_TEST_SUITE_P(Platforms, RecompileRunHeldPackageTest,
                          [](const testing::TestParamInfo<HeldCase>& info) {
                              return info.param.Name;
                          });
+
+// The BPL folder is checked as the system folder is: a held package there and
+// a read-only one are both named, and the run goes through once both are free.
+TEST_F(RecompileRunTest, HeldAndReadOnlyPackagesInTheBplFolderAreNamedEach) {
+    const RecompileRequest request = Sample.Request(0);
+    const std::string bplFolder = "docs\\RAD Studio\\11.0\\Bpl\\";
+    Sample.MakeFolder(bplFolder);
+    for (const char* name : {"FMXpvxd18.bpl", "FMXpvxcd18.bpl"})
+        Sample.Write(bplFolder + name, "an installed runtime package");
+    const std::string readOnly = Sample / (bplFolder + "FMXpvxd18.bpl");
+    const std::string held = Sample / (bplFolder + "FMXpvxcd18.bpl");
+    SetReadOnly(readOnly, true);
+    const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
+    {
+        const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
+        ASSERT_TRUE(HeldSoon(held));
+        EXPECT_EQ(FailedRun(request, Host).StopMessage,
+                  readOnly +
+                      " is read-only, and the run would replace it: clear its read-only "
+                      "attribute and start again.\r\n" +
+                      held +
+                      " is in use by a running program; close the programs that use Vantrel "
+                      "runtime packages and start again.");
+    }
+    untouched.Expect();
+    EXPECT_TRUE(JournalFiles(Sample).empty());
+    SetReadOnly(readOnly, false);
+    RunWithoutError(request, Host);
+    EXPECT_EQ(Host.Messages.back(), "Done");
+    EXPECT_NE(Sample.Read(bplFolder + "FMXpvxcd18.bpl"), "an installed runtime package");
+}
 
 TEST_F(RecompileRunTest, ARollBackThatCannotRestoreAHeldFileKeepsTheJournalForTheNextStart) {
     const RecompileRequest request = Sample.Request(0);

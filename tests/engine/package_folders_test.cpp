@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -106,7 +107,7 @@ TEST_P(ResolvePackageFoldersTest, TakesTheIdesValueOrTellsWhyNot) {
     settings.Environment = c.Environment;
 
     const TResolvedPackageFolders resolved =
-        ResolvePackageFolders(ide, c.OnPlatform, settings.Reader());
+        ResolvePackageFolders(ide, c.OnPlatform, {}, settings.Reader());
 
     const std::string bpl = c.ExpectedBpl ? c.ExpectedBpl : ide.BplDir;
     EXPECT_EQ(resolved.Folders.BplDir, bpl);
@@ -242,7 +243,7 @@ TEST(ResolvePackageFoldersFileTest, PassesOverAFileAndAValueOfAnotherType) {
     settings.Values[ide.LibraryKey + "|Package DCP Output"] = {true, false, ""};
 
     const TResolvedPackageFolders resolved =
-        ResolvePackageFolders(ide, Platform::X32, settings.Reader());
+        ResolvePackageFolders(ide, Platform::X32, {}, settings.Reader());
 
     EXPECT_EQ(resolved.Folders.BplDir, ide.BplDir);
     EXPECT_EQ(resolved.Folders.DcpDir, ide.DcpDir);
@@ -263,12 +264,48 @@ TEST(ResolvePackageFoldersFileTest, TakesTheDcpValueOnItsOwn) {
     settings.Put(ide.LibraryKey, "Package DCP Output", "$(BDSCOMMONDIR)\\Dcp\\$(Platform)");
 
     const TResolvedPackageFolders resolved =
-        ResolvePackageFolders(ide, Platform::X64, settings.Reader());
+        ResolvePackageFolders(ide, Platform::X64, {}, settings.Reader());
 
     EXPECT_EQ(resolved.Folders.BplDir, ide.BplDir);
     EXPECT_EQ(resolved.Folders.DcpDir, "C:\\Docs\\Embarcadero\\Studio\\37.0\\Dcp\\Win64");
     EXPECT_EQ(resolved.LogLines.back(), "DCP folder: " + DisplayPath(resolved.Folders.DcpDir) +
                                             " (the IDE's \"Package DCP Output\")");
+}
+
+// A folder of the library's own is passed over however it is spelled: in
+// other letter case, with a closing backslash, or through a link to it.
+TEST(ResolvePackageFoldersFileTest, PassesOverTheLibrarysOwnFolders) {
+    TempFolder library;
+    library.MakeFolder("LibD37");
+    const TLibraryFolders own{library.WorkDir(), {library / "LibD37"}};
+    std::error_code noLinks;
+    std::filesystem::create_directory_symlink(library.Path("LibD37"), library.Path("linked"),
+                                              noLinks);
+    const Trw_SysCompilerProps ide = Florence(Platform::X32);
+    const struct {
+        std::string Value;
+        const char* Why;
+    } cases[] = {
+        {library / "LibD37", "is the library's own build folder"},
+        {library / "libd37\\", "is the library's own build folder"},
+        {library.Path(), "is the library's installation folder"},
+        {noLinks ? library / "LibD37" : library / "linked", "is the library's own build folder"},
+    };
+    for (const auto& c : cases) {
+        FakeSettings settings;
+        settings.Put(ide.LibraryKey, "Package DPL Output", c.Value);
+        const TResolvedPackageFolders resolved =
+            ResolvePackageFolders(ide, Platform::X32, own, settings.Reader());
+        EXPECT_EQ(resolved.Folders.BplDir, ide.BplDir) << c.Value;
+        EXPECT_EQ(resolved.LogLines.front(),
+                  "Passed over the IDE's \"Package DPL Output\" = \"" + c.Value +
+                      "\" of HKEY_CURRENT_USER\\" + ide.LibraryKey + ": its folder " +
+                      DisplayPath(c.Value) + " " + c.Why + "; the default folder is used");
+    }
+    FakeSettings elsewhere;
+    elsewhere.Put(ide.LibraryKey, "Package DPL Output", library / "LibD37\\Bpl");
+    EXPECT_EQ(ResolvePackageFolders(ide, Platform::X32, own, elsewhere.Reader()).Folders.BplDir,
+              library / "LibD37\\Bpl");
 }
 
 } // namespace
