@@ -49,7 +49,7 @@ class LoadCheckRunTest : public testing::Test {
 TEST_F(LoadCheckRunTest, AGoodRunPassesAndTheLogKeepsTheResolution) {
     const TRunOutcome outcome = RunWithoutError(Request, Host);
 
-    ASSERT_TRUE(outcome.Load);
+    ASSERT_TRUE(outcome.Load) << testing::PrintToString(Host.Messages);
     EXPECT_TRUE(outcome.Load->Passed());
     EXPECT_EQ(outcome.Load->Checked, 6);
     EXPECT_TRUE(Shows(AllLoadLine(6, Request)));
