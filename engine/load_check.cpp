@@ -314,8 +314,12 @@ std::vector<TDeliveredPackage> InstalledPackages(const TRunPlan& plan) {
         const auto* compile = std::get_if<TCompileStep>(&step);
         if (!compile || !plan.Builds(*compile))
             continue;
-        const std::string bpl = JoinPath(plan.PackageFolders.Folders.BplDir,
-                                         NamePart(ChangeExtension(compile->File, ".bpl")));
+        // Where a run delivered it: the IDE's BPL folder, or the library folder
+        // when that could not be made.
+        const std::string name = NamePart(ChangeExtension(compile->File, ".bpl"));
+        std::string bpl = JoinPath(plan.PackageFolders.Folders.BplDir, name);
+        if (!FileExists(bpl))
+            bpl = JoinPath(plan.LibraryFolder(), name);
         if (!FileExists(bpl))
             continue;
         const std::optional<std::string> copy = plan.SystemFolderTarget(*compile);
