@@ -8,9 +8,7 @@
 #include "wizard/version_text.h"
 
 #include <iostream>
-#include <string_view>
 #include <variant>
-#include <vector>
 
 namespace {
 
@@ -46,7 +44,11 @@ void ShowHelp(const std::string& name) {
     ShowSynopsis(std::cout, name);
     std::cout << "\n"
               << StandardOptionsHelp
-              << "\n"
+              << "      --discard-journal\n"
+                 "                 discard the journal of a stopped run that the start\n"
+                 "                 refused to roll back (damaged, or a backup missing),\n"
+                 "                 keeping the IDE as it is now, and exit\n"
+                 "\n"
                  "Environment:\n"
                  "  VR_REGISTRY_DIR   the folder of the registry files HKEY_LOCAL_MACHINE.reg\n"
                  "                    (each IDE's \"RootDir\") and HKEY_CURRENT_USER.reg (the\n"
@@ -67,13 +69,15 @@ void ShowHelp(const std::string& name) {
                  "  recompile.log     the run log, written anew by every run\n"
                  "  recompile.lock    locked by the run under way: one run at a time\n"
                  "  recompile.journal the IDE's state before a run under way or stopped,\n"
-                 "                    rolled back at the next start (backups beside it)\n"
+                 "                    rolled back at the next start; the backups lie\n"
+                 "                    beside the files it replaced\n"
                  "  Res/LANGUAGE/     the language's resources\n"
                  "  LibD18 to LibD29, LibD37\n"
                  "                    the library folder of each IDE version, made by the run\n"
                  "\n"
                  "Exit status:\n"
-                 "  0   the run ended and every chosen package compiled\n"
+                 "  0   the run ended and every chosen package compiled (or the journal\n"
+                 "      was discarded)\n"
                  "  1   an error ended the run, another run was under way, or a folder\n"
                  "      that the saved choices need was not given\n"
                  "  2   the run ended, but at least one package did not compile, was not\n"
@@ -86,7 +90,16 @@ void ShowHelp(const std::string& name) {
 // The language to run with, or the exit status when the command line was
 // answered without a run.
 std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
-    const TProgramOptions options = ReadProgramOptions(argc, argv, "recompile");
+    const TProgramOptions options =
+        ReadProgramOptions(argc, argv, "recompile", {DiscardJournalOption, CheckOption});
+    if (options.ProgramOption == CheckOption) {
+        TConsoleHost host;
+        return RunCheckProgram(host);
+    }
+    if (!options.ProgramOption.empty()) {
+        TConsoleHost host;
+        return RunDiscardJournal(host);
+    }
     switch (options.Request) {
     case TProgramOptions::TRequest::Help:
         ShowHelp(options.ProgramName);
@@ -107,32 +120,10 @@ std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
     return options.Operands[0];
 }
 
-// Takes "--check" out of the options (those before "--"); true when it was there.
-bool TakeCheckOption(std::vector<char*>& arguments) {
-    for (auto it = arguments.begin() + (arguments.empty() ? 0 : 1); it != arguments.end(); ++it) {
-        if (std::string_view(*it) == "--")
-            return false;
-        if (std::string_view(*it) == CheckOption) {
-            arguments.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> arguments(argv, argv + argc);
-    const bool check = TakeCheckOption(arguments);
-    const int count = static_cast<int>(arguments.size());
-    // The help, the version and an unknown option are answered as without it.
-    if (check && ReadProgramOptions(count, arguments.data(), "recompile").Request ==
-                     TProgramOptions::TRequest::Run) {
-        TConsoleHost host;
-        return RunCheckProgram(host);
-    }
-    const std::variant<std::string, int> language = ReadLanguage(count, arguments.data());
+    const std::variant<std::string, int> language = ReadLanguage(argc, argv);
     if (const int* status = std::get_if<int>(&language))
         return *status;
     TConsoleHost host;

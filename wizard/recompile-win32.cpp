@@ -30,7 +30,8 @@ namespace {
 // that fails; then nothing else may run, so that the next start tries again.
 bool RecoverStoppedRunAtStart(std::optional<std::string>& line) {
     try {
-        line = RecoverStoppedRun(WorkDir());
+        line = RecoverStoppedRun(WorkDir(),
+                                 [] { return JournalScopeOf(ReadMachineFacts(WorkDir())); });
         return true;
     } catch (const std::exception& error) {
         ::MessageBoxW(nullptr, Utf16(error.what()).c_str(), Utf16(WizardTitle).c_str(),
@@ -110,13 +111,20 @@ int RunCheckMode() {
 // From a console, a script or a build server, or with the output redirected,
 // the run writes to the standard streams and shows no box that would wait
 // for a click.
-int RunUnattendedMode(const std::string& language) {
+int RunOnHost(TUnattendedHost& host, const std::string& argument) {
+    if (argument == DiscardJournalOption)
+        return RunDiscardJournal(host);
+    return RunUnattendedProgram(argument, host, ExitRunFailed);
+}
+
+// The argument is a language, or the option that discards a journal.
+int RunUnattendedMode(const std::string& argument) {
     if (ConnectStandardStreams()) {
         TConsoleHost host;
-        return RunUnattendedProgram(language, host, ExitRunFailed);
+        return RunOnHost(host, argument);
     }
     TBoxHost host;
-    return RunUnattendedProgram(language, host, ExitRunFailed);
+    return RunOnHost(host, argument);
 }
 
 } // namespace
