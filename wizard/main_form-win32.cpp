@@ -350,6 +350,10 @@ bool TMainForm::Visible() const {
     return ::IsWindowVisible(Window);
 }
 
+void TMainForm::ShowCaption(const std::string& caption) {
+    ::SetWindowTextW(Window, Utf16(caption).c_str());
+}
+
 void TMainForm::ShowMessage(const std::string& text) {
     ::MessageBoxW(Window, Utf16(text).c_str(), Utf16(Presenter.Caption).c_str(), MB_OK);
 }

@@ -32,6 +32,7 @@ class TMainForm : public TWizardHost {
     bool Visible() const override;
     void ShowMessage(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
+    void ShowCaption(const std::string& caption) override;
 
   private:
     HWND Window = nullptr;

@@ -9,6 +9,7 @@
 
 #include <iostream>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,10 @@ void ShowSynopsis(std::ostream& out, const std::string& name) {
            "text, and an error that ends the run to standard error. Further arguments\n"
            "(not options) are ignored.\n"
            "\n"
+           "With --all, --ide or --platform it runs one target (an IDE on a platform)\n"
+           "after another, each with its own saved choices where it has them, and ends\n"
+           "with a summary line per target.\n"
+           "\n"
            "The wizard window itself belongs to the Windows build: run recompile.exe on\n"
            "Windows, or on Linux under Wine: wine recompile.exe\n";
 }
@@ -37,7 +42,7 @@ void ShowUsage(const std::string& name) {
 void ShowHelp(const std::string& name) {
     ShowSynopsis(std::cout, name);
     std::cout << "\n"
-              << StandardOptionsHelp
+              << StandardOptionsHelp << TargetOptionsHelp
               << "\n"
                  "Environment:\n"
                  "  VR_REGISTRY_DIR   the folder of the registry files HKEY_LOCAL_MACHINE.reg\n"
@@ -61,11 +66,11 @@ void ShowHelp(const std::string& name) {
                  "                    the library folder of each IDE version, made by the run\n"
                  "\n"
                  "Exit status:\n"
-                 "  0   the run ended and every chosen package compiled\n"
+                 "  0   the run ended and every chosen package compiled (of every target)\n"
                  "  1   an error ended the run, another run was under way, or a folder\n"
                  "      that the saved choices need was not given\n"
                  "  2   the run ended, but at least one package did not compile or was\n"
-                 "      not delivered\n"
+                 "      not delivered (or a target failed and was rolled back)\n"
                  "  64  no LANGUAGE, a LANGUAGE with no folder under \"Res\", or an\n"
                  "      unknown option\n";
 }
@@ -97,9 +102,18 @@ std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::variant<std::string, int> language = ReadLanguage(argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    TTargetOptions targets;
+    try {
+        targets = TakeTargetOptions(arguments);
+    } catch (const ETargetOptionError& error) {
+        std::cerr << "recompile: " << error.Message() << "\nTry 'recompile --help' for more information.\n";
+        return ExitUsage;
+    }
+    const std::variant<std::string, int> language =
+        ReadLanguage(static_cast<int>(arguments.size()), arguments.data());
     if (const int* status = std::get_if<int>(&language))
         return *status;
     TConsoleHost host;
-    return RunUnattendedProgram(std::get<std::string>(language), host, ExitUsage);
+    return RunUnattendedProgram(std::get<std::string>(language), host, ExitUsage, targets);
 }

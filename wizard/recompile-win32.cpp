@@ -22,6 +22,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,13 +83,29 @@ class TBoxHost final : public TUnattendedHost {
 // From a console, a script or a build server, or with the output redirected,
 // the run writes to the standard streams and shows no box that would wait
 // for a click.
-int RunUnattendedMode(const std::string& language) {
+// The target options may stand anywhere; the language is the first other argument.
+int RunUnattendedProgram(std::vector<char*> arguments, TUnattendedHost& host) {
+    TTargetOptions targets;
+    try {
+        targets = TakeTargetOptions(arguments);
+    } catch (const ETargetOptionError& error) {
+        host.ShowEndingError(error.Message());
+        return ExitRunFailed;
+    }
+    if (arguments.size() < 2) {
+        host.ShowEndingError("Give the language to recompile in, e.g. recompile.exe English --all");
+        return ExitRunFailed;
+    }
+    return RunUnattendedProgram(arguments[1], host, ExitRunFailed, targets);
+}
+
+int RunUnattendedMode(const std::vector<char*>& arguments) {
     if (ConnectStandardStreams()) {
         TConsoleHost host;
-        return RunUnattendedProgram(language, host, ExitRunFailed);
+        return RunUnattendedProgram(arguments, host);
     }
     TBoxHost host;
-    return RunUnattendedProgram(language, host, ExitRunFailed);
+    return RunUnattendedProgram(arguments, host);
 }
 
 } // namespace
@@ -103,7 +120,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     int status = ExitRunFailed;
     std::optional<std::string> recovered;
     if (arguments.Count() >= 2)
-        status = RunUnattendedMode(arguments.Values()[1]);
+        status = RunUnattendedMode({arguments.Values(), arguments.Values() + arguments.Count()});
     else if (RecoverStoppedRunAtStart(recovered))
         status = RunInteractive(instance, recovered);
     ::CoUninitialize();
