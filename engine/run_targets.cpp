@@ -7,6 +7,7 @@
 #include "engine/run_plan.h"
 #include "util/errors.h"
 #include "util/fs.h"
+#include "util/path.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -80,40 +81,52 @@ void ReportEarlyError(const TRunOutcome& outcome, const std::string& workDir,
     }
 }
 
+// The package sources that the action script names for the request's IDE
+// (its compiler number in their names) and those of them that the library
+// holds: a source is found in a folder that its group's copy steps gather from.
+struct TScriptSources {
+    std::vector<std::string> Names; // "FMXpvxed37.dpk", in the script's order
+    std::vector<std::string> Held;  // relative to the installation folder
+};
+
+TScriptSources ScriptPackageSources(const RecompileRequest& request) {
+    TtbxXMLDocument script;
+    LoadScript(script, ActionScript);
+    ExpandMacros(*script.Root(), request);
+    TScriptSources sources;
+    for (int group = 0; group < script.Root()->Count(); ++group) {
+        const std::vector<TRunStep> steps = GroupSteps(*script.Root()->Items(group));
+        for (const TRunStep& step : steps) {
+            const auto* compile = std::get_if<TCompileStep>(&step);
+            if (!compile)
+                continue;
+            const std::string name = NamePart(compile->File);
+            sources.Names.push_back(name);
+            for (const TRunStep& gather : steps)
+                if (const auto* copy = std::get_if<TCopyStep>(&gather);
+                    copy && FileExists(request.WorkDir + JoinPath(copy->From, name))) {
+                    sources.Held.push_back(JoinPath(copy->From, name));
+                    break;
+                }
+        }
+    }
+    return sources;
+}
+
 } // namespace
 
 std::string TargetTitle(const RecompileRequest& request) {
     return request.CompilerTitle + ", " + RowOf(request.TargetPlatform).ListText;
 }
 
-std::vector<std::string> ScriptPackageSources(const RecompileRequest& request) {
-    TtbxXMLDocument script;
-    LoadScript(script, ActionScript);
-    ExpandMacros(*script.Root(), request);
-    std::vector<std::string> sources;
-    for (int group = 0; group < script.Root()->Count(); ++group)
-        for (const TRunStep& step : GroupSteps(*script.Root()->Items(group)))
-            if (const auto* compile = std::get_if<TCompileStep>(&step))
-                sources.push_back(compile->File);
-    return sources;
-}
-
-std::vector<std::string> HeldPackageSources(const RecompileRequest& request) {
-    std::vector<std::string> held;
-    for (const std::string& source : ScriptPackageSources(request))
-        if (FileExists(request.WorkDir + source))
-            held.push_back(source);
-    return held;
-}
-
 void CheckTargetAvailable(const RecompileRequest& request) {
     CheckIdeInstalled(request);
-    if (!HeldPackageSources(request).empty())
+    const TScriptSources sources = ScriptPackageSources(request);
+    if (!sources.Held.empty())
         return;
-    const std::vector<std::string> sources = ScriptPackageSources(request);
     throw Exception("The library in " + DisplayPath(request.WorkDir) +
                     " holds no package sources for " + IdeName(request.CompilerTitle) +
-                    (sources.empty() ? "" : " (such as " + DisplayPath(sources.front()) + ")"));
+                    (sources.Names.empty() ? "" : " (such as " + sources.Names.front() + ")"));
 }
 
 bool TargetAvailable(const RecompileRequest& request) {

@@ -16,14 +16,10 @@
 // "Embarcadero RAD Studio 13 Florence (Delphi, C++), x64".
 std::string TargetTitle(const RecompileRequest& request);
 
-// The package sources that the action script names for the request's IDE
-// (its compiler number in their names), relative to the installation
-// folder, in the script's order; and those of them the library holds.
-std::vector<std::string> ScriptPackageSources(const RecompileRequest& request);
-std::vector<std::string> HeldPackageSources(const RecompileRequest& request);
-
 // Whether the target can be run: its IDE is installed with the platform's
-// compiler (CheckIdeInstalled) and the library holds package sources for it.
+// compiler (CheckIdeInstalled) and the library holds package sources for it
+// (a package file that the action script names with the IDE's compiler
+// number, in a folder that its copy steps gather from, e.g. "Source").
 // Raises an Exception that says why not, naming the IDE.
 void CheckTargetAvailable(const RecompileRequest& request);
 bool TargetAvailable(const RecompileRequest& request);
