@@ -134,6 +134,25 @@ expect_eq "$(cat "$work/err.txt")" \
 [ ! -s "$work/out.txt" ] || fail "the run of --ide 26 went on: $(cat "$work/out.txt")"
 state | diff "$work/state-before.txt" - || fail "the run of --ide 26 changed files"
 
+# --- XE4 running: its targets are refused by their checks, the others run ---
+cp "$build/sample/standins/bds.exe" "$work/xe4/ide/Bin/bds.exe"
+"$work/xe4/ide/Bin/bds.exe" &
+ide=$!
+run status English --all
+kill "$ide"
+wait "$ide" 2>/dev/null || true
+expect_eq "$status" 2 "status with XE4 running"
+refusal="Close Embarcadero RAD Studio XE4 (bds.exe, process $ide) before recompiling: the IDE keeps the library's packages loaded."
+expect_eq "$(sed -n 2p "$work/out.txt")" "$refusal" "the refusal after the first progress line"
+expect_eq "$(tail -n 1 "$work/out.txt")" \
+  "Failed: 2 of 4 targets (${titles[0]}; ${titles[1]}); the IDE's packages of the failed targets are as they were before this run, the other 2 targets completed. See $lib/recompile.log." \
+  "the ending with XE4 running"
+# The refused targets' sections come first in the one log, then 13 Florence's.
+expect_eq "$(grep -nxF -e "[1/4] ${titles[0]}"$'\r' -e "$refusal"$'\r' -e "[3/4] ${titles[2]}"$'\r' "$lib/recompile.log" |
+  cut -d: -f1 | tr '\n' ' ' | awk '{ print ($1 < $2 && $2 < $4) ? "in order" : $0 }')" "in order" \
+  "the refused target's section in the log"
+expect_eq "$(sed -n 3p "$lib/recompile.log" | tr -d '\r')" "Targets:" "the log's header with XE4 running"
+
 # A bad value is a usage error.
 run status English --platform x86
 expect_eq "$status" 64 "status of --platform x86"
