@@ -303,7 +303,8 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host, TSharedRun
         const SingleRun singleRun;
         const TRunPlan plan = MakeRunPlan(request);
         CheckBeforeRun(plan);
-        const std::unique_ptr<TFileLock> installationLock = HoldInstallation(plan.WorkDir(), shared);
+        const std::unique_ptr<TFileLock> installationLock =
+            HoldInstallation(plan.WorkDir(), shared);
         const std::unique_ptr<TFileLock> ideLock = LockIde(plan);
         TIdeChanges changes(plan.WorkDir());
         try {

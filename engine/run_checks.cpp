@@ -129,7 +129,8 @@ void CheckIdeInstalled(const RecompileRequest& choice) {
     // A registry that cannot be read says nothing about the IDE.
     if (!ide.RootDirError.empty())
         throw ERegistryError(ide.RootDirError);
-    const std::string notInstalled = IdeName(choice.CompilerTitle) + " is not installed on this computer: ";
+    const std::string notInstalled =
+        IdeName(choice.CompilerTitle) + " is not installed on this computer: ";
     if (ide.RootDir.empty())
         throw Exception(notInstalled + "no RootDir under " + RootKeyName(TRootKey::LocalMachine) +
                         "\\" + ide.IdeKey);

@@ -32,7 +32,7 @@ struct TTargetOutcome {
 
 struct TTargetsOutcome {
     std::vector<TTargetOutcome> Targets; // in the order they ran
-    std::string RunLog; // "recompile.log", once a target has begun writing it
+    std::string RunLog;                  // "recompile.log", once a target has begun writing it
     int FailedCount() const;
 };
 
@@ -51,8 +51,7 @@ using TTargetProgress = std::function<void(const std::string& progress)>;
 // (ShowTargetsEnding). The run log begins with one header: the moment, the
 // program's version and the targets.
 TTargetsOutcome RunTargets(std::vector<RecompileRequest> targets, const std::string& versionText,
-                           RecompileHost& host, bool visible,
-                           const TTargetProgress& progress = {},
+                           RecompileHost& host, bool visible, const TTargetProgress& progress = {},
                            const TTargetRunner& run = RunRecompileTarget);
 
 // "[1/4] <title>: 6 packages compiled and delivered, 3 registered", or with

@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     try {
         targets = TakeTargetOptions(arguments);
     } catch (const ETargetOptionError& error) {
-        std::cerr << "recompile: " << error.Message() << "\nTry 'recompile --help' for more information.\n";
+        std::cerr << "recompile: " << error.Message()
+                  << "\nTry 'recompile --help' for more information.\n";
         return ExitUsage;
     }
     const std::variant<std::string, int> language =

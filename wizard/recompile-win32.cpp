@@ -84,7 +84,7 @@ class TBoxHost final : public TUnattendedHost {
 // the run writes to the standard streams and shows no box that would wait
 // for a click.
 // The target options may stand anywhere; the language is the first other argument.
-int RunUnattendedProgram(std::vector<char*> arguments, TUnattendedHost& host) {
+int RunUnattendedArguments(std::vector<char*> arguments, TUnattendedHost& host) {
     TTargetOptions targets;
     try {
         targets = TakeTargetOptions(arguments);
@@ -102,10 +102,10 @@ int RunUnattendedProgram(std::vector<char*> arguments, TUnattendedHost& host) {
 int RunUnattendedMode(const std::vector<char*>& arguments) {
     if (ConnectStandardStreams()) {
         TConsoleHost host;
-        return RunUnattendedProgram(arguments, host);
+        return RunUnattendedArguments(arguments, host);
     }
     TBoxHost host;
-    return RunUnattendedProgram(arguments, host);
+    return RunUnattendedArguments(arguments, host);
 }
 
 } // namespace

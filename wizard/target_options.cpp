@@ -21,8 +21,7 @@ std::vector<std::string_view> Items(std::string_view list) {
 }
 
 [[noreturn]] void BadValue(std::string_view option, std::string_view value, const char* wanted) {
-    throw ETargetOptionError(std::string(option) + " " + std::string(value) +
-                             ": " + wanted);
+    throw ETargetOptionError(std::string(option) + " " + std::string(value) + ": " + wanted);
 }
 
 void ReadIdes(std::string_view value, TTargetOptions& options) {

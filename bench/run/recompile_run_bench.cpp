@@ -106,8 +106,8 @@ std::vector<RecompileRequest> FourTargets(const fs::path& root) {
             }
             request.TargetPlatform = platform;
             request.SysProps.KnownPackagesKey += key;
-            request.SysProps.LibraryKey = "Software\\Vantrel FMX bench\\" + key + "\\Library\\" +
-                                          RowOf(platform).LibraryKey;
+            request.SysProps.LibraryKey =
+                "Software\\Vantrel FMX bench\\" + key + "\\Library\\" + RowOf(platform).LibraryKey;
             request.SysProps.BplDir = (root / "docs").string() + "\\Bpl" + key + suffix;
             request.SysProps.DcpDir = (root / "docs").string() + "\\Dcp" + key + suffix;
             targets.push_back(request);
@@ -158,8 +158,8 @@ RoundFigures Round(const fs::path& root) {
     });
     fs::remove_all(root);
     LayOutScaledLibrary(root);
-    figures.OneTarget = Measure(
-        [&] { RunTargets({FourTargets(root).front()}, "bench", host, false); });
+    figures.OneTarget =
+        Measure([&] { RunTargets({FourTargets(root).front()}, "bench", host, false); });
     fs::remove_all(root);
     LayOutScaledLibrary(root);
     figures.FourTargets = Measure([&] { RunTargets(FourTargets(root), "bench", host, false); });

@@ -31,9 +31,8 @@ class PresenterTargetsTest : public WizardPresenterFixture {
                 const std::string root = Machine / ("ide" + std::to_string(ide));
                 Machine.MakeFolder("ide" + std::to_string(ide) + "/Bin");
                 Facts.SysCompilers[ide][platform].RootDir = root;
-                Machine.Write("ide" + std::to_string(ide) + "/Bin/" +
-                                  Platforms[platform].CompilerFile,
-                              "");
+                Machine.Write(
+                    "ide" + std::to_string(ide) + "/Bin/" + Platforms[platform].CompilerFile, "");
             }
     }
 
@@ -93,13 +92,11 @@ TEST_F(PresenterTargetsTest, AllInstalledIdesOnBothPlatformsRunEachTargetWithPro
     EXPECT_EQ(Host.Captions.back(), w.Caption);
     const std::string summary = ": 2 packages compiled and delivered, 1 registered";
     EXPECT_EQ(Host.Messages,
-              (std::vector<std::string>{"[1/4] " + titles[0], "ran LibD18", "[2/4] " + titles[1],
-                                        "ran LibD18", "[3/4] " + titles[2], "ran LibD37",
-                                        "[4/4] " + titles[3], "ran LibD37", "Summary:",
-                                        "[1/4] " + titles[0] + summary,
-                                        "[2/4] " + titles[1] + summary,
-                                        "[3/4] " + titles[2] + summary,
-                                        "[4/4] " + titles[3] + summary, "Done"}));
+              (std::vector<std::string>{
+                  "[1/4] " + titles[0], "ran LibD18", "[2/4] " + titles[1], "ran LibD18",
+                  "[3/4] " + titles[2], "ran LibD37", "[4/4] " + titles[3], "ran LibD37",
+                  "Summary:", "[1/4] " + titles[0] + summary, "[2/4] " + titles[1] + summary,
+                  "[3/4] " + titles[2] + summary, "[4/4] " + titles[3] + summary, "Done"}));
     EXPECT_EQ(Host.Boxes, (std::vector<std::string>{
                               "Information: Recompiled files are in the\r\n\"" +
                               DisplayPath(Machine / "lib\\LibD18") + "\",\r\n\"" +
@@ -149,7 +146,8 @@ TEST_F(PresenterTargetsTest, ATargetTakesItsSavedChoicesElseTheOnesOnScreen) {
     ASSERT_EQ(Targets.size(), 4u);
     for (const RecompileRequest& target : Targets) {
         EXPECT_EQ(target.Language, "English") << TargetTitle(target);
-        const bool saved = target.CompilerIndex == Florence && target.TargetPlatform == Platform::X64;
+        const bool saved =
+            target.CompilerIndex == Florence && target.TargetPlatform == Platform::X64;
         EXPECT_EQ(target.TeeAddOn, saved) << TargetTitle(target);
         EXPECT_EQ(target.TeePath, saved ? "C:\\tee64" : "C:\\tee") << TargetTitle(target);
         EXPECT_EQ(target.UseMacrolet, saved) << TargetTitle(target);
