@@ -141,10 +141,12 @@ struct RoundFigures {
     Figures Copy;
     Figures OneTarget; // the first of the four targets alone
     Figures FourTargets;
+    Figures FourRuns; // the same four as runs of their own, one after another
 };
 
 // One recompile and one plain copy on a library laid out anew below root;
-// then one target and the four targets, each on a library laid out anew.
+// then one target, the four targets, and the four as runs of their own, each
+// on a library laid out anew.
 RoundFigures Round(const fs::path& root) {
     LayOutScaledLibrary(root);
     SilentHost host;
@@ -163,6 +165,12 @@ RoundFigures Round(const fs::path& root) {
     fs::remove_all(root);
     LayOutScaledLibrary(root);
     figures.FourTargets = Measure([&] { RunTargets(FourTargets(root), "bench", host, false); });
+    fs::remove_all(root);
+    LayOutScaledLibrary(root);
+    figures.FourRuns = Measure([&] {
+        for (const RecompileRequest& request : FourTargets(root))
+            RunRecompile(request, host);
+    });
     fs::remove_all(root);
     return figures;
 }
@@ -193,21 +201,26 @@ int main(int argc, char** argv) {
     Figures copy{1e9, 1e9};
     Figures one{1e9, 1e9};
     Figures four{1e9, 1e9};
+    Figures fourRuns{1e9, 1e9};
     for (int round = 0; round < Rounds; ++round) {
         const RoundFigures figures = Round(root);
         Print("whole recompile (main package)", figures.Run);
         Print("plain copy of the source files", figures.Copy);
         Print("one target of a run over several", figures.OneTarget);
         Print("four targets (two IDEs, x32, x64)", figures.FourTargets);
+        Print("the four as runs of their own", figures.FourRuns);
         least(run, figures.Run);
         least(copy, figures.Copy);
         least(one, figures.OneTarget);
         least(four, figures.FourTargets);
+        least(fourRuns, figures.FourRuns);
     }
     std::printf("least of %d rounds: recompile CPU %.3f s, plain copy CPU %.3f s, ratio %.2f\n",
                 Rounds, run.Cpu, copy.Cpu, run.Cpu / copy.Cpu);
-    std::printf("least of %d rounds: four targets CPU %.3f s, one target CPU %.3f s, ratio %.2f\n",
-                Rounds, four.Cpu, one.Cpu, four.Cpu / one.Cpu);
+    std::printf("least of %d rounds: four targets CPU %.3f s, one target CPU %.3f s, ratio %.2f;\n"
+                "  the four as runs of their own CPU %.3f s, four targets / four runs %.2f\n",
+                Rounds, four.Cpu, one.Cpu, four.Cpu / one.Cpu, fourRuns.Cpu,
+                four.Cpu / fourRuns.Cpu);
     fs::remove_all(registry);
     return 0;
 }
