@@ -50,6 +50,7 @@ class TMainForm : public TWizardHost {
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void ChangeDpi(WPARAM wParam, LPARAM lParam);
     void FillLists();
+    void WidenPlatformDropDown();
     // The presenter's state into the controls.
     void Refresh();
     void Command(int id, int code);
