@@ -9,23 +9,12 @@
 
 namespace {
 
-std::vector<std::string_view> Items(std::string_view list) {
-    std::vector<std::string_view> items;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = list.find(',', start);
-        items.push_back(list.substr(start, comma - start));
-        if (comma == std::string_view::npos)
-            return items;
-        start = comma + 1;
-    }
-}
-
 [[noreturn]] void BadValue(std::string_view option, std::string_view value, const char* wanted) {
     throw ETargetOptionError(std::string(option) + " " + std::string(value) + ": " + wanted);
 }
 
 void ReadIdes(std::string_view value, TTargetOptions& options) {
-    for (const std::string_view item : Items(value)) {
+    for (const std::string_view item : SplitAt(value, ',')) {
         int number = 0;
         const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), number);
         if (item.empty() || error != std::errc() || end != item.data() + item.size())
@@ -35,7 +24,7 @@ void ReadIdes(std::string_view value, TTargetOptions& options) {
 }
 
 void ReadPlatforms(std::string_view value, TTargetOptions& options) {
-    for (const std::string_view item : Items(value)) {
+    for (const std::string_view item : SplitAt(value, ',')) {
         std::optional<Platform> platform;
         for (const PlatformRow& row : Platforms)
             if (row.Listed && SameTextAscii(row.ListText, item))
