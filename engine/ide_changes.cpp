@@ -1,19 +1,48 @@
 #include "engine/ide_changes.h"
 
 #include "util/errors.h"
-#include "util/filesets.h"
+#include "util/fs.h"
 #include "util/registry.h"
+
+namespace {
+
+// The key's levels that are missing, outermost first.
+std::vector<std::string> MissingKeys(TRootKey root, const std::string& key) {
+    std::vector<std::string> missing;
+    TRegistry registry(root);
+    for (std::string path = key; !path.empty() && !registry.OpenKey(path, false);) {
+        missing.insert(missing.begin(), path);
+        const std::size_t delimiter = path.rfind('\\');
+        path.resize(delimiter == std::string::npos ? 0 : delimiter);
+    }
+    return missing;
+}
+
+} // namespace
 
 TIdeChanges::TIdeChanges(const std::string& workDir) : Journal(workDir) {}
 
 void TIdeChanges::CopyFile(const std::string& source, const std::string& target) {
-    // A new file takes the old one's place: its backup may be a second name of it.
-    Journal.RecordFile(target);
-    CopyFileWhole(source, target);
+    // A read-only package is the user's to keep: refused, as a write to it is.
+    CheckNotReadOnly(target);
+    // Written before anything changes: a full disk or a kill meanwhile leaves
+    // the old file in place and at most a temporary file that goes later.
+    TStagedFile staged(target, ReadFileBytes(source));
+    const std::optional<std::string> backup = Journal.RecordFile(target);
+    if (backup)
+        RenameFile(target, *backup, TRenameMode::NoReplace);
+    try {
+        staged.PutInPlace();
+    } catch (const Exception&) {
+        if (backup) // the old file goes back, as a failed write leaves it
+            RenameFile(*backup, target, TRenameMode::Replace);
+        throw;
+    }
 }
 
 void TIdeChanges::WriteString(const std::string& key, const std::string& name,
                               const std::string& data) {
+    Journal.RecordCreatedKeys(TRootKey::CurrentUser, MissingKeys(TRootKey::CurrentUser, key));
     Journal.RecordValue(TRootKey::CurrentUser, key, name);
     TRegistry registry(TRootKey::CurrentUser);
     if (!registry.OpenKey(key, true))

@@ -16,10 +16,13 @@ class TIdeChanges {
     // workDir: it must be rolled back first.
     explicit TIdeChanges(const std::string& workDir);
 
-    // Replaces target whole with a copy of source (CopyFileWhole); the old
-    // file stays when the copy fails. Raises EFileError.
+    // Replaces target whole with a copy of source: the old file (a link
+    // itself, never followed) is moved aside to its backup, then the copy is
+    // written whole in its place. The old file stays when the copy fails; a
+    // read-only target is refused. Raises EFileError.
     void CopyFile(const std::string& source, const std::string& target);
-    // Writes a string value, creating a missing key. Raises ERegistryError
+    // Writes a string value, creating a missing key (which a roll-back
+    // removes again, with its missing parents). Raises ERegistryError
     // when the key cannot be created or the value written, and for an old
     // value of a type a roll-back could not restore.
     void WriteString(const std::string& key, const std::string& name, const std::string& data);

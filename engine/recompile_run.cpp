@@ -45,20 +45,6 @@ class SingleRun {
     static inline bool Running = false;
 };
 
-// One run at a time per installation, also from programs started apart: runs
-// on one folder would spoil each other's working files and the run log.
-std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir) {
-    TLockAttempt attempt = TryLockFile(workDir + RunLockFileName);
-    if (!attempt.Lock) {
-        std::string folder = DisplayPath(workDir);
-        if (folder.size() > 1 && (folder.ends_with('/') || folder.ends_with('\\')))
-            folder.pop_back();
-        throw Exception("Another recompile is running in " + folder + " (process " +
-                        std::to_string(attempt.Holder) + ")");
-    }
-    return std::move(attempt.Lock);
-}
-
 // The installation's lock that the run alone holds; a target of a run over
 // several keeps it in the shared work for the targets after it, so that no
 // other program's run comes in between and replaces the one run log.

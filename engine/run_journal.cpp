@@ -2,19 +2,22 @@
 
 #include "engine/run_log.h"
 #include "util/errors.h"
-#include "util/file_lock.h"
 #include "util/filesets.h"
-#include "util/fs.h"
+#include "util/fs_checks.h"
+#include "util/path.h"
+#include "util/temporary_files.h"
 #include "util/text.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 namespace {
 
-const char* const VersionLine = "Vantrel FMX recompile journal 1";
+const char* const VersionLine = "Vantrel FMX recompile journal 2";
 const char* const Absent = "absent";
+const char* const CheckField = "check";
 
 // --- The journal's text ---
 
@@ -49,16 +52,12 @@ std::optional<std::string> Unescaped(std::string_view field) {
     return text;
 }
 
-// Every piece between tabs, empty ones too.
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::string_view::npos)
-            return fields;
-        start = tab + 1;
-    }
+template <typename Number> std::optional<Number> NumberIn(std::string_view text, int base = 10) {
+    Number number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return number;
 }
 
 const char* TypeName(TRegistryDataType type) {
@@ -82,31 +81,39 @@ std::optional<TRootKey> RootNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// Backups lie beside the journal under names that no other file there has.
-std::string BackupName(std::size_t number) {
-    return std::string(JournalFileName) + "." + std::to_string(number);
-}
-
-bool IsBackupName(std::string_view name) {
+// Backups that earlier versions kept beside the journal.
+bool IsOldBackupName(std::string_view name) {
     const std::string prefix = std::string(JournalFileName) + ".";
     const std::string_view digits = name.substr(std::min(name.size(), prefix.size()));
     return name.starts_with(prefix) && !digits.empty() &&
            std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::string StateFields(const FileState& state) {
+    return std::to_string(state.Size) + "\t" + std::to_string(state.WriteTime) + "\t" +
+           std::to_string(state.Volume) + "\t" + std::to_string(state.Index);
+}
+
 std::string EntryLine(const TJournalEntry& entry) {
-    if (entry.Kind == TJournalEntry::TKind::File)
-        return "file\t" + Escaped(entry.Path) + "\t" +
-               (entry.Backup.empty() ? std::string(Absent) : entry.Backup);
+    switch (entry.Kind) {
+    case TJournalEntry::TKind::File:
+        if (entry.Backup.empty())
+            return "file\t" + Escaped(entry.Path) + "\t" + Absent;
+        return "file\t" + Escaped(entry.Path) + "\t" + entry.Backup + "\t" +
+               StateFields(entry.State);
+    case TJournalEntry::TKind::Key:
+        return "key\t" + std::string(RootKeyName(entry.Root)) + "\t" + Escaped(entry.Path);
+    case TJournalEntry::TKind::Value:
+        break;
+    }
     return "value\t" + std::string(RootKeyName(entry.Root)) + "\t" + Escaped(entry.Path) + "\t" +
            Escaped(entry.Name) + "\t" + TypeName(entry.Type) + "\t" + Escaped(entry.Data);
 }
 
-TJournalEntry FileRecord(const std::string& path, std::string_view backup) {
+TJournalEntry FileRecord(const std::string& path) {
     TJournalEntry entry;
     entry.Kind = TJournalEntry::TKind::File;
     entry.Path = path;
-    entry.Backup = backup;
     return entry;
 }
 
@@ -120,11 +127,30 @@ TJournalEntry ValueRecord(TRootKey root, const std::string& key, const std::stri
     return entry;
 }
 
+TJournalEntry KeyRecord(TRootKey root, const std::string& key) {
+    TJournalEntry entry;
+    entry.Kind = TJournalEntry::TKind::Key;
+    entry.Root = root;
+    entry.Path = key;
+    return entry;
+}
+
 std::optional<TJournalEntry> FileEntry(const std::vector<std::string_view>& fields) {
     const std::optional<std::string> path = Unescaped(fields[1]);
-    if (!path || path->empty() || (fields[2] != Absent && !IsBackupName(fields[2])))
+    if (!path || path->empty())
         return std::nullopt;
-    return FileRecord(*path, fields[2] == Absent ? std::string_view() : fields[2]);
+    TJournalEntry entry = FileRecord(*path);
+    if (fields.size() == 3)
+        return fields[2] == Absent ? std::optional(entry) : std::nullopt;
+    const auto size = NumberIn<std::uint64_t>(fields[3]);
+    const auto time = NumberIn<std::int64_t>(fields[4]);
+    const auto volume = NumberIn<std::uint64_t>(fields[5]);
+    const auto index = NumberIn<std::uint64_t>(fields[6]);
+    if (!BackupFileMaker(fields[2]) || !size || !time || !volume || !index)
+        return std::nullopt;
+    entry.Backup = fields[2];
+    entry.State = {true, *size, *time, *volume, *index};
+    return entry;
 }
 
 std::optional<TJournalEntry> ValueEntry(const std::vector<std::string_view>& fields) {
@@ -135,10 +161,7 @@ std::optional<TJournalEntry> ValueEntry(const std::vector<std::string_view>& fie
     const std::optional<std::string> data = Unescaped(fields[5]);
     if (!root || !key || !name || !type || !data)
         return std::nullopt;
-    std::uint32_t number = 0;
-    if (*type == TRegistryDataType::Dword &&
-        std::from_chars(data->data(), data->data() + data->size(), number).ptr !=
-            data->data() + data->size())
+    if (*type == TRegistryDataType::Dword && !NumberIn<std::uint32_t>(*data))
         return std::nullopt;
     TJournalEntry entry = ValueRecord(*root, *key, *name);
     entry.Type = *type;
@@ -146,29 +169,125 @@ std::optional<TJournalEntry> ValueEntry(const std::vector<std::string_view>& fie
     return entry;
 }
 
+std::optional<TJournalEntry> KeyEntry(const std::vector<std::string_view>& fields) {
+    const std::optional<TRootKey> root = RootNamed(fields[1]);
+    const std::optional<std::string> key = Unescaped(fields[2]);
+    if (!root || !key || key->empty())
+        return std::nullopt;
+    return KeyRecord(*root, *key);
+}
+
 std::optional<TJournalEntry> ParsedEntry(std::string_view line) {
-    const std::vector<std::string_view> fields = Fields(line);
-    if (fields[0] == "file" && fields.size() == 3)
+    const std::vector<std::string_view> fields = SplitAt(line, '\t');
+    if (fields[0] == "file" && (fields.size() == 3 || fields.size() == 7))
         return FileEntry(fields);
     if (fields[0] == "value" && fields.size() == 6)
         return ValueEntry(fields);
+    if (fields[0] == "key" && fields.size() == 3)
+        return KeyEntry(fields);
     return std::nullopt;
 }
 
-EFileError Unreadable(const std::string& source, std::size_t line) {
-    return EFileError("Cannot read the journal \"" + DisplayPath(source) + "\": line " +
-                      std::to_string(line) +
-                      " is not a journal line. It is left as it is; restore the IDE's "
-                      "packages it names by hand, then delete it.");
+std::string CheckLine(std::string_view checked) {
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a64(checked)));
+    return std::string(CheckField) + "\t" + std::to_string(checked.size()) + "\t" + hash;
 }
 
-// --- Recording ---
+// Why the text is no sound journal of this version, or nothing: its last
+// line must check all the bytes before it.
+std::optional<std::string> DamageOf(std::string_view text) {
+    if (!text.starts_with(std::string(VersionLine) + "\r\n"))
+        return "it is not a journal of this version";
+    // The last line, after the line end before it (the version line's at least).
+    const std::string_view body = text.substr(0, text.size() - 2);
+    const std::size_t lineEnd = body.rfind("\r\n");
+    const std::string_view lastLine =
+        lineEnd == std::string_view::npos ? std::string_view() : body.substr(lineEnd + 2);
+    if (!text.ends_with("\r\n") || !lastLine.starts_with(CheckField))
+        return "its last line, which checks the rest, is missing: it was cut off";
+    if (lastLine != CheckLine(text.substr(0, lineEnd + 2)))
+        return "its check does not match what it holds: it was cut off or changed";
+    return std::nullopt;
+}
 
-// What an entry is about, to tell a second record of it.
-std::string ItemOf(const TJournalEntry& entry) {
-    if (entry.Kind == TJournalEntry::TKind::File)
-        return "file\t" + entry.Path;
-    return std::string("value\t") + RootKeyName(entry.Root) + "\\" + entry.Path + "\t" + entry.Name;
+// The entry lines between the version line and the check line.
+std::vector<std::string_view> EntryLines(std::string_view text) {
+    std::vector<std::string_view> lines = SplitLineViews(text);
+    if (!lines.empty())
+        lines.erase(lines.begin());
+    if (!lines.empty() && lines.back().starts_with(CheckField))
+        lines.pop_back();
+    return lines;
+}
+
+// --- What a journal may name ---
+
+// A path or key as compared: backslashes only, lower case, no trailing delimiter.
+std::string Compared(std::string_view path) {
+    std::string text = LowerCaseAscii(path);
+    std::ranges::replace(text, '/', '\\');
+    while (text.ends_with('\\'))
+        text.pop_back();
+    return text;
+}
+
+bool IsListed(const std::vector<std::string>& list, std::string_view item) {
+    const std::string compared = Compared(item);
+    return std::ranges::any_of(
+        list, [&](const std::string& listed) { return Compared(listed) == compared; });
+}
+
+bool ClimbsUp(std::string_view path) {
+    const std::string compared = "\\" + Compared(path) + "\\";
+    return compared.find("\\..\\") != std::string::npos ||
+           compared.find("\\.\\") != std::string::npos;
+}
+
+// The key and each of its ancestors below the root.
+std::vector<std::string> KeyAndAncestors(const std::string& key) {
+    std::vector<std::string> keys;
+    for (std::string path = key; !path.empty(); path = FolderPart(path)) {
+        while (path.ends_with('\\'))
+            path.pop_back();
+        if (!path.empty())
+            keys.push_back(path);
+    }
+    return keys;
+}
+
+} // namespace
+
+// --- Texts ---
+
+std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir) {
+    TLockAttempt attempt = TryLockFile(workDir + RunLockFileName);
+    if (!attempt.Lock) {
+        std::string folder = DisplayPath(workDir);
+        if (folder.size() > 1 && (folder.ends_with('/') || folder.ends_with('\\')))
+            folder.pop_back();
+        throw Exception("Another recompile is running in " + folder + " (process " +
+                        std::to_string(attempt.Holder) + ")");
+    }
+    return std::move(attempt.Lock);
+}
+
+namespace {
+
+std::string Counted(int count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string CountText(const TRestoredCount& count) {
+    std::string text = "(";
+    text += Counted(count.Files, "file", "files");
+    text += ", ";
+    text += Counted(count.RegistryValues, "registry value", "registry values");
+    return text + ")";
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + DisplayPath(path) + "\"";
 }
 
 std::string ValueDisplayName(const TJournalEntry& entry) {
@@ -176,29 +295,50 @@ std::string ValueDisplayName(const TJournalEntry& entry) {
            entry.Path;
 }
 
-// A hard link costs nothing and keeps the old bytes when the run replaces
-// the file under its name; another volume needs a copy.
-void MakeBackup(const std::string& path, const std::string& backup) {
-    if (!LinkFile(path, backup))
-        CopyFileWhole(path, backup);
+std::string KeyDisplayName(const TJournalEntry& entry) {
+    return std::string("the registry key ") + RootKeyName(entry.Root) + "\\" + entry.Path;
+}
+
+std::string BackupPath(const TJournalEntry& entry) {
+    return FolderPart(entry.Path) + entry.Backup;
+}
+
+// Whether the name is there, a link included (dangling or not).
+bool NameExists(const std::string& path) {
+    return ReadNameState(path).Exists;
+}
+
+// What an entry is about, to tell a second record of it.
+std::string ItemOf(const TJournalEntry& entry) {
+    if (entry.Kind == TJournalEntry::TKind::File)
+        return "file\t" + entry.Path;
+    return "registry\t" + std::string(RootKeyName(entry.Root)) + "\\" + entry.Path + "\t" +
+           (entry.Kind == TJournalEntry::TKind::Key ? "\t" : entry.Name);
 }
 
 // --- Restoring: each step may be repeated, should a roll-back be stopped too ---
 
-std::optional<std::string> RestoreFile(const TJournalEntry& entry, const std::string& workDir) {
+// The old file is back under its name, from its backup or because the run
+// never moved it (or a roll-back already moved it back).
+std::optional<std::string> RestoreFile(const TJournalEntry& entry) {
     const std::string& path = entry.Path;
     if (entry.Backup.empty()) {
-        if (!FileExists(path))
+        if (!NameExists(path))
             return std::nullopt;
         if (!RemoveFile(path))
             throw EFileError("Cannot delete file \"" + DisplayPath(path) + "\"");
         return "Removed " + DisplayPath(path) + ", which was not there before";
     }
-    const std::string bytes = ReadFileBytes(workDir + entry.Backup);
-    if (FileExists(path) && ReadFileBytes(path) == bytes)
-        return std::nullopt;
-    ReplaceFileBytes(path, bytes);
-    return "Restored " + DisplayPath(path);
+    if (!NameExists(BackupPath(entry))) {
+        if (ReadNameState(path) == entry.State)
+            return std::nullopt;
+        throw EFileError("Cannot restore \"" + DisplayPath(path) + "\": its backup " +
+                         Quoted(BackupPath(entry)) + " is missing");
+    }
+    // Only a file whose bytes the run changed counts as restored.
+    const bool same = FileExists(path) && ReadFileBytes(path) == ReadFileBytes(BackupPath(entry));
+    RenameFile(BackupPath(entry), path, TRenameMode::Replace);
+    return same ? std::nullopt : std::optional("Restored " + DisplayPath(path));
 }
 
 bool HoldsRecordedValue(const TRegistry& registry, const TJournalEntry& entry) {
@@ -230,16 +370,114 @@ std::optional<std::string> RestoreValue(const TJournalEntry& entry) {
     return "Restored " + ValueDisplayName(entry);
 }
 
-std::string Counted(int count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+// A key the run created goes when nothing but the run's values were in it;
+// one that holds anything else now is left.
+std::optional<std::string> RestoreKey(const TJournalEntry& entry) {
+    TRegistry registry(entry.Root);
+    if (!registry.OpenKey(entry.Path, false) || !registry.DeleteEmptyKey(entry.Path))
+        return std::nullopt;
+    return "Deleted " + KeyDisplayName(entry) + ", which was not there before";
 }
 
-std::string CountText(const TRestoredCount& count) {
-    std::string text = "(";
-    text += Counted(count.Files, "file", "files");
-    text += ", ";
-    text += Counted(count.RegistryValues, "registry value", "registry values");
-    return text + ")";
+std::optional<std::string> Restore(const TJournalEntry& entry) {
+    switch (entry.Kind) {
+    case TJournalEntry::TKind::File:
+        return RestoreFile(entry);
+    case TJournalEntry::TKind::Key:
+        return RestoreKey(entry);
+    case TJournalEntry::TKind::Value:
+        break;
+    }
+    return RestoreValue(entry);
+}
+
+// --- A journal that is not rolled back ---
+
+// What the file an entry names holds now, for the user who must decide.
+std::string FileCondition(const TJournalEntry& entry) {
+    if (entry.Backup.empty())
+        return "was not there before the run";
+    if (NameExists(BackupPath(entry)))
+        return "the bytes from before the run are in its backup " + Quoted(BackupPath(entry));
+    if (ReadNameState(entry.Path) == entry.State)
+        return "holds the bytes from before the run";
+    return "changed by the run; its backup " + Quoted(BackupPath(entry)) + " is missing";
+}
+
+std::string ValueCondition(const TJournalEntry& entry) {
+    if (entry.Type == TRegistryDataType::Missing)
+        return "was not there before the run";
+    return "was \"" + entry.Data + "\" before the run";
+}
+
+std::string NamedItemLine(const TJournalEntry& entry, const TJournalScope* scope) {
+    std::string line = "  ";
+    switch (entry.Kind) {
+    case TJournalEntry::TKind::File:
+        line += Quoted(entry.Path) + ": ";
+        break;
+    case TJournalEntry::TKind::Key:
+        line += KeyDisplayName(entry) + ": ";
+        break;
+    case TJournalEntry::TKind::Value:
+        line += ValueDisplayName(entry) + ": ";
+        break;
+    }
+    if (scope && !scope->Allows(entry))
+        return line + "not a file or value that a run changes; left alone";
+    switch (entry.Kind) {
+    case TJournalEntry::TKind::File:
+        return line + FileCondition(entry);
+    case TJournalEntry::TKind::Key:
+        return line + "created by the run";
+    case TJournalEntry::TKind::Value:
+        break;
+    }
+    return line + ValueCondition(entry);
+}
+
+// The entry lines of a journal that read as such, sound or not.
+std::vector<TJournalEntry> ReadableEntries(std::string_view text) {
+    std::vector<TJournalEntry> entries;
+    for (const std::string_view line : EntryLines(text))
+        if (std::optional<TJournalEntry> entry = ParsedEntry(line))
+            entries.push_back(std::move(*entry));
+    return entries;
+}
+
+// The error for a journal that the start will not roll back: why, what it
+// names and in what state, and the way out.
+EFileError UntrustedJournal(const std::string& path, const std::string& why,
+                            const std::vector<TJournalEntry>& named, const TJournalScope* scope) {
+    std::string text = "The journal " + Quoted(path) + " of a stopped run " + why +
+                       ". It is left as it is, and nothing of it was restored.";
+    if (!named.empty()) {
+        text += "\r\nWhat it names:";
+        for (const TJournalEntry& entry : named)
+            text += "\r\n" + NamedItemLine(entry, scope);
+    }
+    text += std::string("\r\nPut back by hand what you need, then discard the journal: start "
+                        "the program with ") +
+            DiscardJournalOption + ". Until then nothing else runs.";
+    return EFileError(text);
+}
+
+// Refuses the journal when it names anything outside the scope, or a backup
+// that is gone from a file the run did change.
+void CheckTrusted(const std::string& path, const std::vector<TJournalEntry>& entries,
+                  const TJournalScope& scope) {
+    for (const TJournalEntry& entry : entries)
+        if (!scope.Allows(entry))
+            throw UntrustedJournal(
+                path, "names what no run changes (" + NamedItemLine(entry, nullptr).substr(2) + ")",
+                entries, &scope);
+    for (const TJournalEntry& entry : entries)
+        if (entry.Kind == TJournalEntry::TKind::File && !entry.Backup.empty() &&
+            !NameExists(BackupPath(entry)) && ReadNameState(entry.Path) != entry.State)
+            throw UntrustedJournal(path,
+                                   "names a backup that is missing: " + Quoted(BackupPath(entry)) +
+                                       " of " + Quoted(entry.Path),
+                                   entries, &scope);
 }
 
 } // namespace
@@ -257,22 +495,70 @@ std::string JournalText(const std::vector<TJournalEntry>& entries) {
     std::vector<std::string> lines{VersionLine};
     for (const TJournalEntry& entry : entries)
         lines.push_back(EntryLine(entry));
-    return JoinLinesCrLf(lines);
+    const std::string checked = JoinLinesCrLf(lines);
+    return checked + CheckLine(checked) + "\r\n";
 }
 
 std::vector<TJournalEntry> ParseJournal(const std::string& text, const std::string& source) {
-    const std::vector<std::string_view> lines = SplitLineViews(text);
-    if (lines.empty() || lines[0] != VersionLine)
-        throw Unreadable(source, 1);
+    if (const std::optional<std::string> damage = DamageOf(text))
+        throw UntrustedJournal(source, "is damaged: " + *damage, ReadableEntries(text), nullptr);
     std::vector<TJournalEntry> entries;
-    for (std::size_t index = 1; index < lines.size(); ++index) {
+    const std::vector<std::string_view> lines = EntryLines(text);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
         std::optional<TJournalEntry> entry = ParsedEntry(lines[index]);
         if (!entry)
-            throw Unreadable(source, index + 1);
+            throw UntrustedJournal(
+                source, "is damaged: line " + std::to_string(index + 2) + " is not a journal line",
+                ReadableEntries(text), nullptr);
         entries.push_back(std::move(*entry));
     }
     return entries;
 }
+
+bool TJournalScope::Allows(const TJournalEntry& entry) const {
+    if (entry.Kind == TJournalEntry::TKind::File)
+        return !ClimbsUp(entry.Path) && !NamePart(entry.Path).empty() &&
+               IsListed(Folders, FolderPart(entry.Path));
+    if (entry.Root != TRootKey::CurrentUser || ClimbsUp(entry.Path))
+        return false;
+    if (entry.Kind == TJournalEntry::TKind::Key)
+        return IsListed(CreatedKeys, entry.Path);
+    const std::string key = Compared(entry.Path);
+    return IsListed(Keys, entry.Path) ||
+           std::ranges::any_of(Values, [&](const std::pair<std::string, std::string>& value) {
+               return Compared(value.first) == key && SameTextAscii(value.second, entry.Name);
+           });
+}
+
+void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Platform platform,
+                       const std::string& systemDir, const std::string& workDir,
+                       const TIdeSettingsReader& read) {
+    if (ide.LibraryKey.empty())
+        return;
+    const TPackageFolders folders =
+        ResolvePackageFolders(ide, platform, TLibraryFolders{workDir, {}}, read).Folders;
+    for (const std::string& folder :
+         {folders.BplDir, folders.DcpDir, systemDir, ide.RootDir + "\\Bin64"})
+        if (!Compared(folder).empty()) // a folder not known names no file
+            scope.Folders.push_back(JoinPath(folder, ""));
+    const std::vector<std::string> libraryKeys = KeyAndAncestors(ide.LibraryKey);
+    if (libraryKeys.size() < 3) // "<IDE's key>\Library\<platform>"
+        return;
+    const std::string& bdsKey = libraryKeys[2];
+    std::vector<std::string> keys;
+    for (const char* list : {"Known Packages", "Disabled Packages"})
+        for (const char* edition : {"", " x64"})
+            keys.push_back(bdsKey + "\\" + list + edition);
+    for (const std::string& key : keys)
+        scope.Keys.push_back(key);
+    keys.push_back(ide.LibraryKey);
+    for (const std::string& key : keys)
+        for (const std::string& created : KeyAndAncestors(key))
+            scope.CreatedKeys.push_back(created);
+    scope.Values.emplace_back(ide.LibraryKey, "Search Path");
+}
+
+// --- The journal of a run ---
 
 TRunJournal::TRunJournal(std::string workDir) : WorkDir(std::move(workDir)) {
     if (FileExists(JournalPath()))
@@ -295,17 +581,34 @@ bool TRunJournal::Knows(const TJournalEntry& entry) const {
     });
 }
 
-void TRunJournal::RecordFile(const std::string& path) {
-    TJournalEntry entry = FileRecord(path, {});
-    if (Knows(entry))
+void TRunJournal::SweepLeftBackups(const std::string& folder) {
+    if (!SweptFolders.insert(Compared(folder)).second)
         return;
-    if (FileExists(path)) {
-        entry.Backup = BackupName(Entries.size() + 1);
-        if (Entries.empty())
-            RemoveStaleBackups();
-        MakeBackup(path, WorkDir + entry.Backup);
-    }
-    Add(std::move(entry));
+    const TLeftBackups left = RemoveLeftBackups(folder);
+    for (const std::string& path : left.Removed)
+        WriteLog(WorkDir, "Removed the backup " + DisplayPath(path) +
+                              ", which an earlier run could not remove");
+    for (const std::string& path : left.Kept)
+        WriteLog(WorkDir, "Cannot remove the backup " + DisplayPath(path) +
+                              " that an earlier run left; the next run tries again");
+}
+
+std::optional<std::string> TRunJournal::RecordFile(const std::string& path) {
+    TJournalEntry entry = FileRecord(path);
+    if (Knows(entry))
+        return std::nullopt;
+    const std::string folder = FolderPart(path);
+    if (Entries.empty())
+        RemoveStaleBackups();
+    SweepLeftBackups(folder);
+    entry.State = ReadNameState(path);
+    if (entry.State.Exists)
+        entry.Backup = NewBackupName(folder);
+    std::optional<std::string> backup;
+    if (!entry.Backup.empty())
+        backup = BackupPath(entry);
+    Add({std::move(entry)});
+    return backup;
 }
 
 void TRunJournal::RecordValue(TRootKey root, const std::string& key, const std::string& name) {
@@ -324,33 +627,52 @@ void TRunJournal::RecordValue(TRootKey root, const std::string& key, const std::
                                  ": its type is neither a plain string nor a number, and a "
                                  "failed run could not restore it");
     }
-    Add(std::move(entry));
+    Add({std::move(entry)});
 }
 
-void TRunJournal::Add(TJournalEntry entry) {
+void TRunJournal::RecordCreatedKeys(TRootKey root, const std::vector<std::string>& keys) {
+    std::vector<TJournalEntry> added;
+    for (const std::string& key : keys)
+        if (TJournalEntry entry = KeyRecord(root, key); !Knows(entry))
+            added.push_back(std::move(entry));
+    if (!added.empty())
+        Add(std::move(added));
+}
+
+void TRunJournal::Add(std::vector<TJournalEntry> added) {
     std::vector<TJournalEntry> entries = Entries;
-    entries.push_back(std::move(entry));
-    Save(entries);
+    std::ranges::move(added, std::back_inserter(entries));
+    try {
+        Save(entries);
+    } catch (const EFileError& error) {
+        // The journal on disk is the last one written whole: it holds every change made.
+        throw EFileError("Cannot write the journal " + Quoted(JournalPath()) +
+                         ", so nothing more was changed: " + error.Message());
+    }
     Entries = std::move(entries);
 }
 
 void TRunJournal::Save(const std::vector<TJournalEntry>& entries) {
-    ReplaceFileBytes(JournalPath(), JournalText(entries));
+    ReplaceOwnFileBytes(JournalPath(), JournalText(entries));
     FlushFolder(WorkDir);
     OnDisk = true;
 }
 
-// Those that a run stopped between its commit and their removal left.
+// Those that an earlier version's run stopped between its commit and their
+// removal left beside the journal.
 void TRunJournal::RemoveStaleBackups() const {
     for (const FolderEntry& file : ListFolder(WorkDir, std::string(JournalFileName) + ".*"))
-        if (!file.IsFolder && IsBackupName(file.Name))
+        if (!file.IsFolder && IsOldBackupName(file.Name))
             RemoveFile(WorkDir + file.Name);
 }
 
 void TRunJournal::RemoveBackups(const std::vector<TJournalEntry>& entries) const {
-    for (const TJournalEntry& entry : entries)
-        if (!entry.Backup.empty())
-            RemoveFile(WorkDir + entry.Backup);
+    for (const TJournalEntry& entry : entries) {
+        const std::string backup = BackupPath(entry);
+        if (!entry.Backup.empty() && NameExists(backup) && !RemoveFile(backup))
+            WriteLog(WorkDir, "Cannot remove the backup " + DisplayPath(backup) +
+                                  "; the next run tries again");
+    }
 }
 
 void TRunJournal::Commit() {
@@ -368,18 +690,17 @@ TRestoredCount TRunJournal::RollBack() {
     TRestoredCount count;
     std::vector<std::string> logLines;
     std::vector<TJournalEntry> left; // newest first, as met
-    std::vector<TJournalEntry> restored;
     std::string failures;
     for (auto entry = Entries.rbegin(); entry != Entries.rend(); ++entry) {
-        const bool isFile = entry->Kind == TJournalEntry::TKind::File;
         try {
-            const std::optional<std::string> line =
-                isFile ? RestoreFile(*entry, WorkDir) : RestoreValue(*entry);
-            restored.push_back(*entry);
+            const std::optional<std::string> line = Restore(*entry);
             if (!line)
                 continue; // as it was already
             logLines.push_back(*line);
-            ++(isFile ? count.Files : count.RegistryValues);
+            if (entry->Kind == TJournalEntry::TKind::File)
+                ++count.Files;
+            else if (entry->Kind == TJournalEntry::TKind::Value)
+                ++count.RegistryValues;
         } catch (const Exception& error) {
             failures += (failures.empty() ? "" : "\r\n") + error.Message();
             left.push_back(*entry);
@@ -390,7 +711,6 @@ TRestoredCount TRunJournal::RollBack() {
         Commit();
     } else {
         Save(left);
-        RemoveBackups(restored);
         Entries = left;
     }
     for (const std::string& line : logLines)
@@ -402,7 +722,8 @@ TRestoredCount TRunJournal::RollBack() {
     return count;
 }
 
-std::optional<std::string> RecoverStoppedRun(const std::string& workDir) {
+std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
+                                             const std::function<TJournalScope()>& scope) {
     const std::string path = workDir + JournalFileName;
     if (!FileExists(path))
         return std::nullopt;
@@ -410,8 +731,32 @@ std::optional<std::string> RecoverStoppedRun(const std::string& workDir) {
     const TLockAttempt attempt = TryLockFile(workDir + RunLockFileName);
     if (!attempt.Lock)
         return std::nullopt;
-    TRunJournal journal(workDir, ParseJournal(ReadFileBytes(path), path));
+    CheckOwnFile(path); // never read through a link
+    std::vector<TJournalEntry> entries = ParseJournal(ReadFileBytes(path), path);
+    CheckTrusted(path, entries, scope());
+    TRunJournal journal(workDir, std::move(entries));
     const std::string line = RestoredStoppedRunLine(journal.RollBack());
     WriteLog(workDir, line);
     return line;
+}
+
+std::string DiscardJournal(const std::string& workDir) {
+    const std::string path = workDir + JournalFileName;
+    const std::unique_ptr<TFileLock> lock = LockInstallation(workDir);
+    if (!FileExists(path))
+        return "There is no journal " + Quoted(path) + " to discard.";
+    CheckOwnFile(path);
+    const std::string text = ReadFileBytes(path);
+    if (!RemoveFile(path))
+        throw EFileError("Cannot delete file \"" + DisplayPath(path) + "\"");
+    FlushFolder(workDir);
+    std::string said = "Discarded the journal " + Quoted(path) +
+                       " of a stopped run; the IDE's packages and registry values stay as they "
+                       "are now.";
+    for (const TJournalEntry& entry : ReadableEntries(text))
+        if (entry.Kind == TJournalEntry::TKind::File && !entry.Backup.empty() &&
+            NameExists(BackupPath(entry)))
+            said += "\r\nThe backup " + Quoted(BackupPath(entry)) + " of " + Quoted(entry.Path) +
+                    " is left; the next run that delivers there removes it.";
+    return said;
 }

@@ -1,23 +1,39 @@
 #pragma once
 
+#include "engine/package_folders.h"
+#include "engine/recompile_request.h"
+#include "util/file_lock.h"
+#include "util/fs.h"
 #include "util/registry.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A run changes the IDE's state (the packages in its BPL, DCP and system
-// folders, the values of its registry keys) as one transaction: before each
-// change the journal "recompile.journal" in the installation folder records
-// what was there, and is on disk before the change is made. A run that ends
-// well removes it (the commit); any other end restores what it recorded (the
+// folders, the values and keys under the IDE's keys) as one transaction:
+// before each change the journal "recompile.journal" in the installation
+// folder records what was there, and is on disk before the change is made. A
+// file the run replaces is moved aside to a backup beside it, so that putting
+// it back needs no room. A run that ends well removes the journal and the
+// backups (the commit); any other end restores what it recorded (the
 // roll-back), and a journal found at the program's start is what a stopped
-// run left, rolled back before anything else.
+// run left, rolled back before anything else once it is found sound.
 
 inline constexpr const char* JournalFileName = "recompile.journal";
 // The lock file in the installation folder that a run holds (TryLockFile)
 // while it may change the IDE, and with it the run's journal.
 inline constexpr const char* RunLockFileName = "recompile.lock";
+// The option of the program that discards a journal it will not roll back.
+inline constexpr const char* DiscardJournalOption = "--discard-journal";
+
+// Takes the installation's lock; raises Exception "Another recompile is
+// running in <folder> (process <number>)" when another program holds it.
+std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir);
 
 // What a roll-back put back.
 struct TRestoredCount {
@@ -33,14 +49,15 @@ std::string RestoredAfterRunLine(const TRestoredCount& count);
 // The start's line after rolling back a stopped run's journal.
 std::string RestoredStoppedRunLine(const TRestoredCount& count);
 
-// One recorded item: a file with the name of its backup beside the journal
-// (empty when the file was absent), or a registry value with its old type
-// and data.
+// One recorded item: a file with the name of its backup in the file's own
+// folder (empty when the file was absent) and the state the file had; a
+// registry value with its old type and data; or a key the run created.
 struct TJournalEntry {
-    enum class TKind { File, Value };
+    enum class TKind { File, Value, Key };
     TKind Kind = TKind::File;
-    std::string Path; // the file, or the value's key below its root
+    std::string Path; // the file, or the key below its root
     std::string Backup;
+    FileState State;
     TRootKey Root = TRootKey::CurrentUser;
     std::string Name;
     TRegistryDataType Type = TRegistryDataType::Missing; // String, Dword or Missing
@@ -49,11 +66,34 @@ struct TJournalEntry {
     bool operator==(const TJournalEntry&) const = default;
 };
 
-// The journal's text and back: a version line, then one line per entry, its
-// fields separated by tabs. Reading raises EFileError naming `source` and the
-// line for a text that is not a journal of this version.
+// The journal's text and back: a version line, one line per entry, its
+// fields separated by tabs, and a last line with the length and the FNV-1a
+// hash of all before it. Reading raises EFileError naming `source` for a
+// text cut off, changed, or not of this version.
 std::string JournalText(const std::vector<TJournalEntry>& entries);
 std::vector<TJournalEntry> ParseJournal(const std::string& text, const std::string& source);
+
+// What a journal may name: the folders that runs deliver to and the values
+// and keys under HKEY_CURRENT_USER that runs write, of the IDEs of the table.
+// Paths compare ignoring letter case.
+struct TJournalScope {
+    std::vector<std::string> Folders;                        // each ending in a backslash
+    std::vector<std::string> Keys;                           // any value of which a run may write
+    std::vector<std::pair<std::string, std::string>> Values; // a key and the one value
+    std::vector<std::string> CreatedKeys;                    // keys a run may create
+
+    bool Allows(const TJournalEntry& entry) const;
+};
+
+// Adds to the scope what a run for the IDE on the platform changes: its BPL
+// and DCP folders as its settings name them now (for the installation in
+// workDir), the system folder and the
+// IDE's "Bin64"; its "Known Packages" and "Disabled Packages" keys (and their
+// " x64" twins) beside its library key, and the library path. An entry of
+// the table without a library key (no IDE there) adds nothing.
+void AddToJournalScope(TJournalScope& scope, const Trw_SysCompilerProps& ide, Platform platform,
+                       const std::string& systemDir, const std::string& workDir,
+                       const TIdeSettingsReader& read = SystemIdeSettings());
 
 class TRunJournal {
   public:
@@ -65,7 +105,8 @@ class TRunJournal {
     // Whether anything is recorded and not yet committed or rolled back.
     bool Recorded() const { return !Entries.empty(); }
 
-    // Removes the journal and its backups.
+    // Removes the journal, then the backups; one that cannot be removed is
+    // named in the run log and left to a later run.
     void Commit();
     // Restores every recorded item, newest first, logs each to the run log,
     // then removes the journal. Raises EFileError naming the items that could
@@ -73,36 +114,53 @@ class TRunJournal {
     TRestoredCount RollBack();
 
   private:
-    // Records the file's present state (a backup: a hard link on the same
-    // volume, a copy otherwise; or "absent") before the run changes it. A
-    // file recorded before in this run stays as first recorded. The change
-    // must put a new file in its place (a delete, a rename over it), never
-    // write into the old one, whose backup may be a second name of it.
-    void RecordFile(const std::string& path);
+    // Records the file's present state before the run changes it; a file
+    // recorded before in this run stays as first recorded. Returns the
+    // backup path that the file must be moved to (RenameFile) before it is
+    // replaced; nothing when it is absent or recorded already. The first
+    // record in a folder removes the backups that runs no longer running
+    // left there, and says so in the run log.
+    std::optional<std::string> RecordFile(const std::string& path);
     // The same for a registry value. Raises ERegistryError for a value of a
     // type the journal cannot restore (neither a plain string nor a number).
     void RecordValue(TRootKey root, const std::string& key, const std::string& name);
+    // Records that the run is about to create these keys, outermost first.
+    void RecordCreatedKeys(TRootKey root, const std::vector<std::string>& keys);
 
     std::string WorkDir;
     std::vector<TJournalEntry> Entries;
     bool OnDisk = false;
+    std::set<std::string> SweptFolders;
 
     TRunJournal(std::string workDir, std::vector<TJournalEntry> entries);
-    friend std::optional<std::string> RecoverStoppedRun(const std::string& workDir);
+    friend std::optional<std::string>
+    RecoverStoppedRun(const std::string& workDir, const std::function<TJournalScope()>& scope);
     // The one writer of the IDE's state records through it.
     friend class TIdeChanges;
 
     std::string JournalPath() const;
     bool Knows(const TJournalEntry& entry) const;
-    void Add(TJournalEntry entry);
+    void Add(std::vector<TJournalEntry> added);
     void Save(const std::vector<TJournalEntry>& entries);
+    void SweepLeftBackups(const std::string& folder);
     void RemoveBackups(const std::vector<TJournalEntry>& entries) const;
     void RemoveStaleBackups() const;
 };
 
 // Rolls back the journal that a stopped run left in workDir, if any, unless a
 // run under way in another program holds the installation's lock: logs
-// each item and the start's line to the run log and returns that line. Raises
-// EFileError, leaving the journal alone, when it cannot be read, and as
-// RollBack does when an item cannot be restored.
-std::optional<std::string> RecoverStoppedRun(const std::string& workDir);
+// each item and the start's line to the run log and returns that line. The
+// scope (asked for only when there is a journal) says what it may name. Raises
+// EFileError, changing nothing and leaving the journal alone, when it is
+// damaged, names anything outside the scope, or names a backup that is
+// missing: the error lists the files it names, says which still hold the
+// bytes from before the run, and how to discard it. Raises as RollBack does
+// when an item cannot be restored.
+std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
+                                             const std::function<TJournalScope()>& scope);
+
+// Removes the journal in workDir without restoring anything (the option
+// DiscardJournalOption), under the installation's lock, and returns what it
+// discarded: the journal and the backups it names, which are left for a
+// later run to remove. Raises Exception when another run holds the lock.
+std::string DiscardJournal(const std::string& workDir);

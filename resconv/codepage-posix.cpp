@@ -47,11 +47,11 @@ TCodePageDecoder* CachedDecoder(int codePage) {
 
 } // namespace
 
-bool ToUtf16(std::string_view text, int codePage, std::u16string& units) {
+std::optional<TUtf8Text> ToUtf8(std::string_view text, int codePage, std::string& buffer) {
     TCodePageDecoder* decoder = CachedDecoder(codePage == 0 ? DefaultCodePage() : codePage);
     if (!decoder) {
-        return false;
+        return std::nullopt;
     }
-    decoder->Decode(text, units);
-    return true;
+    const TCodePageDecoder::TDecoded decoded = decoder->Decode(text, buffer);
+    return TUtf8Text{std::string_view(buffer.data(), decoded.Length), decoded.MayHoldControls};
 }

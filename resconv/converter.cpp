@@ -1,7 +1,7 @@
 #include "resconv/converter.h"
 
 #include "resconv/codepage.h"
-#include "resconv/utf8.h"
+#include "resconv/xml_text_check.h"
 #include "util/errors.h"
 #include "util/fs.h"
 #include "util/fs_checks.h"
@@ -10,6 +10,7 @@
 #include "xml/tbxXML.h"
 
 #include <exception>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -25,41 +26,31 @@ std::string XmlPathOf(const std::string& sourcePath) {
     return sourcePath.substr(0, sourcePath.size() - SourceExtension.size()) + ".xml";
 }
 
-// Where the first control character stands that XML 1.0 cannot hold, or
-// npos: it holds none but tab, line feed and carriage return, and the last
-// two end a source's line and never reach its texts.
-std::size_t FindForbiddenControl(std::string_view text) {
-    constexpr unsigned char firstPrintable = 0x20;
-    std::size_t at = FindByteBelow(text, firstPrintable);
-    while (at != std::string_view::npos && text[at] == '\t')
-        at = FindByteBelow(text, firstPrintable, at + 1);
-    return at;
+// Raises EConvertError naming the line for the first fault of the text: a
+// character that XML cannot hold; in a UTF-8 source also bytes that are not
+// UTF-8 or encode a surrogate or a noncharacter.
+void CheckXmlText(std::string_view text, bool fromUtf8Source, const std::string& sourcePath,
+                  std::size_t lineNumber) {
+    if (const auto fault = FindXmlTextFault(text, fromUtf8Source))
+        throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + ", line " +
+                            std::to_string(lineNumber) + ": " + DescribeXmlTextFault(text, *fault));
+}
+
+// The part of a line in the code page as the XML file holds it, UTF-8. Valid
+// until the buffer is used again. Raises EConvertError for a code page the
+// system cannot convert from and as CheckXmlText.
+std::string_view Converted(std::string_view part, int codePage, const std::string& sourcePath,
+                           std::size_t lineNumber, std::string& buffer) {
+    const std::optional<TUtf8Text> converted = ToUtf8(part, codePage, buffer);
+    if (!converted)
+        throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + " from code page " +
+                            std::to_string(codePage));
+    if (converted->MayHoldControls)
+        CheckXmlText(converted->Bytes, false, sourcePath, lineNumber);
+    return converted->Bytes;
 }
 
 } // namespace
-
-// The text as the XML file holds it: UTF-8, converted from the code page
-// unless the source is UTF-8 already. Valid until the buffer is used again.
-// Raises EConvertError for a code page the system cannot convert from and for
-// a character that XML cannot hold.
-std::string_view TResourceConverter::ToXmlText(std::string_view text, bool utf8, int codePage,
-                                               const std::string& sourcePath,
-                                               std::size_t lineNumber, std::string& buffer) {
-    if (!utf8) {
-        if (!ToUtf16(text, codePage, Units))
-            throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + " from code page " +
-                                std::to_string(codePage));
-        // Grown only, never cleared: bytes past the text's end do not matter.
-        if (buffer.size() < Units.size() * 3)
-            buffer.resize(Units.size() * 3);
-        text = {buffer.data(), EncodeUtf8(Units, buffer.data())};
-    }
-    if (const std::size_t control = FindForbiddenControl(text); control != std::string_view::npos)
-        throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + ", line " +
-                            std::to_string(lineNumber) +
-                            ": XML cannot hold the control character 0x" + HexByte(text[control]));
-    return text;
-}
 
 // One StrRes element per line name=text with both parts non-empty.
 void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, bool utf8,
@@ -70,16 +61,23 @@ void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, b
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size())
             continue;
-        const std::string_view name =
-            ToXmlText(line.substr(0, equals), utf8, codePage, sourcePath, lineNumber, NameUtf8);
-        const std::string_view text =
-            ToXmlText(line.substr(equals + 1), utf8, codePage, sourcePath, lineNumber, TextUtf8);
+        std::string_view name = line.substr(0, equals);
+        std::string_view text = line.substr(equals + 1);
+        if (utf8) {
+            // A UTF-8 source's name and text are its own bytes: the line is
+            // checked at once, which finds the first fault of the two.
+            CheckXmlText(line, true, sourcePath, lineNumber);
+        } else {
+            name = Converted(name, codePage, sourcePath, lineNumber, NameUtf8);
+            text = Converted(text, codePage, sourcePath, lineNumber, TextUtf8);
+        }
         TtbxXMLItem* item = root.Add();
         item->Name = "StrRes";
         // Room for both attributes unless escaping lengthens them: one allocation.
         item->AttrText.reserve(name.size() + text.size() + AttributesFrame.size());
         item->SetAttr("Name", name);
-        item->SetAttr("Text", text);
+        // A fresh element with a name only: no Text to search for.
+        item->AppendAttr("Text", text);
     }
 }
 

@@ -42,9 +42,6 @@ class TResourceConverter {
     void ReportError(const std::string& message);
     void AddLines(TtbxXMLItem& root, std::string_view content, bool utf8, int codePage,
                   const std::string& sourcePath);
-    std::string_view ToXmlText(std::string_view text, bool utf8, int codePage,
-                               const std::string& sourcePath, std::size_t lineNumber,
-                               std::string& buffer);
 
     const TCodePageTable& CodePages;
     std::ostream& Out;
@@ -53,7 +50,6 @@ class TResourceConverter {
     std::set<FolderIdentity> Visited;
     // Each line's name and text are decoded into these, kept from line to line
     // and file to file.
-    std::u16string Units;
     std::string NameUtf8;
     std::string TextUtf8;
 };

@@ -1,5 +1,7 @@
 #include "resconv/utf8.h"
 
+#include <bit>
+
 namespace {
 
 // By the number of bytes after the first (0 to 2): the first byte's marker
@@ -41,4 +43,19 @@ std::size_t EncodeUtf8(std::u16string_view units, char* out) {
     for (; i < units.size(); ++i)
         out = EncodeUnit(units[i], out);
     return static_cast<std::size_t>(out - start);
+}
+
+std::uint32_t PackUtf8(char16_t unit) {
+    static_assert(std::endian::native == std::endian::little, "the length goes in the last byte");
+    char bytes[4] = {};
+    bytes[3] = static_cast<char>(EncodeUtf8(std::u16string_view(&unit, 1), bytes));
+    std::uint32_t packed = 0;
+    std::memcpy(&packed, bytes, sizeof packed);
+    return packed;
+}
+
+char* RoomAtStart(std::string& buffer, std::size_t bytes) {
+    if (buffer.size() < bytes)
+        buffer.resize(bytes);
+    return buffer.data();
 }

@@ -6,6 +6,7 @@
 #include "util/temporary_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
@@ -63,11 +64,15 @@ bool IsReadOnly(const struct stat& info) {
     return (info.st_mode & S_IWUSR) == 0;
 }
 
+EFileError ReadOnlyFailure(const std::string& path) {
+    return FileFailure("Cannot create file", path, "The file is read-only");
+}
+
 // Fails, raising EFileError, when the file exists and is read-only.
 void CheckWritable(const std::string& path, const std::string& native) {
     struct stat info;
     if (stat(native.c_str(), &info) == 0 && IsReadOnly(info))
-        throw FileFailure("Cannot create file", path, "The file is read-only");
+        throw ReadOnlyFailure(path);
 }
 
 int OpenForWriting(const std::string& path, int flags) {
@@ -148,17 +153,25 @@ bool ProcessRunning(std::uint32_t process) {
     return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
 
-// Removes the temporary files that programs no longer running left in the
-// native folder ("" for the current one).
-void RemoveLeftoversIn(const std::string& folder) {
+// Calls `remove` with the folder's descriptor and each name in the native
+// folder ("" for the current one) that `maker` tells a program no longer
+// running made.
+template <typename Maker, typename Remove>
+void ForLeftFiles(const std::string& folder, Maker maker, Remove remove) {
     const FolderHandle handle(opendir(folder.empty() ? "." : folder.c_str()));
     if (!handle)
         return;
     while (const dirent* entry = readdir(handle.get())) {
-        const std::optional<std::uint32_t> writer = TemporaryFileWriter(entry->d_name);
-        if (writer && !ProcessRunning(*writer))
-            unlinkat(dirfd(handle.get()), entry->d_name, 0);
+        const std::optional<std::uint32_t> process = maker(entry->d_name);
+        if (process && !ProcessRunning(*process))
+            remove(dirfd(handle.get()), entry->d_name);
     }
+}
+
+// Removes the temporary files that programs no longer running left.
+void RemoveLeftoversIn(const std::string& folder) {
+    ForLeftFiles(folder, TemporaryFileWriter,
+                 [](int at, const char* name) { unlinkat(at, name, 0); });
 }
 
 // The path as spelled first: it mostly exists so, and NativePath would look
@@ -311,7 +324,7 @@ void ReplaceBytes(const std::string& path, std::string_view bytes, bool ownFile)
             exists = stat(target.c_str(), &info) == 0;
         }
         if (exists && IsReadOnly(info))
-            throw FileFailure("Cannot create file", path, "The file is read-only");
+            throw ReadOnlyFailure(path);
         WriteBesideAndRename(path, where, target, bytes, exists ? info.st_mode & 07777 : NoMode);
     };
     // The folder as spelled first: it mostly exists so.
@@ -337,6 +350,35 @@ void ReplaceOwnFileBytes(const std::string& path, std::string_view bytes) {
     ReplaceBytes(path, bytes, true);
 }
 
+TStagedFile::TStagedFile(const std::string& path, std::string_view bytes)
+    : Path(path), Target(NativePath(path)) {
+    const std::string folder = NativeFolderOf(Target);
+    if (FirstReplacementIn(folder))
+        RemoveLeftoversIn(folder);
+    const int fd = CreateTemporaryBeside(AT_FDCWD, Target, Temporary);
+    if (fd < 0) {
+        Temporary.clear(); // none was made
+        throw FileFailure("Cannot create file", path, LastOSErrorText());
+    }
+    try {
+        WriteAll(fd, path, bytes, true);
+    } catch (...) {
+        unlink(Temporary.c_str());
+        throw;
+    }
+}
+
+TStagedFile::~TStagedFile() {
+    if (!Temporary.empty())
+        unlink(Temporary.c_str());
+}
+
+void TStagedFile::PutInPlace() {
+    if (rename(Temporary.c_str(), Target.c_str()) != 0)
+        throw FileFailure("Cannot write file", Path, LastOSErrorText());
+    Temporary.clear();
+}
+
 // Kept as ReplaceFileBytes names the folder: as spelled when it exists so.
 TFolderKeptOpen::TFolderKeptOpen(const std::string& folder) {
     const std::string slashed = DisplayPath(folder);
@@ -360,6 +402,50 @@ bool RemoveFile(const std::string& path) {
     if (lstat(native.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || IsReadOnly(info))
         return false;
     return unlink(native.c_str()) == 0;
+}
+
+void RenameFile(const std::string& from, const std::string& to, TRenameMode mode) {
+    const std::string nativeFrom = NativePath(from);
+    const std::string nativeTo = NativePath(to);
+    bool renamed = false;
+    if (mode == TRenameMode::Replace) {
+        renamed = rename(nativeFrom.c_str(), nativeTo.c_str()) == 0;
+    } else {
+        renamed = renameat2(AT_FDCWD, nativeFrom.c_str(), AT_FDCWD, nativeTo.c_str(),
+                            RENAME_NOREPLACE) == 0;
+        if (!renamed && errno == EINVAL) // a file system without it: a second name, then one less
+            renamed = linkat(AT_FDCWD, nativeFrom.c_str(), AT_FDCWD, nativeTo.c_str(), 0) == 0 &&
+                      unlink(nativeFrom.c_str()) == 0;
+    }
+    if (!renamed) {
+        const std::string reason = LastOSErrorText();
+        throw EFileError("Cannot rename file \"" + DisplayPath(from) + "\" to \"" +
+                         DisplayPath(to) + "\". " + reason);
+    }
+}
+
+void CheckNotReadOnly(const std::string& path) {
+    struct stat info;
+    if (lstat(NativePath(path).c_str(), &info) == 0 && !S_ISLNK(info.st_mode) && IsReadOnly(info))
+        throw ReadOnlyFailure(path);
+}
+
+std::string NewBackupName(const std::string& folder) {
+    static std::atomic<unsigned> named{0};
+    for (;;) {
+        std::string name = BackupFileName(static_cast<std::uint32_t>(getpid()), named++);
+        if (!ReadNameState(folder + name).Exists)
+            return name;
+    }
+}
+
+TLeftBackups RemoveLeftBackups(const std::string& folder) {
+    TLeftBackups left;
+    ForLeftFiles(NativePath(folder), BackupFileMaker, [&](int at, const char* name) {
+        const bool removed = unlinkat(at, name, 0) == 0;
+        (removed ? left.Removed : left.Kept).push_back(folder + name);
+    });
+    return left;
 }
 
 bool LinkFile(const std::string& path, const std::string& link) {
@@ -396,13 +482,26 @@ void SetCurrentFolder(const std::string& path) {
         throw FileFailure("Cannot change to folder", path, LastOSErrorText());
 }
 
-FileState ReadFileState(const std::string& path) {
-    struct stat info;
-    if (stat(NativePath(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+namespace {
+
+FileState StateOf(const struct stat& info) {
+    if (S_ISDIR(info.st_mode))
         return {};
     return {true, static_cast<std::uint64_t>(info.st_size),
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
             static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+} // namespace
+
+FileState ReadFileState(const std::string& path) {
+    struct stat info;
+    return stat(NativePath(path).c_str(), &info) == 0 ? StateOf(info) : FileState{};
+}
+
+FileState ReadNameState(const std::string& path) {
+    struct stat info;
+    return lstat(NativePath(path).c_str(), &info) == 0 ? StateOf(info) : FileState{};
 }
 
 std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder) {

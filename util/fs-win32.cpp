@@ -7,6 +7,7 @@
 #include "util/wide.h"
 
 #include <algorithm>
+#include <atomic>
 #include <windows.h>
 
 namespace {
@@ -42,13 +43,17 @@ void WriteAll(const FileHandle& file, const std::string& path, std::string_view 
     }
 }
 
+} // namespace
+
 // Windows refuses to open a read-only file for writing; Wine running as root
 // does not, so the attribute is checked here as well.
-void CheckWritable(const std::string& path) {
+void CheckNotReadOnly(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         throw EFileError("Cannot create file \"" + path + "\". The file is read-only");
 }
+
+namespace {
 
 HANDLE OpenForWriting(const std::string& path, DWORD access, DWORD disposition) {
     const HANDLE handle = CreateFileW(WidePath(path).c_str(), access, FILE_SHARE_READ, nullptr,
@@ -60,7 +65,7 @@ HANDLE OpenForWriting(const std::string& path, DWORD access, DWORD disposition) 
 
 void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD access,
                           DWORD disposition) {
-    CheckWritable(path);
+    CheckNotReadOnly(path);
     const FileHandle file(OpenForWriting(path, access, disposition));
     WriteAll(file, path, bytes);
 }
@@ -88,21 +93,29 @@ bool ProcessRunning(DWORD process) {
     return running;
 }
 
-// Removes the temporary files that programs no longer running left in the
-// folder (with its delimiter, or empty for the current one).
-void RemoveLeftoversIn(const std::string& folder) {
+// Calls `remove` with the path of each file in the folder (with its
+// delimiter, or empty for the current one) whose name ends in the suffix and
+// that `maker` tells a program no longer running made.
+template <typename Maker, typename Remove>
+void ForLeftFiles(const std::string& folder, std::string_view suffix, Maker maker, Remove remove) {
     WIN32_FIND_DATAW found;
-    const std::string pattern = folder + "*" + std::string(TemporaryFileSuffix);
+    const std::string pattern = folder + "*" + std::string(suffix);
     HANDLE search = FindFirstFileW(WidePath(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
         const std::string name = Utf8(found.cFileName);
-        const std::optional<std::uint32_t> writer = TemporaryFileWriter(name);
-        if (writer && !ProcessRunning(*writer))
-            DeleteFileW(WidePath(folder + name).c_str());
+        const std::optional<std::uint32_t> process = maker(name);
+        if (process && !ProcessRunning(*process))
+            remove(folder + name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
+}
+
+// Removes the temporary files that programs no longer running left.
+void RemoveLeftoversIn(const std::string& folder) {
+    ForLeftFiles(folder, TemporaryFileSuffix, TemporaryFileWriter,
+                 [](const std::string& path) { DeleteFileW(WidePath(path).c_str()); });
 }
 
 std::string SearchPattern(const std::string& folder) {
@@ -154,7 +167,7 @@ void AppendFileBytes(const std::string& path, std::string_view bytes) {
 }
 
 void AppendOwnFileBytes(const std::string& path, std::string_view bytes) {
-    CheckWritable(path);
+    CheckNotReadOnly(path);
     const FileHandle file(reinterpret_cast<HANDLE>(OpenOwnFile(path, TOwnFileUse::Append)));
     if (!file.Valid())
         throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
@@ -165,32 +178,43 @@ void AppendOwnFileBytes(const std::string& path, std::string_view bytes) {
 TFolderKeptOpen::TFolderKeptOpen(const std::string&) {}
 TFolderKeptOpen::~TFolderKeptOpen() = default;
 
-void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
-    CheckWritable(path);
+TStagedFile::TStagedFile(const std::string& path, std::string_view bytes)
+    : Path(path), Target(path) {
     if (FirstReplacementIn(FolderPart(path)))
         RemoveLeftoversIn(FolderPart(path));
-    std::string temporary;
     try {
-        {
-            const FileHandle file(CreateTemporaryBeside(path, temporary));
-            if (!file.Valid()) {
-                temporary.clear(); // none was made
-                throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
-            }
-            WriteAll(file, path, bytes);
-            if (!FlushFileBuffers(file.Get()))
-                throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
+        const FileHandle file(CreateTemporaryBeside(path, Temporary));
+        if (!file.Valid()) {
+            Temporary.clear(); // none was made
+            throw EFileError("Cannot create file \"" + path + "\". " + LastOSErrorText());
         }
-        // The replacement is an ordinary file, like any file written anew.
-        if (!SetFileAttributesW(WidePath(temporary).c_str(), FILE_ATTRIBUTE_NORMAL) ||
-            !MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        WriteAll(file, path, bytes);
+        if (!FlushFileBuffers(file.Get()))
             throw EFileError("Cannot write file \"" + path + "\". " + LastOSErrorText());
     } catch (...) {
-        if (!temporary.empty())
-            DeleteFileW(WidePath(temporary).c_str());
+        if (!Temporary.empty())
+            DeleteFileW(WidePath(Temporary).c_str());
         throw;
     }
+}
+
+TStagedFile::~TStagedFile() {
+    if (!Temporary.empty())
+        DeleteFileW(WidePath(Temporary).c_str());
+}
+
+void TStagedFile::PutInPlace() {
+    // The replacement is an ordinary file, like any file written anew.
+    if (!SetFileAttributesW(WidePath(Temporary).c_str(), FILE_ATTRIBUTE_NORMAL) ||
+        !MoveFileExW(WidePath(Temporary).c_str(), WidePath(Target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw EFileError("Cannot write file \"" + Path + "\". " + LastOSErrorText());
+    Temporary.clear();
+}
+
+void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
+    CheckNotReadOnly(path);
+    TStagedFile(path, bytes).PutInPlace();
 }
 
 // The rename replaces the name, never what a link there points to.
@@ -201,6 +225,32 @@ void ReplaceOwnFileBytes(const std::string& path, std::string_view bytes) {
 
 bool RemoveFile(const std::string& path) {
     return DeleteFileW(WidePath(path).c_str()) != 0;
+}
+
+void RenameFile(const std::string& from, const std::string& to, TRenameMode mode) {
+    const DWORD replace = mode == TRenameMode::Replace ? MOVEFILE_REPLACE_EXISTING : 0;
+    if (!MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                     replace | MOVEFILE_WRITE_THROUGH))
+        throw EFileError("Cannot rename file \"" + from + "\" to \"" + to + "\". " +
+                         LastOSErrorText());
+}
+
+std::string NewBackupName(const std::string& folder) {
+    static std::atomic<unsigned> named{0};
+    for (;;) {
+        std::string name = BackupFileName(GetCurrentProcessId(), named++);
+        if (!ReadNameState(folder + name).Exists)
+            return name;
+    }
+}
+
+TLeftBackups RemoveLeftBackups(const std::string& folder) {
+    TLeftBackups left;
+    ForLeftFiles(folder, BackupFileSuffix, BackupFileMaker, [&left](const std::string& path) {
+        const bool removed = DeleteFileW(WidePath(path).c_str()) != 0;
+        (removed ? left.Removed : left.Kept).push_back(path);
+    });
+    return left;
 }
 
 bool LinkFile(const std::string& path, const std::string& link) {
@@ -229,11 +279,13 @@ void SetCurrentFolder(const std::string& path) {
         throw EFileError("Cannot change to folder \"" + path + "\". " + LastOSErrorText());
 }
 
-FileState ReadFileState(const std::string& path) {
-    // No access asked for: the look works on a file another program writes.
+namespace {
+
+// No access asked for: the look works on a file another program writes.
+FileState ReadState(const std::string& path, DWORD flags) {
     const FileHandle file(CreateFileW(WidePath(path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      nullptr, OPEN_EXISTING, flags, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
     if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -242,6 +294,16 @@ FileState ReadFileState(const std::string& path) {
             static_cast<std::int64_t>(JoinHighLow(info.ftLastWriteTime.dwHighDateTime,
                                                   info.ftLastWriteTime.dwLowDateTime)),
             info.dwVolumeSerialNumber, JoinHighLow(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
+} // namespace
+
+FileState ReadFileState(const std::string& path) {
+    return ReadState(path, FILE_ATTRIBUTE_NORMAL);
+}
+
+FileState ReadNameState(const std::string& path) {
+    return ReadState(path, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder) {

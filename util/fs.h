@@ -45,6 +45,29 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // longer running left (killed while they wrote); those of running programs stay.
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
 
+// A file's new bytes written whole beside it, not yet in its place: as
+// ReplaceFileBytes writes them (a hidden temporary file, flushed to disk), so
+// that the one step left, PutInPlace, needs no room. The temporary file goes
+// when the object ends without it. For a replacement that must first move the
+// old file aside.
+class TStagedFile {
+  public:
+    // Raises EFileError naming the file and the reason (no room, no access).
+    TStagedFile(const std::string& path, std::string_view bytes);
+    ~TStagedFile();
+    TStagedFile(const TStagedFile&) = delete;
+    TStagedFile& operator=(const TStagedFile&) = delete;
+
+    // Renames the new file to the path (as it was spelled when staged),
+    // replacing what is there now. Raises EFileError.
+    void PutInPlace();
+
+  private:
+    std::string Path;
+    std::string Target;    // the operating system's path
+    std::string Temporary; // empty once put in place
+};
+
 // The same for a file of the program's own (its run log): never through a
 // link. Raises OwnFileRefusal (fs_checks.h) for a name that is no file of its
 // own, before anything is written, and EFileError as ReplaceFileBytes does.
@@ -78,6 +101,36 @@ bool RemoveFile(const std::string& path);
 // system cannot (another volume, no hard links) or `link` exists already.
 bool LinkFile(const std::string& path, const std::string& link);
 
+// Whether an existing rename target is replaced (on Windows only a file).
+enum class TRenameMode { NoReplace, Replace };
+
+// Gives the file the new name `to`, on the same volume: one step that needs
+// no room, keeps the file's bytes, attributes and identity, and works for a
+// read-only file and on Windows for a loaded one. A link is renamed itself,
+// never followed. Raises EFileError naming both and the reason, also when
+// `to` exists and mode is NoReplace.
+void RenameFile(const std::string& from, const std::string& to, TRenameMode mode);
+
+// Raises EFileError "Cannot create file ... The file is read-only", as
+// ReplaceFileBytes does, when the name is marked read-only (on POSIX: its
+// owner lacks the write permission); a link is looked at itself.
+void CheckNotReadOnly(const std::string& path);
+
+// A backup name (BackupFileName) of this process that no name in the folder
+// (with its delimiter) has yet.
+std::string NewBackupName(const std::string& folder);
+
+// What the backups (BackupFileName) that programs no longer running left in
+// a folder came to: those removed and those that still cannot be, by path.
+struct TLeftBackups {
+    std::vector<std::string> Removed;
+    std::vector<std::string> Kept;
+};
+
+// Removes the backups that programs no longer running left in the folder
+// (with its delimiter); those of running programs stay and are not listed.
+TLeftBackups RemoveLeftBackups(const std::string& folder);
+
 // Waits until the names made, renamed or removed in the folder are stored on
 // disk, so that a replaced file survives a power failure under its name.
 // Windows' renames here are written through already. Raises EFileError.
@@ -105,6 +158,8 @@ struct FileState {
 
 // The state of the file; a folder or nothing counts as absent.
 FileState ReadFileState(const std::string& path);
+// The same of the name itself: a link's own state, never its target's.
+FileState ReadNameState(const std::string& path);
 
 struct FolderEntry {
     std::string Name; // bare name, as the file system spells it

@@ -1,5 +1,6 @@
 #include "util/program_options.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -28,7 +29,8 @@ const char* const StandardOptionsHelp = "Options:\n"
                                         "  --             end of options: an argument after it\n"
                                         "                 may begin with \"-\"\n";
 
-TProgramOptions ReadProgramOptions(int argc, const char* const* argv, const char* defaultName) {
+TProgramOptions ReadProgramOptions(int argc, const char* const* argv, const char* defaultName,
+                                   const std::vector<std::string>& programOptions) {
     TProgramOptions options;
     options.ProgramName = InvokedName(argc > 0 ? argv[0] : nullptr, defaultName);
     bool optionsEnded = false;
@@ -38,6 +40,9 @@ TProgramOptions ReadProgramOptions(int argc, const char* const* argv, const char
             options.Operands.emplace_back(word);
         } else if (word == "--") {
             optionsEnded = true;
+        } else if (std::ranges::find(programOptions, word) != programOptions.end()) {
+            options.ProgramOption = word;
+            return options;
         } else {
             options.Request = OptionRequest(word);
             if (options.Request == TRequest::UnknownOption)

@@ -13,11 +13,15 @@ struct TProgramOptions {
     TRequest Request = TRequest::Run;
     std::vector<std::string> Operands; // in their order
     std::string UnknownOption;         // as given, when Request is UnknownOption
-    std::string ProgramName;           // the file name the program was invoked by
+    // One of the program's own options, when that came first (Request is Run).
+    std::string ProgramOption;
+    std::string ProgramName; // the file name the program was invoked by
 };
 
-// `defaultName` stands in when argv[0] is missing or empty.
-TProgramOptions ReadProgramOptions(int argc, const char* const* argv, const char* defaultName);
+// `defaultName` stands in when argv[0] is missing or empty; `programOptions`
+// are the options of the program's own besides the standard ones.
+TProgramOptions ReadProgramOptions(int argc, const char* const* argv, const char* defaultName,
+                                   const std::vector<std::string>& programOptions = {});
 
 // The options part of a help text, the same for every program.
 extern const char* const StandardOptionsHelp;

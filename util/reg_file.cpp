@@ -3,6 +3,7 @@
 #include "util/errors.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -322,6 +323,26 @@ TRegFileKey& TRegFile::AddKey(std::string_view path) {
         return Keys[place->second];
     NotePresent(PresentPaths, lowerPath);
     return Keys.emplace_back(std::string(path));
+}
+
+bool TRegFile::EraseEmptyKey(std::string_view path) {
+    const std::string lowerPath = LowerCaseAscii(path);
+    const auto found = KeyIndex.find(lowerPath);
+    const std::string below = lowerPath + "\\";
+    const bool hasDescendant = std::ranges::any_of(
+        KeyIndex, [&below](const auto& key) { return key.first.starts_with(below); });
+    if (found == KeyIndex.end() || !Keys[found->second].Values().empty() || hasDescendant)
+        return false;
+    Keys.erase(Keys.begin() + static_cast<std::ptrdiff_t>(found->second));
+    // Rare (a roll-back's): the indexes are made again.
+    KeyIndex.clear();
+    PresentPaths.clear();
+    for (std::size_t index = 0; index < Keys.size(); ++index) {
+        const std::string lower = LowerCaseAscii(Keys[index].Path());
+        KeyIndex.emplace(lower, index);
+        NotePresent(PresentPaths, lower);
+    }
+    return true;
 }
 
 const TRegFileValue* TRegFileKey::FindValue(std::string_view name) const {

@@ -70,6 +70,9 @@ class TRegFile {
     const TRegFileKey* FindKey(std::string_view path) const;
     TRegFileKey* FindKey(std::string_view path);
     TRegFileKey& AddKey(std::string_view path); // the existing key, or a new one at the end
+    // Removes the key when it holds no values and has no descendants; false
+    // when it is missing or not empty.
+    bool EraseEmptyKey(std::string_view path);
 
   private:
     std::vector<TRegFileKey> Keys;                         // in file order

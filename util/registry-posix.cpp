@@ -278,6 +278,14 @@ void TRegistry::CloseKey() {
     KeyPath.clear();
 }
 
+bool TRegistry::DeleteEmptyKey(const std::string& path) {
+    CloseKey();
+    const std::string keyPath = RelativeKeyPath(path);
+    return IsKeyPath(keyPath) && !keyPath.empty() &&
+           ChangingStore(StoreFile(Root), Root,
+                         [&](TRegFile& store) { return store.EraseEmptyKey(keyPath); });
+}
+
 bool TRegistry::ValueExists(const std::string& name) const {
     return ReadingStore(RequireKey().StoreFile, Root, [&](const TRegFile& store) {
         return FindStoredValue(store, KeyPath, name) != nullptr;

@@ -167,6 +167,22 @@ void TRegistry::WriteDword(const std::string& name, std::uint32_t data) {
                              ": " + SystemMessage(status));
 }
 
+bool TRegistry::DeleteEmptyKey(const std::string& path) {
+    const std::string keyPath = RelativeKeyPath(path);
+    if (keyPath.empty() || !OpenKey(keyPath, false))
+        return false;
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    const bool empty =
+        RegQueryInfoKeyW(Key->Handle, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                         &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+        subkeys == 0 && values == 0;
+    CloseKey();
+    const REGSAM view = Root == TRootKey::LocalMachine ? KEY_WOW64_32KEY : 0;
+    return empty &&
+           RegDeleteKeyExW(RootHandle(Root), Utf16(keyPath).c_str(), view, 0) == ERROR_SUCCESS;
+}
+
 bool TRegistry::DeleteValue(const std::string& name) {
     return RegDeleteValueW(RequireKey().Handle, Utf16(name).c_str()) == ERROR_SUCCESS;
 }

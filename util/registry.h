@@ -48,6 +48,10 @@ class TRegistry {
     // the key is missing, or cannot be opened or created.
     bool OpenKey(const std::string& path, bool canCreate);
     void CloseKey();
+    // Deletes the key (a path as OpenKey takes) when it holds no values and
+    // no subkeys, closing the open key; false when it is missing, not empty
+    // or cannot be deleted.
+    bool DeleteEmptyKey(const std::string& path);
 
     // The operations below need an open key; without one they raise ERegistryError.
 

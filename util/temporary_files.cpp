@@ -21,26 +21,52 @@ std::optional<std::uint32_t> TakeNumber(std::string_view& text, char separator) 
     return number;
 }
 
-} // namespace
-
-std::string TemporaryFileName(std::uint32_t process, unsigned attempt) {
-    // Appended, not joined with +, which GCC 12 warns about.
-    std::string temporary(".");
-    temporary.append(std::to_string(process));
-    temporary.append("-").append(std::to_string(attempt)).append(TemporaryFileSuffix);
-    return temporary;
+// ".<process>-<number><suffix>"; appended, not joined with +, which GCC 12 warns about.
+std::string NumberedName(std::uint32_t process, unsigned number, std::string_view suffix) {
+    std::string name(".");
+    name.append(std::to_string(process));
+    name.append("-").append(std::to_string(number)).append(suffix);
+    return name;
 }
 
-std::optional<std::uint32_t> TemporaryFileWriter(std::string_view name) {
-    if (!name.starts_with('.') || !name.ends_with(TemporaryFileSuffix))
+struct TNumberedName {
+    std::uint32_t Process = 0;
+    std::string_view Before; // what stands between the leading dot and the process
+};
+
+// The parts of a name ".<...><process>-<number><suffix>".
+std::optional<TNumberedName> NumberedNameParts(std::string_view name, std::string_view suffix) {
+    if (!name.starts_with('.') || !name.ends_with(suffix))
         return std::nullopt;
-    name.remove_suffix(TemporaryFileSuffix.size());
+    name.remove_suffix(suffix.size());
     if (!TakeNumber(name, '-'))
         return std::nullopt;
     const std::optional<std::uint32_t> process = TakeNumber(name, '.');
+    if (!process)
+        return std::nullopt;
+    return TNumberedName{*process, name};
+}
+
+} // namespace
+
+std::string TemporaryFileName(std::uint32_t process, unsigned attempt) {
+    return NumberedName(process, attempt, TemporaryFileSuffix);
+}
+
+std::optional<std::uint32_t> TemporaryFileWriter(std::string_view name) {
+    const std::optional<TNumberedName> parts = NumberedNameParts(name, TemporaryFileSuffix);
     // Nothing stands before the process but the leading dot, or (in an
     // earlier version's name) the file's own name after it.
-    return name.size() != 1 ? process : std::nullopt;
+    return parts && parts->Before.size() != 1 ? std::optional(parts->Process) : std::nullopt;
+}
+
+std::string BackupFileName(std::uint32_t process, unsigned number) {
+    return NumberedName(process, number, BackupFileSuffix);
+}
+
+std::optional<std::uint32_t> BackupFileMaker(std::string_view name) {
+    const std::optional<TNumberedName> parts = NumberedNameParts(name, BackupFileSuffix);
+    return parts && parts->Before.empty() ? std::optional(parts->Process) : std::nullopt;
 }
 
 bool FirstReplacementIn(const std::string& folder) {

@@ -22,6 +22,16 @@ inline constexpr std::string_view TemporaryFileSuffix = ".vrtmp";
 // their leftovers are told apart as well.
 std::optional<std::uint32_t> TemporaryFileWriter(std::string_view name);
 
+// The backup under which a run keeps a file it replaces, beside it: hidden
+// like the temporary files, named after the process and a number, e.g.
+// ".4711-0.vrbak", so that one a run could not remove never blocks another.
+std::string BackupFileName(std::uint32_t process, unsigned number);
+
+inline constexpr std::string_view BackupFileSuffix = ".vrbak";
+
+// The process that made the backup of this name; nothing for any other name.
+std::optional<std::uint32_t> BackupFileMaker(std::string_view name);
+
 // True the first time this process asks for the folder (a native path), so
 // that leftovers are looked for once per folder, not once per file.
 bool FirstReplacementIn(const std::string& folder);

@@ -1,5 +1,6 @@
 #include "util/text.h"
 
+#include "util/byte_groups.h"
 #include "util/errors.h"
 
 #include <algorithm>
@@ -97,21 +98,36 @@ std::string HexByte(char byte) {
     return {digits[value >> 4], digits[value & 0xF]};
 }
 
-std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_t from) {
-    constexpr std::uint64_t eachByte = 0x0101010101010101;
-    constexpr std::uint64_t eachHighBit = 0x8080808080808080;
-    // High bits where a byte is below the limit (and maybe above one that is):
-    // any at all exactly when a byte of the group is.
-    const std::uint64_t limits = eachByte * limit;
-    std::uint64_t group = 0;
-    while (from + sizeof group <= text.size()) {
-        std::memcpy(&group, text.data() + from, sizeof group);
-        if (((group - limits) & ~group & eachHighBit) != 0)
-            break;
-        from += sizeof group;
+std::uint64_t Fnv1a64(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 0x100000001b3ULL;
     }
-    for (; from < text.size(); ++from)
-        if (static_cast<unsigned char>(text[from]) < limit)
+    return hash;
+}
+
+namespace {
+
+template <bool NotAsciiToo>
+std::size_t FindSoughtByte(std::string_view text, unsigned char limit, std::size_t from) {
+    from = SkipGroupsWithout(text, from, [limit](std::uint64_t group) {
+        return (MarkBelow(group, limit) | (NotAsciiToo ? group & EachHighBit : 0)) != 0;
+    });
+    for (; from < text.size(); ++from) {
+        const auto byte = static_cast<unsigned char>(text[from]);
+        if (byte < limit || (NotAsciiToo && byte >= 0x80))
             return from;
+    }
     return std::string_view::npos;
+}
+
+} // namespace
+
+std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_t from) {
+    return FindSoughtByte<false>(text, limit, from);
+}
+
+std::size_t FindByteBelowOrNotAscii(std::string_view text, unsigned char limit, std::size_t from) {
+    return FindSoughtByte<true>(text, limit, from);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,16 @@ int StrToInt(std::string_view text);
 // The byte as two upper-case hexadecimal digits, e.g. "0A".
 std::string HexByte(char byte);
 
+// The 64-bit FNV-1a hash of the bytes: a check that tells a cut or changed
+// text from the one written, not a guard against one made to pass it.
+std::uint64_t Fnv1a64(std::string_view bytes);
+
 // Where the first byte from `from` on whose value is below `limit` (at most
 // 128) stands, or npos. Eight bytes are passed over at a time while none is.
 std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_t from = 0);
+// The same for a byte below the limit or one that is no ASCII (128 and above).
+std::size_t FindByteBelowOrNotAscii(std::string_view text, unsigned char limit,
+                                    std::size_t from = 0);
 
 // The lines of an 8-bit text. A line ends at CR LF, at CR alone or at LF
 // alone; a line end at the very end of the text adds no empty line. The views

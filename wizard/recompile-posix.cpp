@@ -42,7 +42,12 @@ void ShowUsage(const std::string& name) {
 void ShowHelp(const std::string& name) {
     ShowSynopsis(std::cout, name);
     std::cout << "\n"
-              << StandardOptionsHelp << TargetOptionsHelp
+              << StandardOptionsHelp
+              << "      --discard-journal\n"
+                 "                 discard the journal of a stopped run that the start\n"
+                 "                 refused to roll back (damaged, or a backup missing),\n"
+                 "                 keeping the IDE as it is now, and exit\n"
+              << TargetOptionsHelp
               << "\n"
                  "Environment:\n"
                  "  VR_REGISTRY_DIR   the folder of the registry files HKEY_LOCAL_MACHINE.reg\n"
@@ -60,13 +65,15 @@ void ShowHelp(const std::string& name) {
                  "  recompile.log     the run log, written anew by every run\n"
                  "  recompile.lock    locked by the run under way: one run at a time\n"
                  "  recompile.journal the IDE's state before a run under way or stopped,\n"
-                 "                    rolled back at the next start (backups beside it)\n"
+                 "                    rolled back at the next start; the backups lie\n"
+                 "                    beside the files it replaced\n"
                  "  Res/LANGUAGE/     the language's resources\n"
                  "  LibD18 to LibD29, LibD37\n"
                  "                    the library folder of each IDE version, made by the run\n"
                  "\n"
                  "Exit status:\n"
-                 "  0   the run ended and every chosen package compiled (of every target)\n"
+                 "  0   the run ended and every chosen package compiled (of every\n"
+                 "      target), or the journal was discarded\n"
                  "  1   an error ended the run, another run was under way, or a folder\n"
                  "      that the saved choices need was not given\n"
                  "  2   the run ended, but at least one package did not compile or was\n"
@@ -78,7 +85,12 @@ void ShowHelp(const std::string& name) {
 // The language to run with, or the exit status when the command line was
 // answered without a run.
 std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
-    const TProgramOptions options = ReadProgramOptions(argc, argv, "recompile");
+    const TProgramOptions options =
+        ReadProgramOptions(argc, argv, "recompile", {DiscardJournalOption});
+    if (!options.ProgramOption.empty()) {
+        TConsoleHost host;
+        return RunDiscardJournal(host);
+    }
     switch (options.Request) {
     case TProgramOptions::TRequest::Help:
         ShowHelp(options.ProgramName);

@@ -22,6 +22,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,7 +32,8 @@ namespace {
 // that fails; then nothing else may run, so that the next start tries again.
 bool RecoverStoppedRunAtStart(std::optional<std::string>& line) {
     try {
-        line = RecoverStoppedRun(WorkDir());
+        line = RecoverStoppedRun(WorkDir(),
+                                 [] { return JournalScopeOf(ReadMachineFacts(WorkDir())); });
         return true;
     } catch (const std::exception& error) {
         ::MessageBoxW(nullptr, Utf16(error.what()).c_str(), Utf16(WizardTitle).c_str(),
@@ -83,8 +85,11 @@ class TBoxHost final : public TUnattendedHost {
 // From a console, a script or a build server, or with the output redirected,
 // the run writes to the standard streams and shows no box that would wait
 // for a click.
-// The target options may stand anywhere; the language is the first other argument.
-int RunUnattendedArguments(std::vector<char*> arguments, TUnattendedHost& host) {
+// The target options may stand anywhere; the language is the first other
+// argument, or the option that discards a journal comes alone.
+int RunOnHost(TUnattendedHost& host, std::vector<char*> arguments) {
+    if (arguments[1] == std::string_view(DiscardJournalOption))
+        return RunDiscardJournal(host);
     TTargetOptions targets;
     try {
         targets = TakeTargetOptions(arguments);
@@ -102,10 +107,10 @@ int RunUnattendedArguments(std::vector<char*> arguments, TUnattendedHost& host) 
 int RunUnattendedMode(const std::vector<char*>& arguments) {
     if (ConnectStandardStreams()) {
         TConsoleHost host;
-        return RunUnattendedArguments(arguments, host);
+        return RunOnHost(host, arguments);
     }
     TBoxHost host;
-    return RunUnattendedArguments(arguments, host);
+    return RunOnHost(host, arguments);
 }
 
 } // namespace

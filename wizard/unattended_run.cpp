@@ -114,7 +114,8 @@ int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
         const std::string language =
             FindLanguage(facts.Languages, DisplayPath(workDir + "Res"), argument);
         // A journal left here means a run was stopped: its changes go first.
-        if (const std::optional<std::string> line = RecoverStoppedRun(workDir))
+        if (const std::optional<std::string> line =
+                RecoverStoppedRun(workDir, [&facts] { return JournalScopeOf(facts); }))
             host.AddMessage(*line);
         TRegistrySettingsStore settings;
         TWizardPresenter wizard(host, settings, RunRecompile);
@@ -123,6 +124,26 @@ int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
     } catch (const EUnknownLanguage& error) {
         host.ShowEndingError(error.Message());
         return unknownLanguageStatus;
+    } catch (const std::exception& error) {
+        host.ShowEndingError(error.what());
+        return ExitRunFailed;
+    }
+}
+
+TJournalScope JournalScopeOf(const TMachineFacts& facts) {
+    TJournalScope scope;
+    for (const auto& ide : facts.SysCompilers)
+        for (int platform = 0; platform < PlatformCount; ++platform)
+            AddToJournalScope(scope, ide[platform], static_cast<Platform>(platform),
+                              facts.SystemDir, facts.WorkDir);
+    return scope;
+}
+
+int RunDiscardJournal(TUnattendedHost& host) {
+    try {
+        for (const std::string& line : SplitLines(DiscardJournal(WorkDir())))
+            host.AddMessage(line);
+        return ExitAllCompiled;
     } catch (const std::exception& error) {
         host.ShowEndingError(error.what());
         return ExitRunFailed;

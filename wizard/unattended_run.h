@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/run_journal.h"
 #include "util/errors.h"
+#include "wizard/ide_catalogue.h"
 #include "wizard/target_options.h"
 #include "wizard/wizard_presenter.h"
 
@@ -69,3 +71,12 @@ class TUnattendedHost : public TWizardHost {
 // there, ExitRunFailed after any other error, which goes to the host.
 int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
                          int unknownLanguageStatus, const TTargetOptions& targets = {});
+
+// What a stopped run's journal may name: what a run changes for any IDE of
+// the table on any platform, as the machine's settings say now.
+TJournalScope JournalScopeOf(const TMachineFacts& facts);
+
+// The option DiscardJournalOption in the installation folder the program lies
+// in: discards the journal there (DiscardJournal) and tells the host what it
+// discarded. Returns 0, or ExitRunFailed after an error, which goes to the host.
+int RunDiscardJournal(TUnattendedHost& host);

@@ -51,6 +51,17 @@ void AppendPiece(Text& out, bool spaced, std::string_view name, std::string_view
     out.push_back('"');
 }
 
+// Puts the attribute in place of attrText[start, end). The piece is built
+// apart first, as the name or the value may be views into the attribute text
+// itself; its buffer is kept so that building allocates nothing.
+void PutPiece(std::pmr::string& attrText, std::size_t start, std::size_t end, bool spaced,
+              std::string_view name, std::string_view value) {
+    thread_local std::string piece;
+    piece.clear();
+    AppendPiece(piece, spaced, name, value);
+    attrText.replace(start, end - start, piece);
+}
+
 } // namespace
 
 std::string TtbxXMLItem::GetAttr(std::string_view name) const {
@@ -66,23 +77,20 @@ std::string TtbxXMLItem::GetAttr(std::string_view name) const {
 
 void TtbxXMLItem::SetAttr(std::string_view name, std::string_view value) {
     // A fresh element has nothing to search.
-    std::size_t start = AttrText.empty() ? std::string::npos : FindAttr(AttrText, name);
-    std::size_t end = start;
+    const std::size_t start = AttrText.empty() ? std::string::npos : FindAttr(AttrText, name);
     if (start == std::string::npos) {
-        start = end = AttrText.size();
-    } else {
-        const std::size_t closingQuote = AttrText.find('"', ValueStart(start, name));
-        end = closingQuote == std::string::npos ? AttrText.size() : closingQuote + 1;
-    }
-    const bool spaced = start > 0 && AttrText[start - 1] != ' ';
-    if (start == AttrText.size() && !PointsInto(name, AttrText) && !PointsInto(value, AttrText)) {
-        AppendPiece(AttrText, spaced, name, value);
+        AppendAttr(name, value);
         return;
     }
-    // The piece is built apart first, as the name or the value may be views
-    // into AttrText itself; its buffer is kept so that building allocates nothing.
-    thread_local std::string piece;
-    piece.clear();
-    AppendPiece(piece, spaced, name, value);
-    AttrText.replace(start, end - start, piece);
+    const std::size_t closingQuote = AttrText.find('"', ValueStart(start, name));
+    const std::size_t end = closingQuote == std::string::npos ? AttrText.size() : closingQuote + 1;
+    PutPiece(AttrText, start, end, start > 0 && AttrText[start - 1] != ' ', name, value);
+}
+
+void TtbxXMLItem::AppendAttr(std::string_view name, std::string_view value) {
+    const bool spaced = !AttrText.empty() && AttrText.back() != ' ';
+    if (PointsInto(name, AttrText) || PointsInto(value, AttrText))
+        PutPiece(AttrText, AttrText.size(), AttrText.size(), spaced, name, value);
+    else
+        AppendPiece(AttrText, spaced, name, value);
 }

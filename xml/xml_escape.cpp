@@ -1,5 +1,6 @@
 #include "xml/xml_escape.h"
 
+#include "util/byte_groups.h"
 #include "util/errors.h"
 
 #include <array>
@@ -42,15 +43,6 @@ constexpr std::array<bool, 256> SpecialBytes = [] {
     return special;
 }();
 
-constexpr std::uint64_t EachByte = 0x0101010101010101;
-constexpr std::uint64_t EachHighBit = 0x8080808080808080;
-
-// High bits set in the bytes below the limit (at most 128); a byte just above
-// one that is may be marked too, so only whether any is marked counts.
-std::uint64_t MarkBelow(std::uint64_t bytes, unsigned char limit) {
-    return (bytes - EachByte * limit) & ~bytes & EachHighBit;
-}
-
 // Whether any of the bytes is special, told without looking at each: those
 // below 0x0E (line feed and carriage return among them), then '"' and '&',
 // which differ in one bit only, as '<' and '>' do. A group that passes is
@@ -65,13 +57,7 @@ bool HasSpecialByte(std::uint64_t bytes) {
 
 // Texts are mostly plain: eight bytes are passed over at a time while none is special.
 std::size_t NextSpecial(std::string_view text, std::size_t from) {
-    std::uint64_t bytes = 0;
-    while (from + sizeof bytes <= text.size()) {
-        std::memcpy(&bytes, text.data() + from, sizeof bytes);
-        if (HasSpecialByte(bytes))
-            break;
-        from += sizeof bytes;
-    }
+    from = SkipGroupsWithout(text, from, HasSpecialByte);
     while (from < text.size() && !SpecialBytes[static_cast<unsigned char>(text[from])])
         ++from;
     return from;

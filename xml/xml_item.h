@@ -46,6 +46,11 @@ class TtbxXMLItem {
     std::string GetAttr(std::string_view name) const;
     // Sets the attribute in its place, or appends it, with the value escaped.
     void SetAttr(std::string_view name, std::string_view value);
+    // What SetAttr does for an attribute the text does not hold, without
+    // searching: appends it, with the value escaped (and a space before it
+    // unless the text is empty or ends in one). For a caller that knows it is
+    // absent, such as the second of two attributes set on a fresh element.
+    void AppendAttr(std::string_view name, std::string_view value);
 
     // Where the element's deferred subtree starts in the document's source
     // stream; below 2^40.

@@ -13,6 +13,8 @@ constexpr std::size_t InitialTagRoom = 4096;
 constexpr std::int64_t SourcePosLimit = std::int64_t{1} << 40;
 // The deferred-load marker, matched ignoring letter case.
 constexpr std::string_view DeferMarker = " ld=\"0\"";
+// What begins a comment right after its '<'.
+constexpr std::string_view CommentOpener = "!--";
 
 std::size_t FindDeferMarker(std::string_view attrText) {
     // Only the letters can differ in case: find the rest, then compare them.
@@ -92,7 +94,11 @@ void TtbxXMLReader::ScanTag() {
             inTag = lt != nullptr;
             continue;
         }
-        if (Tag.size() < 3) {
+        // A tag whose first three bytes are at hand and are no comment opener
+        // is taken in runs at once.
+        const bool noComment = Tag.empty() && available >= CommentOpener.size() &&
+                               std::string_view(from, CommentOpener.size()) != CommentOpener;
+        if (Tag.size() < CommentOpener.size() && !noComment) {
             // Byte by byte until a comment opener "!--" can be told apart.
             const char c = *from;
             consume(1);
@@ -103,7 +109,7 @@ void TtbxXMLReader::ScanTag() {
             if (c == '<')
                 throw TtbxInvalidXMLException();
             Tag.push_back(c);
-            if (Tag.size() == 3 && Tag[0] == '!' && Tag[1] == '-' && Tag[2] == '-') {
+            if (Tag == CommentOpener) {
                 Tag.clear();
                 ScanComment();
                 inTag = false;

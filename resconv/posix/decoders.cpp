@@ -2,8 +2,13 @@
 
 #include "resconv/posix/iconv_converter.h"
 #include "resconv/posix/windows_codepage_tables.h"
+#include "resconv/utf8.h"
+#include "util/byte_groups.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -11,6 +16,55 @@
 namespace {
 
 using TByteTable = std::array<char16_t, 256>;
+// Each byte's unit as packed UTF-8 (PackUtf8).
+using TPackedByteTable = std::array<std::uint32_t, 256>;
+
+// Room for the UTF-8 of a text: three bytes a byte at most, and one more for
+// the last four-byte store.
+char* RoomForUtf8Of(std::string_view text, std::string& buffer) {
+    return RoomAtStart(buffer, text.size() * 3 + 1);
+}
+
+TPackedByteTable PackedTable(const TByteTable& units) {
+    TPackedByteTable packed{};
+    for (std::size_t byte = 0; byte < units.size(); ++byte)
+        packed[byte] = PackUtf8(units[byte]);
+    return packed;
+}
+
+// Whether the bytes below 128 stand for the units of their own number, as
+// in the Windows code pages: groups of them are then copied as they are.
+bool KeepsAscii(const TByteTable& units) {
+    for (unsigned byte = 0; byte < 0x80; ++byte)
+        if (units[byte] != byte)
+            return false;
+    return true;
+}
+
+// Which bytes stand for a unit below U+0020, which the text's check looks for.
+std::array<bool, 256> ControlsOf(const TByteTable& units) {
+    std::array<bool, 256> controls{};
+    for (std::size_t byte = 0; byte < units.size(); ++byte)
+        controls[byte] = units[byte] < 0x20;
+    return controls;
+}
+
+// Copies the eight bytes at `i` when none is above 127, and moves both on;
+// false when there are not eight or one is. Most texts hold runs of them
+// (names, spaces, Latin letters). Bytes below 0x20 among them set `controls`.
+bool CopyAsciiGroup(std::string_view text, std::size_t& i, char*& out, bool& controls) {
+    constexpr std::size_t groupSize = sizeof(std::uint64_t);
+    if (i + groupSize > text.size())
+        return false;
+    const std::uint64_t group = ByteGroupAt(text, i);
+    if ((group & EachHighBit) != 0)
+        return false;
+    std::memcpy(out, &group, groupSize);
+    controls |= MarkBelow(group, 0x20) != 0;
+    i += groupSize;
+    out += groupSize;
+    return true;
+}
 
 std::optional<char16_t> FindInRuns(std::span<const TByteRun> runs, unsigned char byte) {
     for (const auto& run : runs) {
@@ -69,17 +123,31 @@ std::optional<TByteTable> SingleByteTable(TIconvConverter& converter,
 
 class TSingleByteDecoder : public TCodePageDecoder {
   public:
-    explicit TSingleByteDecoder(const TByteTable& table) : Table(table) {}
+    explicit TSingleByteDecoder(const TByteTable& table)
+        : Packed(PackedTable(table)), Controls(ControlsOf(table)), AsciiKept(KeepsAscii(table)) {}
 
-    void Decode(std::string_view text, std::u16string& units) override {
-        units.resize(text.size());
-        for (size_t i = 0; i < text.size(); ++i) {
-            units[i] = Table[static_cast<unsigned char>(text[i])];
+    TDecoded Decode(std::string_view text, std::string& buffer) override {
+        char* const start = RoomForUtf8Of(text, buffer);
+        char* out = start;
+        bool controls = false;
+        for (std::size_t i = 0; i < text.size();) {
+            // A group is tried at every byte: in texts of other scripts, spaces
+            // and letters alternate at random, and a test of each byte first
+            // would often be guessed wrong.
+            if (AsciiKept && CopyAsciiGroup(text, i, out, controls))
+                continue;
+            const auto byte = static_cast<unsigned char>(text[i]);
+            out = PutPackedUtf8(Packed[byte], out);
+            controls |= Controls[byte];
+            ++i;
         }
+        return {static_cast<std::size_t>(out - start), controls};
     }
 
   private:
-    TByteTable Table;
+    TPackedByteTable Packed;
+    std::array<bool, 256> Controls;
+    bool AsciiKept;
 };
 
 // A lead byte takes the next byte with it, unless that is a zero byte or
@@ -89,36 +157,71 @@ class TDoubleByteDecoder : public TCodePageDecoder {
   public:
     TDoubleByteDecoder(TIconvConverter& converter, const TWindowsCodePage& windows,
                        const TByteTable& singles)
-        : Singles(singles), Pairs(256 * 256, windows.DefaultChar),
-          DefaultChar(windows.DefaultChar) {
-        for (const auto& leads : windows.LeadBytes) {
-            for (unsigned lead = leads.First; lead <= leads.Last; ++lead) {
-                IsLead[lead] = true;
-                for (unsigned trail = 1; trail < 256; ++trail) {
-                    Pairs[lead * 256 + trail] = PairUnit(converter, windows, lead, trail);
+        : Singles(PackedTable(singles)), SingleControls(ControlsOf(singles)),
+          AsciiKept(KeepsAscii(singles)), DefaultChar(PackUtf8(windows.DefaultChar)),
+          PairControls(windows.DefaultChar < 0x20) {
+        const std::vector<unsigned> leads = LeadBytesOf(windows);
+        std::vector<char16_t> units(leads.size() * 256, windows.DefaultChar);
+        // Rows only for the trail bytes that give a character with some lead byte.
+        unsigned firstTrail = 256;
+        unsigned lastTrail = 0;
+        for (std::size_t row = 0; row < leads.size(); ++row) {
+            for (unsigned trail = 1; trail < 256; ++trail) {
+                units[row * 256 + trail] = PairUnit(converter, windows, leads[row], trail);
+                PairControls |= units[row * 256 + trail] < 0x20;
+                if (units[row * 256 + trail] != windows.DefaultChar) {
+                    firstTrail = std::min(firstTrail, trail);
+                    lastTrail = std::max(lastTrail, trail);
                 }
             }
         }
+        FirstTrail = firstTrail;
+        TrailsPerRow = lastTrail >= firstTrail ? lastTrail - firstTrail + 1 : 0;
+        RowStart.fill(NoLead);
+        for (std::size_t row = 0; row < leads.size(); ++row)
+            RowStart[leads[row]] = static_cast<std::uint32_t>(row * TrailsPerRow);
+        Pairs.reserve(leads.size() * TrailsPerRow);
+        for (std::size_t row = 0; row < leads.size(); ++row)
+            for (unsigned trail = FirstTrail; trail < FirstTrail + TrailsPerRow; ++trail)
+                Pairs.push_back(PackUtf8(units[row * 256 + trail]));
     }
 
-    void Decode(std::string_view text, std::u16string& units) override {
-        // No text has more units than bytes: room for all, cut to those written.
-        units.resize(text.size());
-        char16_t* out = units.data();
-        for (size_t i = 0; i < text.size(); ++i) {
+    TDecoded Decode(std::string_view text, std::string& buffer) override {
+        char* const start = RoomForUtf8Of(text, buffer);
+        char* out = start;
+        bool controls = false;
+        bool pairs = false;
+        for (std::size_t i = 0; i < text.size();) {
             const auto byte = static_cast<unsigned char>(text[i]);
-            if (!IsLead[byte]) {
-                *out++ = Singles[byte];
+            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out, controls))
+                continue;
+            const std::uint32_t rowStart = RowStart[byte];
+            if (rowStart == NoLead) {
+                out = PutPackedUtf8(Singles[byte], out);
+                controls |= SingleControls[byte];
+                ++i;
             } else if (i + 1 < text.size() && text[i + 1] != '\0') {
-                *out++ = Pairs[byte * 256 + static_cast<unsigned char>(text[++i])];
+                out = PutPackedUtf8(PairAt(rowStart, static_cast<unsigned char>(text[i + 1])), out);
+                pairs = true;
+                i += 2;
             } else {
-                *out++ = DefaultChar;
+                out = PutPackedUtf8(DefaultChar, out);
+                pairs = true;
+                ++i;
             }
         }
-        units.resize(static_cast<std::size_t>(out - units.data()));
+        return {static_cast<std::size_t>(out - start), controls || (pairs && PairControls)};
     }
 
   private:
+    static std::vector<unsigned> LeadBytesOf(const TWindowsCodePage& windows) {
+        std::vector<unsigned> leads;
+        for (const auto& range : windows.LeadBytes)
+            for (unsigned lead = range.First; lead <= range.Last; ++lead)
+                leads.push_back(lead);
+        return leads;
+    }
+
     static char16_t PairUnit(TIconvConverter& converter, const TWindowsCodePage& windows,
                              unsigned lead, unsigned trail) {
         const auto l = static_cast<unsigned char>(lead);
@@ -130,10 +233,23 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         return LibraryUnit(converter, std::string_view(pair, 2)).value_or(windows.DefaultChar);
     }
 
-    TByteTable Singles;
-    std::array<bool, 256> IsLead{};
-    std::vector<char16_t> Pairs;
-    char16_t DefaultChar;
+    std::uint32_t PairAt(std::uint32_t rowStart, unsigned trail) const {
+        const unsigned column = trail - FirstTrail; // wraps below the first
+        return column < TrailsPerRow ? Pairs[rowStart + column] : DefaultChar;
+    }
+
+    TPackedByteTable Singles;
+    std::array<bool, 256> SingleControls;
+    bool AsciiKept;
+    std::uint32_t DefaultChar;
+    // Whether a pair or the default character stands for a unit below U+0020.
+    bool PairControls;
+    // By lead byte, where its row starts in Pairs; NoLead for a byte that is none.
+    static constexpr std::uint32_t NoLead = ~std::uint32_t{0};
+    std::array<std::uint32_t, 256> RowStart;
+    unsigned FirstTrail = 0;
+    unsigned TrailsPerRow = 0;
+    std::vector<std::uint32_t> Pairs;
 };
 
 // Any other multi-byte code page, as the library converts it.
@@ -142,8 +258,9 @@ class TLibraryDecoder : public TCodePageDecoder {
     explicit TLibraryDecoder(std::unique_ptr<TIconvConverter> converter)
         : Converter(std::move(converter)) {}
 
-    void Decode(std::string_view text, std::u16string& units) override {
-        units = Converter->ConvertReplacing(text);
+    TDecoded Decode(std::string_view text, std::string& buffer) override {
+        const std::u16string units = Converter->ConvertReplacing(text);
+        return {EncodeUtf8(units, RoomAtStart(buffer, units.size() * 3)), true};
     }
 
   private:

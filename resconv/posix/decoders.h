@@ -4,13 +4,19 @@
 #include <string>
 #include <string_view>
 
-// Converts text in one code page to UTF-16 the way the Windows conversion
-// without flags does, where there is no MultiByteToWideChar.
+// Converts text in one code page to UTF-8 the way the Windows conversion
+// without flags gives its UTF-16 units, each encoded on its own, where there
+// is no MultiByteToWideChar.
 class TCodePageDecoder {
   public:
     virtual ~TCodePageDecoder() = default;
-    // Puts the text's units into `units`, in place of what it held.
-    virtual void Decode(std::string_view text, std::u16string& units) = 0;
+    struct TDecoded {
+        std::size_t Length;
+        bool MayHoldControls; // false only when no character is below U+0020
+    };
+    // Writes the text's UTF-8 bytes at the start of `buffer` (RoomAtStart)
+    // and tells their number.
+    virtual TDecoded Decode(std::string_view text, std::string& buffer) = 0;
 };
 
 // nullptr when the code page cannot be converted from.

@@ -4,6 +4,7 @@
 // that records what the run showed, and the registry the run writes.
 
 #include "engine/recompile_run.h"
+#include "engine/run_journal.h"
 #include "tests/e2e/background_program.h"
 #include "tests/e2e/sample_copy.h"
 #include "tests/support/recording_host.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -91,10 +93,21 @@ inline TRunOutcome RunWithoutError(const RecompileRequest& request, RecompileHos
     return outcome;
 }
 
+// A stand-in compiler's directive that fails the package it is put into.
+inline const char* const DesignTimeError =
+    "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n";
+
 class RecompileRunTest : public testing::Test {
   protected:
     SampleCopy Sample;
     RecordingHost Host;
+
+    // An x32 run of the main package only.
+    RecompileRequest MainPackRequest() const {
+        RecompileRequest request = Sample.Request(0);
+        request.RecompileChartPack = request.RecompileExportPack = false;
+        return request;
+    }
 
     std::string Log() const { return Sample.Read("lib\\recompile.log"); }
     std::string Bpl(const std::string& name) const {
@@ -156,7 +169,53 @@ inline IdeState ReadIdeState(const SampleCopy& sample, const RecompileRequest& r
     return state;
 }
 
-// The journal and its backups that a run left in the installation folder.
+// False when this file system cannot hold links (Wine shows a link as the
+// file it points to, so the Windows build's refusal cannot be seen there).
+inline bool MakeLink(const fs::path& target, const fs::path& link) {
+    std::error_code failed;
+    fs::create_symlink(target, link, failed);
+    return !failed && fs::is_symlink(link);
+}
+
+// The native registry store of HKEY_CURRENT_USER, or nothing in the Windows build.
+inline std::optional<fs::path> UserStore() {
+    const char* folder = std::getenv("VR_REGISTRY_DIR");
+#ifdef _WIN32
+    folder = nullptr;
+#endif
+    if (!folder)
+        return std::nullopt;
+    return fs::path(folder) / "HKEY_CURRENT_USER.reg";
+}
+
+// What the sample's IDE lets a stopped run's journal name, on both platforms.
+inline TJournalScope SampleScope(const SampleCopy& sample) {
+    TJournalScope scope;
+    for (const int platform : {0, 1}) {
+        const RecompileRequest request = sample.Request(platform);
+        AddToJournalScope(scope, request.SysProps, request.TargetPlatform, request.SystemDir,
+                          request.WorkDir);
+    }
+    return scope;
+}
+
+inline std::optional<std::string> RecoverSample(const SampleCopy& sample) {
+    return RecoverStoppedRun(sample.Request(0).WorkDir, [&sample] { return SampleScope(sample); });
+}
+
+// The backups that runs left beside the IDE's files, by path below the sample copy.
+inline Lines Backups(const SampleCopy& sample) {
+    Lines paths;
+    for (const char* folder : {"docs", "sys", "ide"})
+        if (fs::exists(sample.Path(folder)))
+            for (const auto& entry : fs::recursive_directory_iterator(sample.Path(folder)))
+                if (entry.path().extension() == ".vrbak" && !entry.is_directory())
+                    paths.push_back(fs::relative(entry.path(), sample.Path("")).generic_string());
+    std::ranges::sort(paths);
+    return paths;
+}
+
+// The journal (and backups of earlier versions) in the installation folder.
 inline Lines JournalFiles(const SampleCopy& sample) {
     Lines names;
     for (const auto& entry : fs::directory_iterator(sample.Path("lib")))

@@ -10,14 +10,6 @@
 
 namespace {
 
-// False when this file system cannot hold links (Wine shows a link as the
-// file it points to, so the Windows build's refusal cannot be seen there).
-bool MakeLink(const fs::path& target, const fs::path& link) {
-    std::error_code failed;
-    fs::create_symlink(target, link, failed);
-    return !failed && fs::is_symlink(link);
-}
-
 struct LinkedPackageCase {
     const char* Name;
     bool Relative;
@@ -61,17 +53,6 @@ INSTANTIATE_TEST_SUITE_P(Links, RecompileRunLinkedPackageTest,
                          [](const testing::TestParamInfo<LinkedPackageCase>& info) {
                              return info.param.Name;
                          });
-
-// The native registry store of HKEY_CURRENT_USER, or nothing in the Windows build.
-std::optional<fs::path> UserStore() {
-    const char* folder = std::getenv("VR_REGISTRY_DIR");
-#ifdef _WIN32
-    folder = nullptr;
-#endif
-    if (!folder)
-        return std::nullopt;
-    return fs::path(folder) / "HKEY_CURRENT_USER.reg";
-}
 
 struct LinkedOwnFileCase {
     const char* Name;

@@ -102,15 +102,47 @@ TEST_F(RecompileRunTest, ARollBackThatCannotRestoreAHeldFileKeepsTheJournalForTh
                                                       "start tries again."))
                 << error.Message();
         }
-        EXPECT_EQ(JournalFiles(Sample), (Lines{"recompile.journal", "recompile.journal.1"}));
+        EXPECT_EQ(JournalFiles(Sample), Lines{"recompile.journal"});
+        EXPECT_EQ(Backups(Sample).size(), 1u);
         EXPECT_FALSE(Sample.Exists("sys\\FMXpvxcd18.bpl")); // what could be restored was
     }                                                       // the holder ends
 
-    EXPECT_EQ(RecoverStoppedRun(request.WorkDir),
+    EXPECT_EQ(RecoverSample(Sample),
               "The previous run was stopped; restored the IDE's packages as they were before it "
               "(1 file, 0 registry values)");
     EXPECT_EQ(Sample.Read("sys\\FMXpvxd18.bpl"), "the installed runtime package");
     EXPECT_TRUE(JournalFiles(Sample).empty());
+}
+
+// A package in the IDE's BPL folder held by a running program: the checks
+// before a run refuse it, and the IDE's changes, should they meet it all the
+// same, cannot move it aside; neither leaves a backup that could fail later runs.
+TEST_F(RecompileRunTest, AHeldBplLeavesNothingThatBlocksTheRunsAfterIt) {
+    const RecompileRequest request = MainPackRequest();
+    Sample.MakeFolder("docs/RAD Studio/11.0/Bpl");
+    Sample.Write("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl", "the installed package");
+    Sample.Write("new.bpl", "the new package");
+    const std::string held = Sample / "docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl";
+    {
+        const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
+        ASSERT_TRUE(HeldSoon(held));
+        {
+            TIdeChanges changes(request.WorkDir);
+            EXPECT_THROW(changes.CopyFile(Sample / "new.bpl", held), EFileError);
+            EXPECT_FALSE(changes.RollBack().Any());
+        }
+        RunRecompile(request, Host);
+        EXPECT_TRUE(Host.Messages.empty() || Host.Messages.back() != "Done");
+    }
+    EXPECT_EQ(Sample.Read("docs\\RAD Studio\\11.0\\Bpl\\FMXpvxd18.bpl"), "the installed package");
+    EXPECT_TRUE(Backups(Sample).empty());
+    EXPECT_TRUE(JournalFiles(Sample).empty());
+    for (int run = 0; run < 2; ++run) {
+        RecordingHost next;
+        RunWithoutError(request, next);
+        EXPECT_EQ(next.Messages.back(), "Done") << run;
+        EXPECT_TRUE(Backups(Sample).empty());
+    }
 }
 
 } // namespace

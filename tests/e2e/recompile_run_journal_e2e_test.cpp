@@ -5,18 +5,12 @@
 #include "engine/ide_changes.h"
 #include "tests/e2e/recompile_run_fixture.h"
 
-namespace {
+#include <functional>
 
-const char* const DesignTimeError = "{standin: Error: E2003 Undeclared identifier: 'Foo'}\r\n";
+namespace {
 
 class RecompileRunJournalTest : public RecompileRunTest {
   protected:
-    // The main package only.
-    RecompileRequest MainPackRequest() const {
-        RecompileRequest request = Sample.Request(0);
-        request.RecompileChartPack = request.RecompileExportPack = false;
-        return request;
-    }
     IdeState State(const RecompileRequest& request) const { return ReadIdeState(Sample, request); }
 };
 
@@ -137,22 +131,23 @@ TEST_F(RecompileRunJournalTest, TheNextStartRollsBackAStoppedRun) {
         changes.WriteString(request.SysProps.LibraryKey, "Search Path", "C:\\Stopped");
     } // neither committed nor rolled back
     ASSERT_NE(State(request), before);
-    EXPECT_EQ(JournalFiles(Sample).size(), 2u); // the journal and one backup
+    EXPECT_EQ(JournalFiles(Sample), Lines{"recompile.journal"});
+    EXPECT_EQ(Backups(Sample).size(), 1u); // beside the file it was
 
-    EXPECT_EQ(RecoverStoppedRun(request.WorkDir),
+    EXPECT_EQ(RecoverSample(Sample),
               "The previous run was stopped; restored the IDE's packages as they were before it "
               "(2 files, 2 registry values)");
 
     EXPECT_EQ(State(request), before);
     EXPECT_TRUE(JournalFiles(Sample).empty());
-    EXPECT_EQ(RecoverStoppedRun(request.WorkDir), std::nullopt);
+    EXPECT_EQ(RecoverSample(Sample), std::nullopt);
 }
 
 TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) {
-    Sample.Write("lib\\recompile.journal", "Vantrel FMX recompile journal 1\r\n");
+    Sample.Write("lib\\recompile.journal", JournalText({}));
     const RecompileRequest request = MainPackRequest();
 
-    EXPECT_EQ(RecoverStoppedRun(request.WorkDir),
+    EXPECT_EQ(RecoverSample(Sample),
               "The previous run was stopped; restored the IDE's packages as they were before it "
               "(0 files, 0 registry values)");
     EXPECT_TRUE(JournalFiles(Sample).empty());
@@ -160,53 +155,257 @@ TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) 
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
 
+// The format other programs (and the window's test script) write too.
+TEST(JournalTextTest, EndsWithTheLengthAndFnv1aHashOfAllBeforeIt) {
+    TJournalEntry entry;
+    entry.Path = "Z:\\a\\b.bpl";
+    entry.Backup = ".4711-0.vrbak";
+    entry.State = {true, 1, 2, 3, 4};
+    const std::string text = JournalText({entry});
+    EXPECT_EQ(text, "Vantrel FMX recompile journal 2\r\n"
+                    "file\tZ:\\a\\b.bpl\t.4711-0.vrbak\t1\t2\t3\t4\r\n"
+                    "check\t72\tc6ec679934004218\r\n");
+    EXPECT_EQ(ParseJournal(text, "journal"), std::vector<TJournalEntry>{entry});
+}
+
+// A journal as a stopped run leaves it: one file replaced, one value written.
+std::string SoundJournal(const SampleCopy& sample) {
+    TJournalEntry file;
+    file.Path = sample / "sys\\FMXpvxd18.bpl";
+    file.Backup = ".4711-0.vrbak";
+    file.State = {true, 10, 20, 30, 40};
+    TJournalEntry value;
+    value.Kind = TJournalEntry::TKind::Value;
+    value.Path = sample.Request(0).SysProps.LibraryKey;
+    value.Name = "Search Path";
+    value.Type = TRegistryDataType::String;
+    value.Data = "C:\\old;C:\\keep\\this";
+    return JournalText({file, value});
+}
+
 struct UnreadableJournalCase {
     const char* Name;
-    const char* Text;
-    int Line;
+    std::function<std::string(const std::string& sound)> Text;
+    const char* Why;
 };
 
 class RecompileRunUnreadableJournalTest
     : public RecompileRunTest,
       public testing::WithParamInterface<UnreadableJournalCase> {};
 
-TEST_P(RecompileRunUnreadableJournalTest, IsNamedAndLeftAlone) {
+TEST_P(RecompileRunUnreadableJournalTest, IsRefusedAsDamagedAndLeftAlone) {
     const std::string journal = Sample / ("lib\\" + std::string(JournalFileName));
-    Sample.Write("lib\\recompile.journal", GetParam().Text);
-    Sample.Write("lib\\recompile.journal.1", "a backup");
+    const std::string text = GetParam().Text(SoundJournal(Sample));
+    Sample.Write("lib\\recompile.journal", text);
+    Sample.Write("sys\\.4711-0.vrbak", "a backup");
+    PutSearchPath(Sample.Request(0).SysProps.LibraryKey, "C:\\new");
 
     try {
-        RecoverStoppedRun(Sample.Request(0).WorkDir);
+        RecoverSample(Sample);
         FAIL() << "the journal was taken";
     } catch (const EFileError& error) {
-        EXPECT_EQ(error.Message(),
-                  "Cannot read the journal \"" + DisplayPath(journal) + "\": line " +
-                      std::to_string(GetParam().Line) +
-                      " is not a journal line. It is left as it is; restore the IDE's packages "
-                      "it names by hand, then delete it.");
+        EXPECT_TRUE(error.Message().starts_with(
+            "The journal \"" + DisplayPath(journal) + "\" of a stopped run is damaged: " +
+            GetParam().Why + ". It is left as it is, and nothing of it was restored."))
+            << error.Message();
+        EXPECT_TRUE(error.Message().ends_with(
+            "Put back by hand what you need, then discard the journal: start the program with "
+            "--discard-journal. Until then nothing else runs."))
+            << error.Message();
     }
-    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), GetParam().Text);
-    EXPECT_EQ(Sample.Read("lib\\recompile.journal.1"), "a backup");
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
+    EXPECT_EQ(Sample.Read("sys\\.4711-0.vrbak"), "a backup");
+    EXPECT_EQ(SearchPath(Sample.Request(0).SysProps.LibraryKey), "C:\\new");
     // Nor does a run start over it.
     FailedRun(Sample.Request(0), Host);
-    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), GetParam().Text);
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
 }
+
+const char* const Cut = "its last line, which checks the rest, is missing: it was cut off";
+const char* const Changed = "its check does not match what it holds: it was cut off or changed";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RecompileRunUnreadableJournalTest,
     testing::Values(
-        UnreadableJournalCase{"Empty", "", 1},
-        UnreadableJournalCase{"OtherVersion", "Vantrel FMX recompile journal 2\r\n", 1},
-        UnreadableJournalCase{"UnknownKind",
-                              "Vantrel FMX recompile journal 1\r\nfolder\tC:\\x\tabsent\r\n", 2},
-        UnreadableJournalCase{"BackupOutsideTheFolder",
-                              "Vantrel FMX recompile journal 1\r\nfile\tC:\\x\t..\\x\r\n", 2},
-        UnreadableJournalCase{"BadEscape",
-                              "Vantrel FMX recompile journal 1\r\nfile\tC:\\%4\tabsent\r\n", 2},
-        UnreadableJournalCase{"BadNumber",
-                              "Vantrel FMX recompile journal 1\r\nfile\tC:\\x\tabsent\r\n"
-                              "value\tHKEY_CURRENT_USER\tSoftware\\X\tN\tdword\ttwelve\r\n",
-                              3}),
+        UnreadableJournalCase{"Empty", [](const std::string&) { return std::string(); },
+                              "it is not a journal of this version"},
+        UnreadableJournalCase{
+            "EarlierVersion",
+            [](const std::string&) { return std::string("Vantrel FMX recompile journal 1\r\n"); },
+            "it is not a journal of this version"},
+        // The Search Path would come back as "C:\old;C:\keep\th".
+        UnreadableJournalCase{
+            "CutMidLine",
+            [](const std::string& sound) { return sound.substr(0, sound.find("this") + 2); }, Cut},
+        UnreadableJournalCase{
+            "CutAtALineEnd",
+            [](const std::string& sound) { return sound.substr(0, sound.rfind("check")); }, Cut},
+        UnreadableJournalCase{"Edited",
+                              [](const std::string& sound) {
+                                  std::string text = sound;
+                                  text[text.find("old")] = 'n';
+                                  return text;
+                              },
+                              Changed},
+        UnreadableJournalCase{"CheckOfAnotherText",
+                              [](const std::string& sound) {
+                                  const std::string other = JournalText({});
+                                  return sound.substr(0, sound.rfind("check")) +
+                                         other.substr(other.rfind("check"));
+                              },
+                              Changed}),
     [](const testing::TestParamInfo<UnreadableJournalCase>& info) { return info.param.Name; });
+
+// --- Journals that are sound but not to be trusted ---
+
+TJournalEntry FileEntry(const std::string& path, const std::string& backup, FileState state) {
+    TJournalEntry entry;
+    entry.Path = path;
+    entry.Backup = backup;
+    entry.State = state;
+    return entry;
+}
+
+TJournalEntry ValueEntry(TRootKey root, const std::string& key, const std::string& name,
+                         const std::string& data) {
+    TJournalEntry entry;
+    entry.Kind = TJournalEntry::TKind::Value;
+    entry.Root = root;
+    entry.Path = key;
+    entry.Name = name;
+    entry.Type = TRegistryDataType::String;
+    entry.Data = data;
+    return entry;
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + DisplayPath(path) + "\"";
+}
+
+std::string JournalPath(const SampleCopy& sample) {
+    return sample / "lib\\recompile.journal";
+}
+
+// A journal planted in the installation folder names what no run changes:
+// the start refuses all of it, names it, and leaves everything as it is.
+TEST_F(RecompileRunJournalTest, APlantedJournalIsRefusedNamedAndLeftAlone) {
+    Sample.MakeFolder("elsewhere");
+    Sample.Write("elsewhere\\victim.dll", "a file of another program");
+    Sample.Write("elsewhere\\.4711-0.vrbak", "planted bytes");
+    Sample.Write("elsewhere\\added.dll", "another file of another program");
+    const std::string ideKey = Sample.Request(0).SysProps.IdeKey;
+    {
+        TRegistry machine(TRootKey::LocalMachine);
+        ASSERT_TRUE(machine.OpenKey(ideKey, true));
+        machine.WriteString("RootDir", "C:\\the IDE");
+    }
+    const std::string victim = Sample / "elsewhere\\victim.dll";
+    const std::string added = Sample / "elsewhere\\added.dll";
+    const std::string text = JournalText(
+        {FileEntry(victim, ".4711-0.vrbak", {true, 1, 2, 3, 4}), FileEntry(added, "", {}),
+         ValueEntry(TRootKey::LocalMachine, ideKey, "RootDir", "C:\\planted")});
+    Sample.Write("lib\\recompile.journal", text);
+
+    try {
+        RecoverSample(Sample);
+        FAIL() << "the planted journal was taken";
+    } catch (const EFileError& error) {
+        const std::string& message = error.Message();
+        EXPECT_TRUE(message.starts_with("The journal \"" + DisplayPath(JournalPath(Sample)) +
+                                        "\" of a stopped run names what no run changes (\"" +
+                                        DisplayPath(victim) + "\": "))
+            << message;
+        for (const std::string& item :
+             {"\"" + DisplayPath(victim) + "\": not a file or value that a run changes; left alone",
+              "\"" + DisplayPath(added) + "\": not a file or value that a run changes; left alone",
+              "the registry value \"RootDir\" of HKEY_LOCAL_MACHINE\\" + ideKey +
+                  ": not a file or value that a run changes; left alone"})
+            EXPECT_TRUE(Contains(message, "\r\n  " + item + "\r\n")) << item << "\n" << message;
+    }
+    EXPECT_EQ(Sample.Read("elsewhere\\victim.dll"), "a file of another program");
+    EXPECT_EQ(Sample.Read("elsewhere\\.4711-0.vrbak"), "planted bytes");
+    EXPECT_EQ(Sample.Read("elsewhere\\added.dll"), "another file of another program");
+    TRegistry machine(TRootKey::LocalMachine);
+    ASSERT_TRUE(machine.OpenKey(ideKey, false));
+    EXPECT_EQ(machine.ReadString("RootDir"), "C:\\the IDE");
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
+}
+
+// Even in the IDE's folders a journal may name only names a run gives.
+TEST_F(RecompileRunJournalTest, AJournalClimbingOutOfTheIdesFoldersIsRefused) {
+    Sample.Write("victim.dll", "a file of another program");
+    const std::string path = Sample / "sys\\..\\victim.dll";
+    Sample.Write("lib\\recompile.journal", JournalText({FileEntry(path, "", {})}));
+    EXPECT_THROW(RecoverSample(Sample), EFileError);
+    EXPECT_EQ(Sample.Read("victim.dll"), "a file of another program");
+}
+
+// The backup of a file the run replaced is gone: nothing is restored, the
+// message says what each file holds and how to go on, and the option
+// discards the journal only when it is given.
+TEST_F(RecompileRunJournalTest, AJournalWithAMissingBackupSaysWhatIsSafeAndCanBeDiscarded) {
+    const RecompileRequest request = MainPackRequest();
+    const std::string replaced = Sample / "sys\\FMXpvxd18.bpl";
+    const std::string untouched = Sample / "sys\\FMXpvxcd18.bpl";
+    const std::string kept = Sample / "sys\\FMXpvxed18.bpl";
+    for (const std::string name : {"FMXpvxd18", "FMXpvxcd18", "FMXpvxed18"})
+        Sample.Write("sys\\" + name + ".bpl", "the run's " + name);
+    Sample.Write("sys\\.4711-2.vrbak", "the old FMXpvxed18");
+    const std::string text = JournalText(
+        {FileEntry(replaced, ".4711-0.vrbak", {true, 1, 2, 3, 4}),
+         FileEntry(untouched, ".4711-1.vrbak", ReadNameState(untouched)),
+         FileEntry(kept, ".4711-2.vrbak", {true, 1, 2, 3, 4}),
+         ValueEntry(TRootKey::CurrentUser, request.SysProps.LibraryKey, "Search Path", "C:\\old")});
+    Sample.Write("lib\\recompile.journal", text);
+    PutSearchPath(request.SysProps.LibraryKey, "C:\\new");
+
+    try {
+        RecoverSample(Sample);
+        FAIL() << "the journal was taken";
+    } catch (const EFileError& error) {
+        const std::string& message = error.Message();
+        const std::string backup = Quoted(Sample / "sys\\.4711-0.vrbak");
+        EXPECT_EQ(message,
+                  "The journal " + Quoted(JournalPath(Sample)) +
+                      " of a stopped run names a backup that is missing: " + backup + " of " +
+                      Quoted(replaced) +
+                      ". It is left as it is, and nothing of it was restored.\r\n"
+                      "What it names:\r\n"
+                      "  " +
+                      Quoted(replaced) + ": changed by the run; its backup " + backup +
+                      " is missing\r\n"
+                      "  " +
+                      Quoted(untouched) +
+                      ": holds the bytes from before the run\r\n"
+                      "  " +
+                      Quoted(kept) + ": the bytes from before the run are in its backup " +
+                      Quoted(Sample / "sys\\.4711-2.vrbak") +
+                      "\r\n"
+                      "  the registry value \"Search Path\" of HKEY_CURRENT_USER\\" +
+                      request.SysProps.LibraryKey +
+                      ": was \"C:\\old\" before the run\r\n"
+                      "Put back by hand what you need, then discard the journal: start the "
+                      "program with --discard-journal. Until then nothing else runs.");
+    }
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
+    EXPECT_EQ(Sample.Read("sys\\FMXpvxed18.bpl"), "the run's FMXpvxed18");
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "C:\\new");
+    FailedRun(request, Host); // nor does a run start over it
+
+    EXPECT_EQ(DiscardJournal(request.WorkDir),
+              "Discarded the journal " + Quoted(JournalPath(Sample)) +
+                  " of a stopped run; the IDE's packages and registry values stay as they are "
+                  "now.\r\nThe backup " +
+                  Quoted(Sample / "sys\\.4711-2.vrbak") + " of " + Quoted(kept) +
+                  " is left; the next run that delivers there removes it.");
+    EXPECT_TRUE(JournalFiles(Sample).empty());
+    EXPECT_EQ(Sample.Read("sys\\FMXpvxed18.bpl"), "the run's FMXpvxed18");
+    EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "C:\\new");
+    EXPECT_EQ(DiscardJournal(request.WorkDir),
+              "There is no journal " + Quoted(JournalPath(Sample)) + " to discard.");
+    RecordingHost next;
+    RunWithoutError(request, next);
+    EXPECT_EQ(next.Messages.back(), "Done");
+}
 
 } // namespace

@@ -1,11 +1,14 @@
 // The conversion as the Windows build gives it, checked in both builds: the
-// native build must give the same units for the same bytes.
+// native build must give the same units for the same bytes, each unit encoded
+// on its own.
 
 #include "resconv/codepage.h"
+#include "resconv/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,18 +18,25 @@ struct TCase {
     std::u16string Units;
 };
 
-class ToUtf16Test : public testing::TestWithParam<TCase> {};
+std::string Utf8Of(std::u16string_view units) {
+    std::string bytes(units.size() * 3, '\0');
+    bytes.resize(EncodeUtf8(units, bytes.data()));
+    return bytes;
+}
 
-TEST_P(ToUtf16Test, GivesTheWindowsUnits) {
+class ToUtf8Test : public testing::TestWithParam<TCase> {};
+
+TEST_P(ToUtf8Test, GivesTheWindowsUnits) {
     const TCase& c = GetParam();
     // The buffer is reused from text to text: what it held must not show.
-    std::u16string units = u"held before, longer than any case";
-    ASSERT_TRUE(ToUtf16(c.Bytes, c.CodePage, units));
-    EXPECT_EQ(units, c.Units);
+    std::string buffer = "held before, longer than any case";
+    const auto converted = ToUtf8(c.Bytes, c.CodePage, buffer);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->Bytes, Utf8Of(c.Units));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WindowsCodePages, ToUtf16Test,
+    WindowsCodePages, ToUtf8Test,
     testing::Values(
         // Defined single bytes.
         TCase{1251, "\xCF\xF0\xE8", u"\u041F\u0440\u0438"}, TCase{1252, "\x80", u"\u20AC"},
@@ -52,15 +62,58 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{936, "\x81\x7F", u"?"}, TCase{949, "\xA4", u"?"}, TCase{950, "\xA4", u"?"},
         TCase{950, "\x81\x30", u"?"}));
 
-TEST(ToUtf16, EmptyTextGivesNoUnits) {
-    std::u16string units = u"held";
-    ASSERT_TRUE(ToUtf16("", 1252, units));
-    EXPECT_EQ(units, std::u16string());
+TEST(ToUtf8, EmptyTextGivesNoBytes) {
+    std::string buffer = "held";
+    const auto converted = ToUtf8("", 1252, buffer);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->Bytes, "");
 }
 
-TEST(ToUtf16, UnknownCodePageCannotBeConverted) {
-    std::u16string units;
-    EXPECT_FALSE(ToUtf16("abc", 12345, units));
+TEST(ToUtf8, UnknownCodePageCannotBeConverted) {
+    std::string buffer;
+    EXPECT_FALSE(ToUtf8("abc", 12345, buffer));
+}
+
+// Bytes below 128 are copied eight at a time: a character of one or two
+// bytes at each place around such groups is converted as it is on its own.
+TEST(ToUtf8, EachCharacterAtEachPlaceOfAGroup) {
+    const std::vector<TCase> characters{
+        {1251, "\xCF", u"\u041F"}, {1252, "\x80", u"\u20AC"},    {932, "\x82\xA0", u"\u3042"},
+        {932, "\xB1", u"\uFF71"},  {949, "\xB0\xA1", u"\uAC00"}, {950, "\xA4\x40", u"\u4E00"},
+    };
+    std::string buffer;
+    for (const TCase& c : characters) {
+        for (std::size_t place = 0; place <= 18; ++place) {
+            std::string bytes(18, 'a');
+            bytes.insert(place, c.Bytes);
+            const std::string expected =
+                std::string(place, 'a') + Utf8Of(c.Units) + std::string(18 - place, 'a');
+            const auto converted = ToUtf8(bytes, c.CodePage, buffer);
+            ASSERT_TRUE(converted);
+            EXPECT_EQ(converted->Bytes, expected) << c.CodePage << " at " << place;
+        }
+    }
+}
+
+// A control character at any place is told, whatever else the text holds:
+// the converter looks for controls only where one may be.
+TEST(ToUtf8, TellsWhereAControlMayStand) {
+    struct TAround {
+        int CodePage;
+        std::string Character; // repeated around the control
+    };
+    std::string buffer;
+    for (const TAround& c :
+         std::vector<TAround>{{1251, "a"}, {1251, "\xE0"}, {932, "\x82\xA0"}, {949, "\xB0\xA1"}}) {
+        for (std::size_t place = 0; place <= 18; ++place) {
+            std::string bytes;
+            for (std::size_t i = 0; i <= 18; ++i)
+                bytes += i == place ? std::string("\x01") : c.Character;
+            const auto converted = ToUtf8(bytes, c.CodePage, buffer);
+            ASSERT_TRUE(converted);
+            EXPECT_TRUE(converted->MayHoldControls) << c.CodePage << " at " << place;
+        }
+    }
 }
 
 } // namespace

@@ -11,7 +11,10 @@ every single byte from 0x20 to 0xFF and every pair of a byte from 0x81 to
 bytes, and lead bytes before a zero byte. Pairs whose second byte is a
 control character go into a source per control character, as does each lead
 byte before a zero byte: where the control stays a character of its own it is
-an error of its line, and a source stops at its first error.
+an error of its line, and a source stops at its first error. A folder of
+UTF-8 sources holds, one per source, byte sequences that are not UTF-8 or
+encode a surrogate or a noncharacter (errors of their line), and one of the
+characters next to them (copied as they are).
 """
 import argparse
 import os
@@ -53,16 +56,30 @@ def sources():
 # The same for every code page: made once.
 SOURCES = list(sources())
 
+UTF8_FOLDER = "cputf8"
+BOM = b"\xef\xbb\xbf"
+NOT_UTF8 = [b"\xff", b"\x80", b"\xc0\xaf", b"\xe0\x80\xaf", b"\xf0\x8f\xbf\xbf",
+            b"\xf4\x90\x80\x80", b"\xf8\x88\x80\x80\x80", b"\xe3\x81", b"\xe3\x81x",
+            b"\xed\xa0\x80", b"\xed\xbf\xbf", b"\xef\xbf\xbe", b"\xef\xbf\xbf", b"\xef\xb7\x90",
+            b"\xef\xb7\xaf", b"\xf0\x9f\xbf\xbe", b"\xf4\x8f\xbf\xbf"]
+UTF8_SOURCES = [("u%02d.tbc" % number, [b"ok=x", b"bad=a" + sequence + b"z"])
+                for number, sequence in enumerate(NOT_UTF8)]
+UTF8_SOURCES.append(("edges.tbc", [b"edges=" + "\x7f\x80\ud7ff\ue000\ufdcf\ufdf0\ufffd"
+                                              "\U00010000\U0010fffd".encode()]))
+FOLDERS = [("cp%d" % code_page, code_page, SOURCES) for code_page in CODE_PAGES]
+FOLDERS.append((UTF8_FOLDER, 1252, UTF8_SOURCES))
+
 
 def write_tree(root):
     table = []
-    for code_page in CODE_PAGES:
-        folder = os.path.join(root, "cp%d" % code_page)
+    for folder_name, code_page, sources_of_folder in FOLDERS:
+        folder = os.path.join(root, folder_name)
         os.makedirs(folder)
-        for name, lines in SOURCES:
+        utf8 = folder_name == UTF8_FOLDER
+        for name, lines in sources_of_folder:
             with open(os.path.join(folder, name), "wb") as f:
-                f.write(b"\r\n".join(lines) + b"\r\n")
-        table.append(b"CP%d=%d" % (code_page, code_page))
+                f.write((BOM if utf8 else b"") + b"\r\n".join(lines) + b"\r\n")
+        table.append(b"%s=%d" % (folder_name.upper().encode(), code_page))
     with open(os.path.join(root, "codepages.txt"), "wb") as f:
         f.write(b"\r\n".join(table) + b"\r\n")
 
@@ -81,7 +98,7 @@ def run(command, folder):
                                                  out.read().decode("latin-1"), errors))
     reported = set()
     for line in errors.splitlines():
-        found = re.fullmatch(r"Cannot convert .*[\\/](cp\d+)[\\/](\w+\.tbc)(.*)", line)
+        found = re.fullmatch(r"Cannot convert .*[\\/](cp\w+)[\\/](\w+\.tbc)(.*)", line)
         if not found:
             sys.exit("%s reported an unexpected error: %s" % (command[-1], line))
         reported.add(found.groups())
@@ -120,10 +137,10 @@ def main():
         windows_errors = run([os.path.abspath(args.wine_run), os.path.abspath(args.windows)],
                              windows_root)
         failures = 0
-        for code_page in CODE_PAGES:
+        for folder, _, sources_of_folder in FOLDERS:
             written = 0
-            for source, _ in SOURCES:
-                name = os.path.join("cp%d" % code_page, source[:-4] + ".xml")
+            for source, _ in sources_of_folder:
+                name = os.path.join(folder, source[:-4] + ".xml")
                 native = read_or_none(os.path.join(native_root, name))
                 windows = read_or_none(os.path.join(windows_root, name))
                 written += native is not None
@@ -132,7 +149,12 @@ def main():
                     print("%s differs at %s" % (name, "one of them is missing"
                                                 if native is None or windows is None
                                                 else first_difference(native, windows)))
-            print("code page %d: %d XML files written" % (code_page, written))
+            print("%s: %d XML files written" % (folder, written))
+        # Each UTF-8 source that is not UTF-8 is an error of its second line.
+        refused = {(UTF8_FOLDER, name) for name, lines in UTF8_SOURCES if len(lines) > 1}
+        for folder, name in sorted(refused - {(f, n) for f, n, _ in native_errors}):
+            failures += 1
+            print("not reported: %s/%s" % (folder, name))
         for error in sorted(native_errors ^ windows_errors):
             failures += 1
             print("reported by %s only: %s" % ("native" if error in native_errors else "windows",

@@ -263,10 +263,40 @@ class ResconvTest(unittest.TestCase):
     def test_utf8_source_is_copied_byte_for_byte(self):
         self.write("codepages.txt", TABLE)
         bom = b"\xef\xbb\xbf"
-        self.write("russian/u.tbc", bom + "Привет=мир\r\n".encode() + b"bad=\xff\xfe\r\n")
+        # The characters next to those XML cannot hold.
+        edges = "\x7f\x80\ud7ff\ue000\ufdcf\ufdf0\ufffd\U00010000\U0010fffd".encode()
+        self.write("russian/u.tbc", bom + "Привет=мир\r\n".encode() + b"edges=" + edges + b"\r\n")
         self.convert("codepages.txt")
         self.assertEqual(self.read("russian/u.xml"), expected_xml(1251, [
-            ("Привет".encode(), "мир".encode()), (b"bad", b"\xff\xfe")]))
+            ("Привет".encode(), "мир".encode()), (b"edges", edges)]))
+
+    def test_utf8_source_that_is_not_utf8_keeps_the_old_xml_and_gives_status_2(self):
+        self.write("codepages.txt", TABLE)
+        bom = b"\xef\xbb\xbf"
+        cases = [("ff", b"a=\xff\xfe", "the byte 0xFF is not UTF-8"),
+                 ("stray", b"a=x\x80", "the byte 0x80 is not UTF-8"),
+                 ("overlong", b"a=\xc0\xaf", "the bytes 0xC0 0xAF are not UTF-8"),
+                 ("overlong3", b"a=\xe0\x80\xaf", "the bytes 0xE0 0x80 0xAF are not UTF-8"),
+                 ("beyond", b"a=\xf4\x90\x80\x80", "the bytes 0xF4 0x90 0x80 0x80 are not UTF-8"),
+                 ("cut", b"a=\xe3\x81", "the bytes 0xE3 0x81 are not UTF-8"),
+                 ("surrogate", b"a=\xed\xa0\x80", "the bytes 0xED 0xA0 0x80 are the surrogate U+D800"),
+                 ("fffe", b"a=\xef\xbf\xbe", "the bytes 0xEF 0xBF 0xBE are the noncharacter U+FFFE"),
+                 ("ffff", b"a=\xef\xbf\xbf", "the bytes 0xEF 0xBF 0xBF are the noncharacter U+FFFF"),
+                 ("fdd0", b"a=\xef\xb7\x90", "the bytes 0xEF 0xB7 0x90 are the noncharacter U+FDD0"),
+                 ("plane", b"a=\xf0\x9f\xbf\xbf",
+                  "the bytes 0xF0 0x9F 0xBF 0xBF are the noncharacter U+1FFFF"),
+                 ("name", b"n\xe9=text", "the byte 0xE9 is not UTF-8")]
+        for name, line, _ in cases:
+            self.write("russian/%s.tbc" % name, bom + b"good=\xd0\x9f\r\n" + line + b"\r\nc=d\r\n")
+            self.write("russian/%s.xml" % name, b"old")
+        out, err = self.convert_passing_over("codepages.txt")
+        for name, _, description in cases:
+            with self.subTest(name=name):
+                self.assertIn("Cannot convert %s, line 2: %s\n"
+                              % (self.shown("russian/%s.tbc" % name), description), err)
+                self.assertEqual(self.read("russian/%s.xml" % name), b"old")
+                self.assertNotIn("%s.tbc -> " % name, out)
+        self.assertEqual(len(err.splitlines()), len(cases), err)
 
     def test_code_page_that_cannot_be_converted_keeps_the_old_xml_and_gives_status_2(self):
         self.write("codepages.txt", b"German=1522\r\n")

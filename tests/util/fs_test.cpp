@@ -131,6 +131,36 @@ TEST(FileBytesTest, ReplaceSwapsTheWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 2);
 }
 
+// A backup is the old file moved aside: never over another file, and a
+// link moves as the link it is.
+TEST(RenameFileTest, MovesTheNameItselfAndReplacesOnlyWhenAsked) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string file = temp / "FMXpvxd18.bpl";
+    WriteFileBytes(file, "old");
+    WriteFileBytes(temp / ".1-0.vrbak", "another backup");
+    EXPECT_THROW(RenameFile(file, temp / ".1-0.vrbak", TRenameMode::NoReplace), EFileError);
+    EXPECT_EQ(ReadFileBytes(file), "old");
+    EXPECT_EQ(ReadFileBytes(temp / ".1-0.vrbak"), "another backup");
+
+    SetReadOnly(file, true);
+    RenameFile(file, temp / ".1-1.vrbak", TRenameMode::NoReplace);
+    EXPECT_FALSE(FileExists(file));
+    WriteFileBytes(file, "new");
+    RenameFile(temp / ".1-1.vrbak", file, TRenameMode::Replace);
+    EXPECT_EQ(ReadFileBytes(file), "old");
+    EXPECT_THROW(CheckNotReadOnly(file), EFileError);
+    SetReadOnly(file, false);
+
+    std::error_code error;
+    fs::create_symlink("FMXpvxd18.bpl", fs::path(temp.Path()) / "link.bpl", error);
+    if (error)
+        return; // no symbolic links here
+    RenameFile(temp / "link.bpl", temp / ".1-2.vrbak", TRenameMode::NoReplace);
+    EXPECT_TRUE(fs::is_symlink(fs::path(temp.Path()) / ".1-2.vrbak"));
+    EXPECT_EQ(ReadFileBytes(file), "old");
+}
+
 TEST(FolderTest, FilesAndFoldersAreTold) {
     TempFolder temp;
     CreateFolder(temp / "sub");

@@ -9,11 +9,11 @@ namespace {
 using TRequest = TProgramOptions::TRequest;
 using Words = std::vector<std::string>;
 
-TProgramOptions Read(const Words& words) {
+TProgramOptions Read(const Words& words, const Words& programOptions = {}) {
     std::vector<const char*> argv;
     for (const std::string& word : words)
         argv.push_back(word.c_str());
-    return ReadProgramOptions(static_cast<int>(argv.size()), argv.data(), "tool");
+    return ReadProgramOptions(static_cast<int>(argv.size()), argv.data(), "tool", programOptions);
 }
 
 TEST(ProgramOptionsTest, FirstOptionDecidesAndOperandsKeepTheirOrder) {
@@ -41,6 +41,16 @@ TEST(ProgramOptionsTest, FirstOptionDecidesAndOperandsKeepTheirOrder) {
         EXPECT_EQ(options.Operands, c.Operands) << c.Argv[1];
         EXPECT_EQ(options.UnknownOption, c.UnknownOption) << c.Argv[1];
     }
+}
+
+TEST(ProgramOptionsTest, AProgramsOwnOptionIsTakenWhereItComesFirst) {
+    const Words own = {"--discard-journal"};
+    EXPECT_EQ(Read({"tool", "--discard-journal"}, own).ProgramOption, "--discard-journal");
+    EXPECT_EQ(Read({"tool", "--discard-journal"}, own).Request, TRequest::Run);
+    EXPECT_EQ(Read({"tool", "--help", "--discard-journal"}, own).Request, TRequest::Help);
+    EXPECT_EQ(Read({"tool", "--help", "--discard-journal"}, own).ProgramOption, "");
+    EXPECT_EQ(Read({"tool", "--", "--discard-journal"}, own).Operands, Words{"--discard-journal"});
+    EXPECT_EQ(Read({"tool", "--discard-journal"}).Request, TRequest::UnknownOption);
 }
 
 TEST(ProgramOptionsTest, ProgramNameIsTheFileNameItWasStartedBy) {

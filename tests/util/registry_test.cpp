@@ -117,6 +117,24 @@ TEST_P(RegistryTest, DeletingRemovesOnlyThatValue) {
     EXPECT_THAT(Registry.ReadStringValues(), ElementsAre(IsValue("b", "2")));
 }
 
+// A roll-back removes the keys a run created, and only while they are empty.
+TEST_P(RegistryTest, OnlyAnEmptyKeyIsDeleted) {
+    const std::string key = Sandbox.Key() + "\\Key";
+    OpenCreated("Key\\Sub");
+    EXPECT_FALSE(Registry.DeleteEmptyKey(key)); // it has a subkey
+    ASSERT_TRUE(Registry.OpenKey(key + "\\Sub", false));
+    Registry.WriteString("A", "a");
+    EXPECT_FALSE(Registry.DeleteEmptyKey(key + "\\Sub")); // it has a value
+    ASSERT_TRUE(Registry.OpenKey(key + "\\Sub", false));
+    EXPECT_TRUE(Registry.DeleteValue("A"));
+    EXPECT_TRUE(Registry.DeleteEmptyKey(key + "\\Sub"));
+    EXPECT_FALSE(Registry.OpenKey(key + "\\Sub", false));
+    // The file store's key was there through its subkey alone; Windows' is deleted now.
+    Registry.DeleteEmptyKey(key);
+    EXPECT_FALSE(Registry.OpenKey(key, false));
+    EXPECT_FALSE(Registry.DeleteEmptyKey(key)); // missing
+}
+
 TEST_P(RegistryTest, AValueOfAnotherTypeIsAnErrorNamingTheTypeFound) {
     OpenCreated();
     Registry.WriteDword("number", 1);

@@ -64,6 +64,29 @@ TEST(FindByteBelow, FindsTheFirstBelowTheLimitInAnyGroupOfEight) {
     }
 }
 
+TEST(FindByteBelowOrNotAscii, FindsTheFirstBelowTheLimitOrAbove127InAnyGroupOfEight) {
+    struct Case {
+        std::string_view Text;
+        std::size_t From;
+        std::size_t Found;
+    };
+    constexpr std::size_t none = std::string_view::npos;
+    for (const Case& c : std::vector<Case>{
+             {"", 0, none},
+             {"plain text of more than eight bytes", 0, none},
+             {"plain text of more than eight bytes\x80", 0, 35}, // in the tail after the groups
+             {"plaintex\x01", 0, 8},
+             {"plain\xC3\xA9 text", 0, 5},
+             {"plain\xC3\xA9 text", 6, 6},
+             {"plain\xC3\xA9 text", 7, none},
+             {"\x7F\x20\x7E\x21\x7F\x20\x7E\x21\xFF", 0, 8},
+             {"\x20\x20\x20\x20\x20\x20\x20\x1F", 0, 7},
+         }) {
+        EXPECT_EQ(FindByteBelowOrNotAscii(c.Text, 0x20, c.From), c.Found)
+            << ::testing::PrintToString(c.Text);
+    }
+}
+
 TEST(StrToInt, TakesAWholeDecimalNumberWithAnOptionalPlus) {
     EXPECT_EQ(StrToInt("1251"), 1251);
     EXPECT_EQ(StrToInt("+18"), 18);

@@ -3,7 +3,8 @@
 # usage, options, an unattended run on a first start, registry files that cannot be
 # read, a saved value of another type, a language that is not there, a package
 # that does not compile (exit status 2), an error that ends the run (exit
-# status 1), an empty folder box (exit status 1), a run killed and rolled back at the next start, and the saved
+# status 1), an empty folder box (exit status 1), a run killed and rolled back at the next start, a
+# damaged journal refused and discarded with --discard-journal, and the saved
 # settings left as they were; a first start that guesses 13 Florence on x64
 # with its 64-bit IDE.
 # Usage: recompile_console_e2e.sh BUILD_DIR SOURCE_DIR
@@ -187,6 +188,24 @@ grep -qxF "Removed $dcp, which was not there before"$'\r' "$lib/recompile.log" |
 [ -z "$(find "$lib" -maxdepth 1 -name 'recompile.journal*')" ] || fail "a journal or backup stayed"
 run status English
 expect_eq "$status" 0 "status of the run after the recovery"
+
+# A journal cut off: the start refuses it and says how to go on; only the
+# option discards it, and says what it discarded.
+printf 'Vantrel FMX recompile journal 2\r\nfile\t%s\tabsent\r\n' "$bpl" > "$lib/recompile.journal"
+run status English
+expect_eq "$status" 1 "status with a damaged journal"
+grep -qF "The journal \"$lib/recompile.journal\" of a stopped run is damaged: " "$work/err.txt" ||
+  fail "no refusal of the damaged journal: $(cat "$work/err.txt")"
+grep -qF 'start the program with --discard-journal' "$work/err.txt" || fail "no way out named"
+[ -f "$lib/recompile.journal" ] && [ -f "$bpl" ] || fail "the damaged journal was taken"
+run status --discard-journal
+expect_eq "$status" 0 "status of --discard-journal"
+expect_eq "$(cat "$work/out.txt")" \
+  "Discarded the journal \"$lib/recompile.journal\" of a stopped run; the IDE's packages and registry values stay as they are now." \
+  "what --discard-journal says"
+[ ! -e "$lib/recompile.journal" ] && [ -f "$bpl" ] || fail "--discard-journal discarded too much or too little"
+run status English
+expect_eq "$status" 0 "status of the run after the journal was discarded"
 
 # An error that names a path shows it with "/" on standard error.
 mv "$lib/recompile.log" "$work/recompile.log" && mkdir "$lib/recompile.log"

@@ -50,11 +50,24 @@ wine_run reg delete "$settings_key" /f > /dev/null 2>&1 || true
 
 # --- the window ---
 as_windows() { printf 'Z:%s' "${1//\//\\}"; }
+# A stopped run's journal in the installation folder, of the entry lines given
+# (fields separated by tabs): the version line first, and last the line that
+# checks the rest with its length and FNV-1a hash.
+write_journal() {
+  python3 - "$@" > "$work/sample/lib/recompile.journal" <<'JOURNAL'
+import sys
+body = "".join(line + "\r\n" for line in ["Vantrel FMX recompile journal 2"] + sys.argv[1:])
+body = body.encode()
+check = 0xcbf29ce484222325
+for byte in body:
+    check = ((check ^ byte) * 0x100000001b3) % 2**64
+sys.stdout.buffer.write(body + b"check\t%d\t%016x\r\n" % (len(body), check))
+JOURNAL
+}
 # A journal that a stopped run left: the window's pane says it was rolled back.
 added=$work/sample/ide/Bin64/FMXpvxadded.bpl
 printf 'a package of the stopped run' > "$added"
-printf 'Vantrel FMX recompile journal 1\r\nfile\t%s\tabsent\r\n' \
-  "$(as_windows "$added")" > "$work/sample/lib/recompile.journal"
+write_journal "file"$'\t'"$(as_windows "$added")"$'\t'absent
 wine_run "$work/sample/lib/recompile.exe" &
 wizard_pid=$!
 drive wait splash 60 || fail "the warning window did not appear"
@@ -230,14 +243,15 @@ wine_run reg export "$settings_key" "$(as_windows "$work/before.reg")" /y > /dev
 # A journal that a stopped run left: the start restores the file it names first.
 stopped=$work/sample/ide/Bin64/FMXpvxstopped.bpl
 printf 'a package of the stopped run' > "$stopped"
-printf 'the package before it' > "$work/sample/lib/recompile.journal.1"
-printf 'Vantrel FMX recompile journal 1\r\nfile\t%s\trecompile.journal.1\r\n' \
-  "$(as_windows "$stopped")" > "$work/sample/lib/recompile.journal"
+# Its backup lies beside the file.
+printf 'the package before it' > "$(dirname "$stopped")/.4711-0.vrbak"
+write_journal "file"$'\t'"$(as_windows "$stopped")"$'\t'.4711-0.vrbak$'\t'1$'\t'2$'\t'3$'\t'4
 run_redirected status german x
 expect_eq "$status" 0 "unattended exit status: $(cat "$work/err.txt")"
 expect_eq "$(cat "$stopped")" "the package before it" "the file the stopped run's journal names"
 [ -z "$(find "$work/sample/lib" -maxdepth 1 -name 'recompile.journal*')" ] ||
   fail "the stopped run's journal stayed"
+[ ! -e "$(dirname "$stopped")/.4711-0.vrbak" ] || fail "the stopped run's backup stayed"
 # The pane's lines on standard output, one a line (CR LF), nothing on standard error.
 tr -d '\r' < "$work/out.txt" > "$work/pane.txt"
 expect_eq "$(head -n 1 "$work/pane.txt")" \

@@ -83,6 +83,23 @@ TEST(SetAttr, LongValuesAreEscapedAlike) {
               "v=\"a&#60;b &#38; &#34;c&#34; and some more text to pass 32 characters\"");
 }
 
+// For an attribute the text does not hold, appending gives what setting gives,
+// also with a value that is a view into the attribute text itself.
+TEST(AppendAttr, GivesWhatSetAttrGivesForAnAbsentAttribute) {
+    for (const std::string attrText : {"", "Name=\"a<b\"", "Name=\"a\" ", " k=\"1\""}) {
+        for (const bool valueFromText : {false, true}) {
+            TtbxXMLItem set;
+            TtbxXMLItem appended;
+            set.AttrText = appended.AttrText = attrText;
+            const std::string value = "x & \"y\"";
+            set.SetAttr("Text", valueFromText ? std::string_view(set.AttrText) : value);
+            appended.AppendAttr("Text",
+                                valueFromText ? std::string_view(appended.AttrText) : value);
+            EXPECT_EQ(appended.AttrText, set.AttrText) << attrText;
+        }
+    }
+}
+
 // Every byte string without "&quot;" comes back as it was set, whatever
 // stands around it.
 TEST(SetAttr, GetAttrGivesBackWhatWasSet) {

@@ -1,0 +1,46 @@
+#pragma once
+
+// Eight bytes looked at at once, as one 64-bit word: the high bit of each
+// byte marks whether it is sought. A byte just above one that is marked may
+// be marked too (the borrow runs on), so a group's marks tell only whether
+// any byte of it is sought; where, a look at each byte tells.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+constexpr std::uint64_t EachByte = 0x0101010101010101;
+constexpr std::uint64_t EachHighBit = 0x8080808080808080;
+
+// The eight bytes of the text at `at`, which has eight there.
+inline std::uint64_t ByteGroupAt(std::string_view text, std::size_t at) {
+    std::uint64_t group = 0;
+    std::memcpy(&group, text.data() + at, sizeof group);
+    return group;
+}
+
+// Marks the bytes below the limit (at most 128).
+constexpr std::uint64_t MarkBelow(std::uint64_t group, unsigned char limit) {
+    return (group - EachByte * limit) & ~group & EachHighBit;
+}
+
+// Marks the bytes equal to the value.
+constexpr std::uint64_t MarkEqual(std::uint64_t group, unsigned char value) {
+    return MarkBelow(group ^ (EachByte * value), 1);
+}
+
+// Where a look at each byte for a sought one has to start, from `from` on:
+// groups of eight that `anySought(group)` finds none in are passed over, and
+// when the last eight bytes of the text hold none either, the text's size
+// (the rest lies among them).
+template <typename AnySought>
+std::size_t SkipGroupsWithout(std::string_view text, std::size_t from, AnySought&& anySought) {
+    constexpr std::size_t groupSize = sizeof(std::uint64_t);
+    while (from + groupSize <= text.size() && !anySought(ByteGroupAt(text, from)))
+        from += groupSize;
+    if (from < text.size() && text.size() >= groupSize && from + groupSize > text.size() &&
+        !anySought(ByteGroupAt(text, text.size() - groupSize)))
+        return text.size();
+    return from;
+}
