@@ -305,6 +305,13 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host, TSharedRun
     return outcome;
 }
 
+TRunOutcome RunToItsEnding(const RecompileRequest& request, RecompileHost& host,
+                           TSharedRunWork* shared) {
+    const TRunOutcome outcome = Run(request, host, shared);
+    ShowRunEnding(outcome, request.Visible, host);
+    return outcome;
+}
+
 } // namespace
 
 std::string IdeLockPath(const RecompileRequest& request) {
@@ -319,14 +326,10 @@ std::string IdeLockPath(const RecompileRequest& request) {
 }
 
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host) {
-    const TRunOutcome outcome = Run(request, host, nullptr);
-    ShowRunEnding(outcome, request.Visible, host);
-    return outcome;
+    return RunToItsEnding(request, host, nullptr);
 }
 
 TRunOutcome RunRecompileTarget(const RecompileRequest& request, RecompileHost& host,
                                TSharedRunWork& shared) {
-    const TRunOutcome outcome = Run(request, host, &shared);
-    ShowRunEnding(outcome, request.Visible, host);
-    return outcome;
+    return RunToItsEnding(request, host, &shared);
 }
