@@ -38,11 +38,12 @@ void ReadPlatforms(std::string_view value, TTargetOptions& options) {
 } // namespace
 
 const char* const TargetOptionsHelp =
-    "  --all            every installed IDE whose package sources the library holds,\n"
-    "                   on x32 and x64, one target after another\n"
-    "  --ide LIST       the IDEs of these compiler numbers, e.g. --ide 29,37\n"
-    "  --platform LIST  x32, x64 or x32,x64 (with --all or --ide; otherwise the\n"
-    "                   saved IDE on these platforms)\n";
+    "      --all      every installed IDE whose package sources the library\n"
+    "                 holds, on x32 and x64, one target after another\n"
+    "      --ide LIST the IDEs of these compiler numbers, e.g. --ide 29,37\n"
+    "      --platform LIST\n"
+    "                 x32, x64 or x32,x64 (with --all or --ide; alone: the\n"
+    "                 saved IDE on these platforms)\n";
 
 TTargetOptions TakeTargetOptions(std::vector<char*>& arguments) {
     TTargetOptions options;
