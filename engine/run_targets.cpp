@@ -19,14 +19,20 @@ std::string Counted(int count, const char* what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
-// What a completed target came to.
+// What a completed target came to: compiled, delivered, registered, and
+// what the load check found.
 std::string CompletedSummary(const TRunOutcome& outcome) {
     const int compiled = outcome.Count(TCompileResult::Compiled);
     if (compiled == 0)
         return "no package chosen";
     const int registered = static_cast<int>(outcome.Registrations().size());
-    return Counted(compiled, "package") + " compiled and delivered, " +
-           (registered == 0 ? std::string("none") : std::to_string(registered)) + " registered";
+    std::string summary = Counted(compiled, "package") + " compiled and delivered, " +
+                          (registered == 0 ? std::string("none") : std::to_string(registered)) +
+                          " registered";
+    if (outcome.Load && outcome.Load->Checked > 0)
+        summary +=
+            ", " + std::to_string(outcome.Load->Checked) + " will load in " + outcome.Load->Ide;
+    return summary;
 }
 
 bool LeftAsBefore(const TRunOutcome& outcome) {

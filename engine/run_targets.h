@@ -54,7 +54,8 @@ TTargetsOutcome RunTargets(std::vector<RecompileRequest> targets, const std::str
                            RecompileHost& host, bool visible, const TTargetProgress& progress = {},
                            const TTargetRunner& run = RunRecompileTarget);
 
-// "[1/4] <title>: 6 packages compiled and delivered, 3 registered", or with
+// "[1/4] <title>: 6 packages compiled and delivered, 3 registered, 6 will
+// load in <IDE>" (the load check's count and IDE), or with
 // what failed and what became of the IDE's packages (FailureText).
 std::string TargetSummaryLine(const TTargetOutcome& target);
 

@@ -9,7 +9,15 @@
 
 namespace {
 
-constexpr int XE5 = 1, Florence = 12;
+constexpr int Florence = 12;
+
+TPackageResult Package(const char* source, TCompileResult result, const char* registered = "") {
+    TPackageResult package;
+    package.Source = source;
+    package.Result = result;
+    package.Registered = registered;
+    return package;
+}
 
 class PresenterTargetsTest : public WizardPresenterFixture {
   protected:
@@ -48,11 +56,12 @@ class PresenterTargetsTest : public WizardPresenterFixture {
                 host.AddMessage("ran " + request.LibDir);
                 TRunOutcome outcome = Ended(TRunEnd::Completed);
                 outcome.LibraryFolder = request.WorkDir + request.LibDir;
-                outcome.Packages = {{"FMXpvxd.dpk", TCompileResult::Compiled, ""},
-                                    {"dclFMXpvxd.dpk", TCompileResult::Compiled, "C:\\dcl.bpl"}};
+                outcome.Packages = {
+                    Package("FMXpvxd.dpk", TCompileResult::Compiled),
+                    Package("dclFMXpvxd.dpk", TCompileResult::Compiled, "C:\\dcl.bpl")};
                 if (TargetTitle(request) == FailingTarget) {
                     outcome.End = TRunEnd::SomeFailed;
-                    outcome.Packages[1] = {"dclFMXpvxd.dpk", TCompileResult::NotCompiled, ""};
+                    outcome.Packages[1] = Package("dclFMXpvxd.dpk", TCompileResult::NotCompiled);
                     outcome.RolledBack = true;
                 }
                 return outcome;

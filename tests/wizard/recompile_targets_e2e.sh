@@ -69,10 +69,10 @@ expect_eq "$(grep -n '^\[[1-4]/4\] ' "$lib/recompile.log" | grep -v ': ' | cut -
 grep -qF "Compiler: Embarcadero RAD Studio $florence x64" "$lib/recompile.log" || fail "no 37 x64 section"
 sed -n '/^Summary:$/,$p' "$work/out.txt" > "$work/summary.txt"
 expect_eq "$(cat "$work/summary.txt")" "Summary:
-[1/4] ${titles[0]}: 2 packages compiled and delivered, 1 registered
-[2/4] ${titles[1]}: 1 package compiled and delivered, none registered
-[3/4] ${titles[2]}: 2 packages compiled and delivered, 1 registered
-[4/4] ${titles[3]}: 2 packages compiled and delivered, 1 registered
+[1/4] ${titles[0]}: 2 packages compiled and delivered, 1 registered, 2 will load in Embarcadero RAD Studio XE4
+[2/4] ${titles[1]}: 1 package compiled and delivered, none registered, 1 will load in Embarcadero RAD Studio XE4 (64-bit)
+[3/4] ${titles[2]}: 2 packages compiled and delivered, 1 registered, 2 will load in Embarcadero RAD Studio 13 Florence
+[4/4] ${titles[3]}: 2 packages compiled and delivered, 1 registered, 2 will load in Embarcadero RAD Studio 13 Florence (64-bit)
 Done" "the summary and the ending"
 grep -qF 'Summary:' "$lib/recompile.log" || fail "no summary in the log"
 # Each IDE's lists and library paths, the runtime packages where they go.
