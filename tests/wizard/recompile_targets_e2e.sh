@@ -17,13 +17,8 @@ export VR_REGISTRY_DIR=$work/registry
 export VR_SYSTEM_FOLDER=$work/system32
 mkdir -p "$VR_SYSTEM_FOLDER" "$VR_REGISTRY_DIR"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
-run() { # STATUS-VARIABLE ARGS: runs the wizard, keeps its output
-  local code=0
-  "$lib/recompile" "${@:2}" > "$work/out.txt" 2> "$work/err.txt" || code=$?
-  printf -v "$1" '%s' "$code"
-}
+# shellcheck source=console_sample.sh
+source "$source/tests/wizard/console_sample.sh"
 
 # XE4's sample is the library; 13 Florence's sample gives its IDE, its
 # shared folder and its package sources, named with 37.
