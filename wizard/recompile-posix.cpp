@@ -93,11 +93,19 @@ void ShowHelp(const std::string& name) {
                  "      unknown option\n";
 }
 
+int UsageError(const std::string& message) {
+    std::cerr << "recompile: " << message << "\nTry 'recompile --help' for more information.\n";
+    return ExitUsage;
+}
+
 // The language to run with, or the exit status when the command line was
 // answered without a run.
-std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
+std::variant<std::string, int> ReadLanguage(int argc, char** argv, const TTargetOptions& targets) {
     const TProgramOptions options =
         ReadProgramOptions(argc, argv, "recompile", {DiscardJournalOption, CheckOption});
+    // They work on the saved IDE and platform, or on none: targets would be ignored.
+    if (!options.ProgramOption.empty() && targets.Given())
+        return UsageError(options.ProgramOption + " takes no --all, --ide or --platform");
     if (options.ProgramOption == CheckOption) {
         TConsoleHost host;
         return RunCheckProgram(host);
@@ -134,12 +142,10 @@ int main(int argc, char** argv) {
     try {
         targets = TakeTargetOptions(arguments);
     } catch (const ETargetOptionError& error) {
-        std::cerr << "recompile: " << error.Message()
-                  << "\nTry 'recompile --help' for more information.\n";
-        return ExitUsage;
+        return UsageError(error.Message());
     }
     const std::variant<std::string, int> language =
-        ReadLanguage(static_cast<int>(arguments.size()), arguments.data());
+        ReadLanguage(static_cast<int>(arguments.size()), arguments.data(), targets);
     if (const int* status = std::get_if<int>(&language))
         return *status;
     TConsoleHost host;

@@ -110,11 +110,8 @@ int RunCheckMode() {
     return status;
 }
 
-// From a console, a script or a build server, or with the output redirected,
-// the run writes to the standard streams and shows no box that would wait
-// for a click.
-// The target options may stand anywhere; the language is the first other
-// argument, or the option that discards a journal comes alone.
+// The option that discards a journal comes first; else the target options
+// may stand anywhere and the language is the first other argument.
 int RunOnHost(TUnattendedHost& host, std::vector<char*> arguments) {
     if (arguments[1] == std::string_view(DiscardJournalOption))
         return RunDiscardJournal(host);
@@ -132,6 +129,9 @@ int RunOnHost(TUnattendedHost& host, std::vector<char*> arguments) {
     return RunUnattendedProgram(arguments[1], host, ExitRunFailed, targets);
 }
 
+// From a console, a script or a build server, or with the output redirected,
+// the run writes to the standard streams and shows no box that would wait
+// for a click.
 int RunUnattendedMode(const std::vector<char*>& arguments) {
     if (ConnectStandardStreams()) {
         TConsoleHost host;
