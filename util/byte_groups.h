@@ -67,6 +67,16 @@ template <typename Marks> bool AnyMarked(const Marks& marks) {
     return (halves[0] | halves[1]) != 0;
 }
 
+// Where the first byte of a comparison's outcome that is set stands; one is.
+template <typename Marks> std::size_t FirstMarked(const Marks& marks) {
+    static_assert(sizeof marks == 2 * sizeof(std::uint64_t));
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    std::uint64_t halves[2];
+    std::memcpy(halves, &marks, sizeof halves);
+    return halves[0] != 0 ? std::countr_zero(halves[0]) / 8
+                          : sizeof halves[0] + std::countr_zero(halves[1]) / 8;
+}
+
 // SkipGroupsWithout for vectors: `anySought(const TByteVector&)` tells
 // whether the sixteen bytes hold a sought one. Texts shorter than a vector
 // are left to groups of eight or a look at each byte.

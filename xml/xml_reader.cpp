@@ -116,14 +116,16 @@ void TtbxXMLReader::ScanTag() {
             }
             continue;
         }
-        const auto* gt = static_cast<const char*>(std::memchr(from, '>', available));
-        const std::size_t run = gt == nullptr ? available : static_cast<std::size_t>(gt - from);
-        if (const auto* lt = static_cast<const char*>(std::memchr(from, '<', run))) {
-            consume(static_cast<std::size_t>(lt - from) + 1);
+        // The tag's end, unless a '<' comes first.
+        const std::size_t found = FindEitherByte(std::string_view(from, available), '<', '>');
+        const bool ended = found != std::string_view::npos;
+        const std::size_t run = ended ? found : available;
+        if (ended && from[found] == '<') {
+            consume(found + 1);
             throw TtbxInvalidXMLException();
         }
         Tag.append(from, run);
-        if (gt != nullptr) {
+        if (ended) {
             consume(run + 1);
             inTag = false;
             break;
