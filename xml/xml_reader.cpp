@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::size_t BufferSize = 4096;
+// The most of a stream's held bytes taken at a time (positions in them are 32-bit).
+constexpr std::int64_t HeldRunLimit = std::int64_t{1} << 30;
 constexpr std::size_t InitialTagRoom = 4096;
 constexpr std::int64_t SourcePosLimit = std::int64_t{1} << 40;
 // The deferred-load marker, matched ignoring letter case.
@@ -67,10 +69,18 @@ bool TtbxXMLReader::FillBuffer() {
         return true;
     if (Offset >= Size)
         return false;
+    BufferPos = 0;
+    // Bytes the stream holds in memory are read where they stand.
+    const std::string_view held = Stream.HeldBytes();
+    if (static_cast<std::int64_t>(held.size()) >= Size) {
+        Data = held.data() + Offset;
+        BufferEnd = static_cast<std::uint32_t>(std::min(Size - Offset, HeldRunLimit));
+        return true;
+    }
     const auto wanted = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(BufferSize), Size - Offset));
+    Data = Buffer.get();
     BufferEnd = static_cast<std::uint32_t>(Stream.Read(Buffer.get(), wanted));
-    BufferPos = 0;
     return BufferEnd > 0;
 }
 
@@ -82,7 +92,7 @@ void TtbxXMLReader::ScanTag() {
     Tag.clear();
     bool inTag = false;
     while (FillBuffer()) {
-        const char* const from = Buffer.get() + BufferPos;
+        const char* const from = Data + BufferPos;
         const std::size_t available = BufferEnd - BufferPos;
         const auto consume = [this](std::size_t n) {
             BufferPos += static_cast<std::uint32_t>(n);
@@ -146,7 +156,7 @@ void TtbxXMLReader::ScanTag() {
 void TtbxXMLReader::ScanComment() {
     int dashes = 0;
     while (FillBuffer()) {
-        const char c = Buffer[BufferPos];
+        const char c = Data[BufferPos];
         ++BufferPos;
         ++Offset;
         if (dashes == 2) {

@@ -56,6 +56,8 @@ class TtbxXMLReader {
     bool MatchesSubtree(const TtbxXMLItem& item);
 
     std::unique_ptr<char[]> Buffer;
+    // The bytes at hand: the buffer's, or those the stream holds (HeldBytes).
+    const char* Data = nullptr;
     std::uint32_t BufferPos = 0;
     std::uint32_t BufferEnd = 0;
     std::int64_t Offset;
