@@ -38,7 +38,7 @@ struct TtbxXMLReader::OpenElement {
 
 TtbxXMLReader::TtbxXMLReader(TtbxStream& stream)
     : Buffer(new char[BufferSize]), Offset(stream.Position()), Size(stream.Size()), Stream(stream) {
-    Tag.reserve(InitialTagRoom);
+    TagBytes.reserve(InitialTagRoom);
 }
 
 TtbxXMLReader::~TtbxXMLReader() {
@@ -87,10 +87,13 @@ bool TtbxXMLReader::FillBuffer() {
 // Scans the next tag into Tag, skipping text and comments. At the end of the
 // data outside a tag or inside a comment the tag is empty; inside a tag it is
 // an error. Whole runs of the buffer are searched at once; the outcome is that
-// of handling one byte at a time.
+// of handling one byte at a time. A tag that lies whole in the bytes at hand
+// is viewed where it stands; one cut by their end is gathered in TagBytes.
 void TtbxXMLReader::ScanTag() {
-    Tag.clear();
+    TagBytes.clear();
+    Tag = {};
     bool inTag = false;
+    bool viewed = false;
     while (FillBuffer()) {
         const char* const from = Data + BufferPos;
         const std::size_t available = BufferEnd - BufferPos;
@@ -106,9 +109,9 @@ void TtbxXMLReader::ScanTag() {
         }
         // A tag whose first three bytes are at hand and are no comment opener
         // is taken in runs at once.
-        const bool noComment = Tag.empty() && available >= CommentOpener.size() &&
+        const bool noComment = TagBytes.empty() && available >= CommentOpener.size() &&
                                std::string_view(from, CommentOpener.size()) != CommentOpener;
-        if (Tag.size() < CommentOpener.size() && !noComment) {
+        if (TagBytes.size() < CommentOpener.size() && !noComment) {
             // Byte by byte until a comment opener "!--" can be told apart.
             const char c = *from;
             consume(1);
@@ -118,9 +121,9 @@ void TtbxXMLReader::ScanTag() {
             }
             if (c == '<')
                 throw TtbxInvalidXMLException();
-            Tag.push_back(c);
-            if (Tag == CommentOpener) {
-                Tag.clear();
+            TagBytes.push_back(c);
+            if (TagBytes == CommentOpener) {
+                TagBytes.clear();
                 ScanComment();
                 inTag = false;
             }
@@ -134,7 +137,12 @@ void TtbxXMLReader::ScanTag() {
             consume(found + 1);
             throw TtbxInvalidXMLException();
         }
-        Tag.append(from, run);
+        if (ended && TagBytes.empty()) {
+            Tag = std::string_view(from, run);
+            viewed = true;
+        } else {
+            TagBytes.append(from, run);
+        }
         if (ended) {
             consume(run + 1);
             inTag = false;
@@ -144,8 +152,10 @@ void TtbxXMLReader::ScanTag() {
     }
     if (inTag)
         throw TtbxInvalidXMLException();
+    if (!viewed)
+        Tag = TagBytes;
     if (!Tag.empty() && Tag.back() == ' ')
-        Tag.pop_back();
+        Tag.remove_suffix(1);
     const std::size_t space = Tag.find(' ');
     NameEnd = space == std::string::npos ? Tag.size() : space;
     AttrStart = space == std::string::npos ? Tag.size() : space + 1;
@@ -178,15 +188,15 @@ TtbxXMLReader::TagKind TtbxXMLReader::ClassifyTag() {
         return TagKind::Empty;
     }
     if (AttrStart < Tag.size() && Tag.back() == '/') {
-        Tag.pop_back();
+        Tag.remove_suffix(1);
         return TagKind::Empty;
     }
     return TagKind::Start;
 }
 
 void TtbxXMLReader::TakeTag(TtbxXMLItem& item) const {
-    item.Name.assign(Tag, 0, NameEnd);
-    item.AttrText.assign(Tag, AttrStart);
+    item.Name.assign(Tag.substr(0, NameEnd));
+    item.AttrText.assign(Tag.substr(AttrStart));
 }
 
 // Whether the end tag just scanned may close the element: one naming another
