@@ -183,19 +183,22 @@ struct Delivery {
 
 // What became of a compiled package's delivery.
 struct PackageDelivery {
-    bool Failed = false;          // a file could not be delivered
-    std::string Registered;       // the path registered; empty when none was
-    std::string RegistrationLine; // empty when no registration took place
+    bool Failed = false;    // a file could not be delivered
+    std::string Delivered;  // where the BPL is for the IDE; empty when not delivered
+    std::string SystemCopy; // its copy in the system folder or "Bin64"; empty when none
+    std::string Registered; // the path registered; empty when none was
+    std::vector<std::string> RegistrationLines; // none when no registration took place
 };
 
 // Copies the package's BPL, and its DCP when this compile wrote one, to the
 // IDE's output folders, the BPL also to the system folder (x64: "Bin64") when
 // the action asks for it. Only this package's files go: others in the folder
 // may be left from older builds. Stops at the first file that cannot be
-// delivered. `packagePath` becomes where the package is for the IDE.
+// delivered. Records where the package is for the IDE, and its copy.
 bool DeliverOutputs(const TCompileStep& step, const Delivery& deliver, const OutputsBefore& outputs,
-                    std::string& packagePath) {
+                    PackageDelivery& delivery) {
     const TPackageFolders& folders = deliver.Plan.PackageFolders.Folders;
+    std::string& packagePath = delivery.Delivered;
     packagePath = outputs.Bpl;
     if (OutputFoldersReady(folders)) {
         packagePath = JoinPath(folders.BplDir, NamePart(outputs.Bpl));
@@ -211,6 +214,7 @@ bool DeliverOutputs(const TCompileStep& step, const Delivery& deliver, const Out
         return true;
     if (!deliver.File(outputs.Bpl, *target))
         return false;
+    delivery.SystemCopy = *target;
     WriteLog(deliver.Plan.WorkDir(),
              "CopyFile " + DisplayPath(outputs.Bpl) + " to " + DisplayPath(*target));
     return true;
@@ -234,14 +238,16 @@ PackageDelivery DeliverPackage(const TCompileStep& step, const Delivery& deliver
                               DisplayPath(outputs.Bpl));
         return {};
     }
-    std::string packagePath;
-    if (!DeliverOutputs(step, deliver, outputs, packagePath))
-        return {true, {}, {}};
+    PackageDelivery delivery;
+    if (!DeliverOutputs(step, deliver, outputs, delivery))
+        return {true, {}, {}, {}, {}};
     if (!deliver.Plan.Registers(step))
-        return {};
-    return {false, packagePath,
-            RegisterPackage(workDir, deliver.Plan.Choice.SysProps.KnownPackagesKey, packagePath,
-                            step.Description, deliver.Changes)};
+        return delivery;
+    delivery.Registered = delivery.Delivered;
+    delivery.RegistrationLines =
+        RegisterPackage(workDir, deliver.Plan.Choice.SysProps.KnownPackagesKey, delivery.Delivered,
+                        step.Description, deliver.Changes);
+    return delivery;
 }
 
 // The end of the package's line in the pane, after its source's name.
@@ -315,7 +321,12 @@ TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TId
                     : delivery.Failed ? TCompileResult::NotDelivered
                                       : TCompileResult::Compiled;
     result.Registered = delivery.Registered;
+    result.Delivered = delivery.Delivered;
+    result.SystemCopy = delivery.SystemCopy;
     host.AddMessage(result.Source + ResultLineEnd(result.Result));
-    host.AddMessage(delivery.RegistrationLine);
+    if (delivery.RegistrationLines.empty())
+        host.AddMessage("");
+    for (const std::string& line : delivery.RegistrationLines)
+        host.AddMessage(line);
     return result;
 }

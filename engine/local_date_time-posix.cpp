@@ -35,3 +35,7 @@ std::string LocalDateTimeText(std::time_t moment) {
         text += ' ' + Format("%X", fields, locale.get());
     return text;
 }
+
+std::time_t FileWriteMoment(std::int64_t writeTime) {
+    return static_cast<std::time_t>(writeTime / 1000000000);
+}

@@ -33,3 +33,8 @@ std::string LocalDateTimeText(std::time_t moment) {
     }
     return text;
 }
+
+std::time_t FileWriteMoment(std::int64_t writeTime) {
+    // 100 ns steps since 1601 to seconds since 1970.
+    return static_cast<std::time_t>(writeTime / 10000000 - 11644473600LL);
+}

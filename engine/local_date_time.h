@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -10,3 +11,6 @@
 // with strftime's "%x" and "%X", and the "C" locale when none is set or it is
 // unknown.
 std::string LocalDateTimeText(std::time_t moment);
+
+// The moment of a file's last write as FileState holds it (WriteTime).
+std::time_t FileWriteMoment(std::int64_t writeTime);

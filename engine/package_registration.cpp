@@ -17,14 +17,33 @@ std::string PackageName(const std::string& path) {
     return LowerCaseAscii(NamePart(path));
 }
 
-std::vector<TRegistryValue> ListedEntries(TRegistry& registry, const std::string& key) {
+// The entries of a list; those without a description only when `all`.
+std::vector<TRegistryValue> ListedEntries(TRegistry& registry, const std::string& key,
+                                          bool all = false) {
     std::vector<TRegistryValue> entries;
     if (!registry.OpenKey(key, false))
         return entries;
     for (TRegistryValue& value : registry.ReadStringValues())
-        if (!value.Data.empty())
+        if (all || !value.Data.empty())
             entries.push_back(std::move(value));
     return entries;
+}
+
+// Removes the IDE's disabled entries for the package file `name`; logs each
+// and returns the pane's lines.
+std::vector<std::string> ReEnable(TRegistry& registry, const std::string& knownPackagesKey,
+                                  const std::string& name, std::string& logText,
+                                  TIdeChanges& changes) {
+    const std::string key = DisabledPackagesKey(knownPackagesKey);
+    std::vector<std::string> lines;
+    for (const TRegistryValue& entry : ListedEntries(registry, key, true)) {
+        if (PackageName(entry.Name) != name)
+            continue;
+        changes.DeleteValue(key, entry.Name);
+        logText += " re-enabled " + DisplayPath(entry.Name) + " (" + key + ")\r\n";
+        lines.push_back("Re-enabled " + DisplayPath(entry.Name) + " (the IDE had disabled it)");
+    }
+    return lines;
 }
 
 const char* const SearchPath = "Search Path";
@@ -78,9 +97,10 @@ std::string UpdatedSearchPath(TRegistry& registry, const std::string& libraryKey
 
 } // namespace
 
-std::string RegisterPackage(const std::string& workDir, const std::string& knownPackagesKey,
-                            const std::string& packagePath, const std::string& description,
-                            TIdeChanges& changes) {
+std::vector<std::string> RegisterPackage(const std::string& workDir,
+                                         const std::string& knownPackagesKey,
+                                         const std::string& packagePath,
+                                         const std::string& description, TIdeChanges& changes) {
     const std::string name = PackageName(packagePath);
     std::string logText =
         "\r\nAKnowPack: " + knownPackagesKey + " - " + name + " (" + description + ")\r\n";
@@ -95,9 +115,19 @@ std::string RegisterPackage(const std::string& workDir, const std::string& known
     }
     changes.WriteString(knownPackagesKey, packagePath, description);
     logText += " installed " + DisplayPath(packagePath) + "\r\n";
+    std::vector<std::string> lines{"Installed package " + DisplayPath(packagePath) + " (" +
+                                   description + ")"};
+    for (std::string& line : ReEnable(registry, knownPackagesKey, name, logText, changes))
+        lines.push_back(std::move(line));
 
     WriteLog(workDir, logText);
-    return "Installed package " + DisplayPath(packagePath) + " (" + description + ")";
+    return lines;
+}
+
+std::string DisabledPackagesKey(const std::string& knownPackagesKey) {
+    const bool x64 = knownPackagesKey.ends_with(" x64");
+    std::string parent = FolderPart(knownPackagesKey);
+    return parent + (x64 ? "Disabled Packages x64" : "Disabled Packages");
 }
 
 std::string AddToLibraryPath(const std::string& workDir, const std::string& libraryKey,

@@ -5,6 +5,7 @@
 #include "engine/ide_changes.h"
 #include "engine/ide_programs.h"
 #include "engine/library_switches.h"
+#include "engine/load_check.h"
 #include "engine/local_date_time.h"
 #include "engine/package_registration.h"
 #include "engine/run_checks.h"
@@ -201,6 +202,18 @@ TRunEnd PackagesEnd(const TRunPlan& plan, const TRunOutcome& outcome) {
     return TRunEnd::Completed;
 }
 
+// Whether the IDE will load what the run delivered, before the run commits:
+// a package that will not load fails the run as one that did not compile.
+void CheckDeliveredPackagesLoad(const TRunPlan& plan, RecompileHost& host, TRunOutcome& outcome) {
+    std::vector<TDeliveredPackage> delivered;
+    for (const TPackageResult& package : outcome.Packages)
+        if (!package.Delivered.empty())
+            delivered.push_back({package.Delivered, package.SystemCopy});
+    outcome.Load = CheckRunLoad(plan, delivered, SystemLoadMachine(plan.Choice.SystemDir), host);
+    if (outcome.Load && !outcome.Load->Passed())
+        outcome.End = TRunEnd::SomeFailed;
+}
+
 // The part of a run that may change the IDE's state. Its end decides whether
 // the changes stand.
 void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost& host,
@@ -222,6 +235,8 @@ void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost
         RunSteps(plan, changes, host, outcome);
     }
     outcome.End = PackagesEnd(plan, outcome);
+    if (outcome.End == TRunEnd::Completed)
+        CheckDeliveredPackagesLoad(plan, host, outcome);
     if (outcome.End == TRunEnd::NothingCompiled)
         WriteLog(plan.WorkDir(), NoPackageCompiledLine);
     // Installing is the user's consent to change the IDE's registry.

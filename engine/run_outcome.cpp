@@ -21,16 +21,24 @@ std::string MessageOf(const std::exception_ptr& error) {
     }
 }
 
-// "2 of 4 packages not compiled", with the packages not delivered after it.
+std::string CountOf(int count, int all) {
+    return std::to_string(count) + " of " + std::to_string(all) +
+           (all == 1 ? " package" : " packages");
+}
+
+// "2 of 4 packages not compiled", with the packages not delivered after it,
+// or the packages that will not load.
 std::string FailedPackages(const TRunOutcome& outcome) {
     const int attempted = outcome.Attempted();
-    const std::string of =
-        " of " + std::to_string(attempted) + (attempted == 1 ? " package" : " packages");
     std::string text;
     for (const auto& [result, what] : {std::pair{TCompileResult::NotCompiled, " not compiled"},
                                        std::pair{TCompileResult::NotDelivered, " not delivered"}})
         if (const int count = outcome.Count(result); count > 0)
-            text += (text.empty() ? "" : ", ") + std::to_string(count) + of + what;
+            text += (text.empty() ? "" : ", ") + CountOf(count, attempted) + what;
+    if (outcome.Load && !outcome.Load->Passed())
+        text += (text.empty() ? "" : ", ") +
+                CountOf(static_cast<int>(outcome.Load->NotLoading.size()), outcome.Load->Checked) +
+                " will not load in " + outcome.Load->Ide;
     return text;
 }
 
@@ -43,6 +51,12 @@ std::string FirstLine(const std::string& text) {
 }
 
 } // namespace
+
+std::string LoadSummaryLine(const TLoadVerdict& verdict) {
+    const int failing = static_cast<int>(verdict.NotLoading.size());
+    return "Load check: " + CountOf(failing > 0 ? failing : verdict.Checked, verdict.Checked) +
+           (failing > 0 ? " will not load in " : " will load in ") + verdict.Ide;
+}
 
 int TRunOutcome::Count(TCompileResult result) const {
     return static_cast<int>(std::ranges::count(Packages, result, &TPackageResult::Result));

@@ -19,12 +19,31 @@ struct TPackageResult {
     std::string Source; // the package source's file name, e.g. "FMXpvxd18.dpk"
     TCompileResult Result = TCompileResult::Skipped;
     std::string Registered; // the path the IDE was given; empty when not registered
+    // Where the compiled package's BPL is for the IDE, and its copy in the
+    // system folder (x64: "Bin64"); empty when it was not delivered, or has none.
+    std::string Delivered;
+    std::string SystemCopy;
 };
 
+// How the load check of the delivered packages came out: for which IDE, how
+// many packages it followed, which of them will not load and why (the pane's
+// lines, "<package> will not load in <IDE>: ...").
+struct TLoadVerdict {
+    std::string Ide;
+    int Checked = 0;
+    std::vector<std::string> NotLoading; // the packages' file names
+    std::vector<std::string> Problems;
+    bool Passed() const { return NotLoading.empty(); }
+};
+
+// "Load check: 4 of 4 packages will load in <IDE>", or "... 1 of 4 packages
+// will not load in <IDE>".
+std::string LoadSummaryLine(const TLoadVerdict& verdict);
+
 enum class TRunEnd {
-    Completed,          // every package compiled was delivered (or none was chosen)
-    SomeFailed,         // a package did not compile or was not delivered: rolled back
-    NothingCompiled,    // packages were chosen, but none of their sources was found
+    Completed,       // every package compiled was delivered (or none was chosen)
+    SomeFailed,      // a package did not compile, was not delivered or will not load: rolled back
+    NothingCompiled, // packages were chosen, but none of their sources was found
     StoppedAtFolderBox, // a folder box that the choices need is empty
     Failed,             // an error ended the run
 };
@@ -44,6 +63,8 @@ struct TRunOutcome {
     std::exception_ptr Error;  // the error that ended the run
     std::string LibraryFolder; // where the run built the packages ("LibD<n>")
     std::string RunLog;        // "recompile.log", once the run has begun writing it
+    // The load check of the delivered packages, when the run got that far.
+    std::optional<TLoadVerdict> Load;
 
     int Count(TCompileResult result) const;
     // The packages a compiler ran for.

@@ -3,8 +3,12 @@
 #   DEST/lib   the library's installation folder (the wizard's WorkDir), with
 #              Res/tbcc.exe, the stand-in resource compiler
 #   DEST/ide   the IDE's root folder (its RootDir) with Bin/dcc32.exe,
-#              Bin/dcc64.exe and Bin64 for x64 runtime packages, empty, or
-#              with --x64-ide holding the 64-bit IDE's program bds.exe
+#              Bin/dcc64.exe and Bin64 for x64 runtime packages, or with
+#              --x64-ide holding the 64-bit IDE's program bds.exe; the IDE's
+#              own packages (rtl, fmx, designide with the IDE's suffix, the
+#              compiler number x 10) built by the stand-in compilers as DLLs
+#              in Bin (x86) and Bin64 (x64), their DCPs in lib/win32/release
+#              and lib/win64/release, their sources in source
 #   DEST/docs  a shared documents folder holding the IDE's shared folder
 #              ("RAD Studio/<BDS number>" up to 10.3, "Embarcadero/Studio/<BDS
 #              number>" from 10.4 on), the parent of its BPL and DCP folders
@@ -66,6 +70,18 @@ if [ -e "$dest" ] && [ -n "$(ls -A "$dest")" ]; then
 fi
 
 sample=$(cd "$(dirname "$0")" && pwd)
+tools=$(cd "$tools" && pwd)
+# Windows programs see the Linux file system as drive Z: and run under Wine.
+if [ "$(head -c 2 "$tools/dcc32.exe")" = MZ ]; then
+  as_used() { printf 'Z:%s' "${1//\//\\}"; }
+  sep='\'
+  run_tool() { "$sample/../scripts/wine-run" "$@"; }
+else
+  as_used() { printf '%s' "$1"; }
+  sep=/
+  run_tool() { "$@"; }
+fi
+
 mkdir -p "$dest/lib" "$dest/ide/Bin" "$dest/ide/Bin64" "$dest/docs/$shared"
 dest=$(cd "$dest" && pwd -P)
 cp -R "$sample/install/." "$dest/lib/"
@@ -88,14 +104,26 @@ if [ "$compiler" != 18 ]; then
   done
 fi
 
-# Windows programs see the Linux file system as drive Z:.
-if [ "$(head -c 2 "$tools/dcc32.exe")" = MZ ]; then
-  as_used() { printf 'Z:%s' "${1//\//\\}"; }
-  sep='\'
-else
-  as_used() { printf '%s' "$1"; }
-  sep=/
-fi
+# The IDE's own packages, built as the IDE's makers build them: each with
+# the IDE's suffix, x86 into Bin and x64 into Bin64, the DCPs into lib.
+mkdir -p "$dest/ide/source" "$dest/ide/lib/win32/release" "$dest/ide/lib/win64/release"
+for source in "$sample/ide/"*; do
+  sed "s/{\$LIBSUFFIX '180'}/{\$LIBSUFFIX '${compiler}0'}/" "$source" >"$dest/ide/source/$(basename "$source")"
+done
+for bits in 32 64; do
+  bin=Bin
+  [ $bits = 32 ] || bin=Bin64
+  for package in rtl fmx designide; do
+    output=$dest/ide/source/dcc.txt
+    if ! (cd "$dest/ide/source" && run_tool "$tools/dcc$bits.exe" $package.dpk \
+            "-LE$(as_used "$dest/ide/$bin")" "-LN$(as_used "$dest/ide/lib/win$bits/release")" >"$output" 2>&1); then
+      cat "$output" >&2
+      echo "lay-out: the stand-in dcc$bits could not build the IDE's package $package" >&2
+      exit 1
+    fi
+    rm "$output"
+  done
+done
 
 echo "WorkDir=$(as_used "$dest/lib")$sep"
 echo "RootDir=$(as_used "$dest/ide")"

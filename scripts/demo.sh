@@ -37,7 +37,9 @@ fi
 # RAD Studio 13 Florence with its 64-bit IDE, on x64, laid out in a fresh folder
 # and registered in a registry of its own, with the settings the wizard window
 # saves. The design-time packages are built for the 64-bit IDE and registered
-# in its list, "Known Packages x64".
+# in its list, "Known Packages x64"; before the run commits, the load check
+# follows their imports as the 64-bit IDE's loader finds them (the run log
+# shows each module and where it was found).
 echo
 echo "recompile on the sample installation (13 Florence x64 with its 64-bit IDE, laid out in build/recompile-demo):"
 demo=$PWD/build/recompile-demo
@@ -56,9 +58,14 @@ status=0
 VR_REGISTRY_DIR=$demo/registry VR_SYSTEM_FOLDER=$demo/system32 "$demo/native/lib/recompile" English || status=$?
 echo "--- exit status $status; the run log $demo/native/lib/recompile.log:"
 cat "$demo/native/lib/recompile.log"
-echo "--- delivered: $(cd "$demo/native" && find docs ide/Bin64 -type f ! -name bds.exe | sort | tr '\n' ' ')"
+echo "--- delivered: $(cd "$demo/native" && find docs ide/Bin64 -type f ! -name bds.exe ! -name '*370.bpl' | sort | tr '\n' ' ')"
 echo "--- registered (HKEY_CURRENT_USER file store):"
 cat "$demo/registry/HKEY_CURRENT_USER.reg"
+# The load check on its own, as a user runs it for support: nothing is compiled or changed.
+echo "--- recompile --check (the installed packages for the saved IDE and platform):"
+status=0
+VR_REGISTRY_DIR=$demo/registry VR_SYSTEM_FOLDER=$demo/system32 "$demo/native/lib/recompile" --check || status=$?
+echo "--- exit status $status"
 if vr_wine32_runs; then
   # The Windows build in a Wine prefix of its own; the window stays hidden in the unattended mode.
   export WINEPREFIX=$demo/wineprefix WINEDEBUG=-all

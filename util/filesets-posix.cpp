@@ -10,7 +10,27 @@ bool IsDirectory(const std::string& path) {
     return !path.empty() && stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+std::string Configured(const char* variable, const char* fallback) {
+    const char* configured = std::getenv(variable);
+    return configured && *configured ? configured : fallback;
+}
+
+} // namespace
+
 std::string GetSystemFolder() {
-    const char* configured = std::getenv("VR_SYSTEM_FOLDER");
-    return configured && *configured ? configured : "/windows/system32";
+    return Configured("VR_SYSTEM_FOLDER", "/windows/system32");
+}
+
+std::string GetSystemFolder64() {
+    return GetSystemFolder();
+}
+
+std::string GetWindowsFolder() {
+    return Configured("VR_WINDOWS_FOLDER", "/windows");
+}
+
+std::string InheritedSearchPath() {
+    return Configured("VR_IDE_PATH", "");
 }

@@ -8,11 +8,42 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::string GetSystemFolder() {
+namespace {
+
+// A folder that a Windows function writes into a buffer, without its trailing backslash.
+std::string FolderFrom(UINT(WINAPI* get)(LPWSTR, UINT)) {
     wchar_t buffer[1024];
-    const UINT length = GetSystemDirectoryW(buffer, sizeof buffer / sizeof *buffer);
-    std::string folder = Utf8(std::wstring_view(buffer, length < sizeof buffer ? length : 0));
+    const UINT length = get(buffer, sizeof buffer / sizeof *buffer);
+    std::string folder =
+        Utf8(std::wstring_view(buffer, length < sizeof buffer / sizeof *buffer ? length : 0));
     if (!folder.empty() && folder.back() == '\\')
         folder.pop_back();
     return folder;
+}
+
+} // namespace
+
+std::string GetSystemFolder() {
+    return FolderFrom(GetSystemDirectoryW);
+}
+
+std::string GetSystemFolder64() {
+    BOOL wow64 = FALSE;
+    if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64)
+        return GetWindowsFolder() + "\\Sysnative";
+    return GetSystemFolder();
+}
+
+std::string GetWindowsFolder() {
+    return FolderFrom(GetSystemWindowsDirectoryW);
+}
+
+std::string InheritedSearchPath() {
+    const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring path(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(L"PATH", path.data(), size);
+    path.resize(length < size ? length : 0);
+    return Utf8(path);
 }

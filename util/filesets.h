@@ -39,3 +39,17 @@ void DeleteAllExcept(const std::string& folder, std::string_view keepMasks);
 // VR_SYSTEM_FOLDER, or "/windows/system32", which normally does not exist, so
 // that copies into it are skipped.
 std::string GetSystemFolder();
+
+// The system folder of 64-bit programs: on 64-bit Windows the real System32,
+// which a 32-bit program reaches as "<Windows folder>\Sysnative"; elsewhere
+// GetSystemFolder. POSIX: GetSystemFolder.
+std::string GetSystemFolder64();
+
+// The Windows folder, without a trailing delimiter. POSIX: the folder named by
+// the environment variable VR_WINDOWS_FOLDER, or "/windows".
+std::string GetWindowsFolder();
+
+// The search path that programs started on this desktop inherit, entries
+// separated by ';': the environment variable PATH. POSIX has no Windows
+// search path: there it is the variable VR_IDE_PATH, empty when unset.
+std::string InheritedSearchPath();

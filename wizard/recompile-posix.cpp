@@ -17,6 +17,7 @@ const int ExitUsage = 64;
 // What the program does, for the usage and the help.
 void ShowSynopsis(std::ostream& out, const std::string& name) {
     out << "Usage: " << name << " [OPTION]... LANGUAGE\n"
+        << "  or:  " << name << " --check\n"
         << "Rebuilds the library's packages unattended with the settings saved by the\n"
            "wizard window, in the language LANGUAGE (a folder under \"Res\", letter case\n"
            "ignored; without such a folder nothing runs), and registers the design-time\n"
@@ -24,6 +25,11 @@ void ShowSynopsis(std::ostream& out, const std::string& name) {
            "folder. The message pane's lines go to standard output, message boxes as\n"
            "text, and an error that ends the run to standard error. Further arguments\n"
            "(not options) are ignored.\n"
+           "\n"
+           "With --check it compiles and changes nothing: it checks that the IDE will\n"
+           "load the library's packages as they are installed for the saved IDE and\n"
+           "platform, prints a line for each problem and what to do, and exits with 0\n"
+           "when all will load, else 2.\n"
            "\n"
            "The wizard window itself belongs to the Windows build: run recompile.exe on\n"
            "Windows, or on Linux under Wine: wine recompile.exe\n";
@@ -54,6 +60,10 @@ void ShowHelp(const std::string& name) {
                  "                    which receives the runtime packages (default\n"
                  "                    /windows/system32); when it is missing they are not\n"
                  "                    delivered\n"
+                 "  VR_WINDOWS_FOLDER the folder that stands for the Windows folder in the\n"
+                 "                    load check (default /windows)\n"
+                 "  VR_IDE_PATH       the PATH the IDE inherits, for the load check: folders\n"
+                 "                    separated by ';' (default: none)\n"
                  "\n"
                  "Files, in the library's installation folder:\n"
                  "  recompile.log     the run log, written anew by every run\n"
@@ -70,8 +80,9 @@ void ShowHelp(const std::string& name) {
                  "      was discarded)\n"
                  "  1   an error ended the run, another run was under way, or a folder\n"
                  "      that the saved choices need was not given\n"
-                 "  2   the run ended, but at least one package did not compile or was\n"
-                 "      not delivered\n"
+                 "  2   the run ended, but at least one package did not compile, was not\n"
+                 "      delivered or will not load; with --check: a package will not\n"
+                 "      load, or none is installed\n"
                  "  64  no LANGUAGE, a LANGUAGE with no folder under \"Res\", or an\n"
                  "      unknown option\n";
 }
@@ -80,7 +91,11 @@ void ShowHelp(const std::string& name) {
 // answered without a run.
 std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
     const TProgramOptions options =
-        ReadProgramOptions(argc, argv, "recompile", {DiscardJournalOption});
+        ReadProgramOptions(argc, argv, "recompile", {DiscardJournalOption, CheckOption});
+    if (options.ProgramOption == CheckOption) {
+        TConsoleHost host;
+        return RunCheckProgram(host);
+    }
     if (!options.ProgramOption.empty()) {
         TConsoleHost host;
         return RunDiscardJournal(host);

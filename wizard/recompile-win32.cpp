@@ -55,7 +55,7 @@ int RunInteractive(HINSTANCE instance, const std::optional<std::string>& recover
 
 // The unattended program started without a console (a shortcut, a scheduled
 // task): its boxes are the only way to tell what happened; the pane is not shown.
-class TBoxHost final : public TUnattendedHost {
+class TBoxHost : public TUnattendedHost {
   public:
     void ClearMessages() override {}
     void AddMessage(const std::string&) override {}
@@ -72,13 +72,41 @@ class TBoxHost final : public TUnattendedHost {
         Box(text, WizardCaption(), MB_ICONERROR);
     }
 
-  private:
+  protected:
     static std::string WizardCaption() { return ::WizardCaption(GetVersionText()); }
     static void Box(const std::string& text, const std::string& title, UINT icon) {
         ::MessageBoxW(nullptr, Utf16(text).c_str(), Utf16(title).c_str(),
                       MB_OK | icon | MB_TASKMODAL);
     }
 };
+
+// The check started without any console (its shortcut): its lines, which a
+// user sends to support, come in one box at its end.
+class TCheckBoxHost final : public TBoxHost {
+  public:
+    void AddMessage(const std::string& line) override {
+        Lines += (Lines.empty() ? "" : "\r\n") + line;
+    }
+    void ShowLines(int status) const {
+        if (!Lines.empty())
+            Box(Lines, WizardCaption(),
+                status == ExitAllCompiled ? MB_ICONINFORMATION : MB_ICONWARNING);
+    }
+
+  private:
+    std::string Lines;
+};
+
+int RunCheckMode() {
+    if (ConnectStandardStreams()) {
+        TConsoleHost host;
+        return RunCheckProgram(host);
+    }
+    TCheckBoxHost host;
+    const int status = RunCheckProgram(host);
+    host.ShowLines(status);
+    return status;
+}
 
 // From a console, a script or a build server, or with the output redirected,
 // the run writes to the standard streams and shows no box that would wait
@@ -110,7 +138,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int status = ExitRunFailed;
     std::optional<std::string> recovered;
-    if (arguments.Count() >= 2)
+    if (arguments.Count() >= 2 && std::string(arguments.Values()[1]) == CheckOption)
+        status = RunCheckMode();
+    else if (arguments.Count() >= 2)
         status = RunUnattendedMode(arguments.Values()[1]);
     else if (RecoverStoppedRunAtStart(recovered))
         status = RunInteractive(instance, recovered);

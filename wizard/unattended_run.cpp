@@ -1,5 +1,6 @@
 #include "wizard/unattended_run.h"
 
+#include "engine/load_check.h"
 #include "engine/recompile_run.h"
 #include "engine/run_journal.h"
 #include "util/fs.h"
@@ -97,6 +98,21 @@ int RunDiscardJournal(TUnattendedHost& host) {
         for (const std::string& line : SplitLines(DiscardJournal(WorkDir())))
             host.AddMessage(line);
         return ExitAllCompiled;
+    } catch (const std::exception& error) {
+        host.ShowEndingError(error.what());
+        return ExitRunFailed;
+    }
+}
+
+int RunCheckProgram(TUnattendedHost& host) {
+    try {
+        const TMachineFacts facts = ReadMachineFacts(WorkDir());
+        TRegistrySettingsStore settings;
+        TWizardPresenter wizard(host, settings, CheckInstalledPackages);
+        wizard.FormCreate(facts);
+        wizard.ShowUnattended();
+        wizard.CompileBClick();
+        return ExitStatusOf(wizard.LastOutcome());
     } catch (const std::exception& error) {
         host.ShowEndingError(error.what());
         return ExitRunFailed;

@@ -67,3 +67,13 @@ TJournalScope JournalScopeOf(const TMachineFacts& facts);
 // in: discards the journal there (DiscardJournal) and tells the host what it
 // discarded. Returns 0, or ExitRunFailed after an error, which goes to the host.
 int RunDiscardJournal(TUnattendedHost& host);
+
+// "--check": the library's installed packages for the saved IDE and platform
+// checked as a run checks what it delivered (CheckInstalledPackages), with
+// nothing compiled or changed; a stopped run's journal is left alone. Returns
+// 0 when all will load, 2 when one will not or none is installed, 1 after an
+// error, which goes to the host.
+int RunCheckProgram(TUnattendedHost& host);
+
+// The argument that asks for the check instead of a run.
+inline constexpr const char* CheckOption = "--check";

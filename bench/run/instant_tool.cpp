@@ -1,6 +1,9 @@
 // A compiler and resource compiler that take no time: given a package source
 // as its first argument that is not an option, it writes the package's ".bpl"
-// and ".dcp" into the current folder; given anything else it does nothing.
+// (an x86 DLL that imports nothing, so the run's load check passes it) and
+// ".dcp" into the current folder; given anything else it does nothing.
+
+#include "sample/standins/pe_dll.h"
 
 #include <cstdio>
 #include <fstream>
@@ -12,7 +15,8 @@ int main(int argc, char** argv) {
         if (argument.starts_with("-") || !argument.ends_with(".dpk"))
             continue;
         const std::string name = argument.substr(0, argument.size() - 4);
-        std::ofstream(name + ".bpl") << "bpl\n";
+        std::ofstream(name + ".bpl", std::ios::binary)
+            << StandInDllBytes({false, name + ".bpl", {}, "bpl"});
         std::ofstream(name + ".dcp") << "dcp\n";
         std::printf("%s: 1 lines\n", argument.c_str());
         return 0;

@@ -57,21 +57,60 @@ std::optional<fs::path> FindUnit(const ContainedUnit& unit, const fs::path& pack
     return std::nullopt;
 }
 
+// The BPL a required package's DCP names, else the package's name and ".bpl".
+std::string RequiredBpl(const std::string& package, const std::vector<fs::path>& folders,
+                        CaselessFinder& finder) {
+    for (const fs::path& folder : folders) {
+        const auto dcp = finder.Find(folder, package + ".dcp");
+        if (!dcp)
+            continue;
+        std::istringstream lines(ReadWholeFile(*dcp));
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(DcpBplLine)) {
+                line.erase(0, std::string(DcpBplLine).size());
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                return line;
+            }
+    }
+    return package + ".bpl";
+}
+
+std::vector<std::string> RequiredBpls(const std::vector<std::string>& packages,
+                                      const fs::path& packageFolder, const DccOptions& options,
+                                      const std::string& platformName, const fs::path& compiler,
+                                      CaselessFinder& finder) {
+    std::vector<fs::path> folders{packageFolder};
+    if (!options.DcpOutputFolder.empty())
+        folders.push_back(ToolPath(options.DcpOutputFolder));
+    for (const std::string& folder : options.UnitPath)
+        folders.push_back(ToolPath(folder));
+    folders.push_back(compiler.parent_path().parent_path() / "lib" / AsciiLower(platformName) /
+                      "release");
+    std::vector<std::string> bpls;
+    for (const std::string& package : packages)
+        bpls.push_back(RequiredBpl(package, folders, finder));
+    return bpls;
+}
+
 fs::path OutputFolder(const std::string& option, const fs::path& packageFolder) {
     return option.empty() ? packageFolder : ToolPath(option);
 }
 
 } // namespace
 
-int CompilePackage(const DccOptions& options, const std::string& platformName, std::ostream& out) {
+int CompilePackage(const DccOptions& options, const std::string& platformName,
+                   const fs::path& compiler, std::ostream& out) {
     fs::path source = LocatePackageSource(options.PackageSource);
     std::string sourceName = PathText(source.filename());
     std::string text = ReadWholeFile(source);
     PackageDirectives directives;
     std::vector<ContainedUnit> units;
+    std::vector<std::string> required;
     try {
         directives = ReadPackageDirectives(text);
         units = ReadContainsClause(text);
+        required = ReadRequiresClause(text);
     } catch (const ESourceError& error) {
         out << sourceName << "(" << error.Line << ") Fatal: " << error.Message() << "\n";
         return 1;
@@ -105,7 +144,14 @@ int CompilePackage(const DccOptions& options, const std::string& platformName, s
     const int status = directives.ExitStatus.value_or(0);
     if (directives.Outputs == OutputsWritten::Always ||
         (directives.Outputs == OutputsWritten::OnSuccess && status == 0)) {
-        PackageOutputs outputs{PathText(source.stem()), platformName, units, options.Defines};
+        const std::string name = PathText(source.stem());
+        PackageOutputs outputs{
+            name,
+            name + ReadLibSuffix(text) + ".bpl",
+            platformName,
+            units,
+            options.Defines,
+            RequiredBpls(required, packageFolder, options, platformName, compiler, finder)};
         WritePackageOutputs(outputs, OutputFolder(options.BplOutputFolder, packageFolder),
                             OutputFolder(options.DcpOutputFolder, packageFolder),
                             std::chrono::seconds(directives.OutputsAge));

@@ -128,21 +128,53 @@ ContainedUnit ReadEntry(Scanner& scanner) {
     return unit;
 }
 
-} // namespace
+std::string ReadPackageName(Scanner& scanner) {
+    std::string name = scanner.Word();
+    if (name.empty())
+        throw ESourceError(scanner.Line(), "a package name is expected");
+    return name;
+}
 
-std::vector<ContainedUnit> ReadContainsClause(std::string_view source) {
+// The entries of the clause that `keyword` begins, up to its ';'; none when
+// the source has no such clause.
+template <typename Entry>
+std::vector<Entry> ReadClause(std::string_view source, const std::string& keyword,
+                              Entry (*readEntry)(Scanner&)) {
     std::string text = BlankComments(source);
     Scanner scanner(text);
-    std::vector<ContainedUnit> units;
-    if (!scanner.SkipTo("contains"))
-        return units;
+    std::vector<Entry> entries;
+    if (!scanner.SkipTo(keyword))
+        return entries;
     while (true) {
-        units.push_back(ReadEntry(scanner));
+        entries.push_back(readEntry(scanner));
         char separator = scanner.Peek();
         scanner.Skip();
         if (separator == ';')
-            return units;
+            return entries;
         if (separator != ',')
-            throw ESourceError(scanner.Line(), "',' or ';' expected in the contains clause");
+            throw ESourceError(scanner.Line(), "',' or ';' expected in the " + keyword + " clause");
     }
+}
+
+} // namespace
+
+std::vector<ContainedUnit> ReadContainsClause(std::string_view source) {
+    return ReadClause(source, "contains", ReadEntry);
+}
+
+std::vector<std::string> ReadRequiresClause(std::string_view source) {
+    return ReadClause(source, "requires", ReadPackageName);
+}
+
+std::string ReadLibSuffix(std::string_view source) {
+    const std::string text = AsciiLower(source);
+    const std::size_t directive = text.find("{$libsuffix");
+    if (directive == std::string::npos)
+        return {};
+    const std::size_t open = text.find('\'', directive);
+    const std::size_t close = open == std::string::npos ? open : text.find('\'', open + 1);
+    const std::size_t end = text.find('}', directive);
+    if (close == std::string::npos || close > end)
+        return {};
+    return std::string(source.substr(open + 1, close - open - 1));
 }

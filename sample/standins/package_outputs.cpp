@@ -1,5 +1,6 @@
 #include "sample/standins/package_outputs.h"
 
+#include "sample/standins/pe_dll.h"
 #include "sample/standins/tool_error.h"
 #include "sample/standins/tool_paths.h"
 
@@ -21,7 +22,7 @@ std::string Describe(const PackageOutputs& outputs, const std::string& kind) {
     return "Stand-in " + kind + " (not a real one)\r\n" + "Package: " + outputs.PackageName +
            "\r\n" + "Platform: " + outputs.PlatformName + "\r\n" +
            "Units: " + JoinNames(unitNames) + "\r\n" + "Defines: " + JoinNames(outputs.Defines) +
-           "\r\n";
+           "\r\n" + "Requires: " + JoinNames(outputs.RequiredBpls) + "\r\n";
 }
 
 void WriteOutput(const std::filesystem::path& path, const std::string& content,
@@ -44,8 +45,9 @@ void WriteOutput(const std::filesystem::path& path, const std::string& content,
 
 void WritePackageOutputs(const PackageOutputs& outputs, const std::filesystem::path& bplFolder,
                          const std::filesystem::path& dcpFolder, std::chrono::seconds age) {
-    WriteOutput(bplFolder / Utf8Path(outputs.PackageName + ".bpl"),
-                Describe(outputs, "runtime package"), age);
+    const StandInDll dll{outputs.PlatformName == "Win64", outputs.BplName, outputs.RequiredBpls,
+                         "\r\n" + Describe(outputs, "runtime package")};
+    WriteOutput(bplFolder / Utf8Path(outputs.BplName), StandInDllBytes(dll), age);
     WriteOutput(dcpFolder / Utf8Path(outputs.PackageName + ".dcp"),
-                Describe(outputs, "compiled package"), age);
+                Describe(outputs, "compiled package") + DcpBplLine + outputs.BplName + "\r\n", age);
 }

@@ -7,17 +7,24 @@
 #include <string>
 #include <vector>
 
-// What a stand-in build leaves behind. The ".bpl" and ".dcp" are short text
-// files, not real packages: they name what went into the build so that tests
-// can see which options reached the compiler.
+// What a stand-in build leaves behind. The ".bpl" is a minimal DLL of the
+// platform (StandInDll) whose imports are the required packages' BPLs; its
+// data and the ".dcp", a short text file, name what went into the build so
+// that tests can see which options reached the compiler. The DCP also names
+// the BPL ("Bpl: rtl370.bpl"), as a package that requires this one finds it.
 struct PackageOutputs {
     std::string PackageName; // the source's name without extension
+    std::string BplName;     // PackageName, its LIBSUFFIX, ".bpl"
     std::string PlatformName;
     std::vector<ContainedUnit> Units;
     std::vector<std::string> Defines;
+    std::vector<std::string> RequiredBpls;
 };
 
-// Writes PackageName.bpl into bplFolder and PackageName.dcp into dcpFolder,
+// The line of a stand-in DCP that names its package's BPL.
+inline constexpr const char* DcpBplLine = "Bpl: ";
+
+// Writes BplName into bplFolder and PackageName.dcp into dcpFolder,
 // replacing earlier ones, with modification times `age` before the clock.
 // Raises EToolFatal when a file cannot be written.
 void WritePackageOutputs(const PackageOutputs& outputs, const std::filesystem::path& bplFolder,

@@ -28,6 +28,7 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
                                     InstalledLine("dclFMXpvxcd18.bpl", "Vantrel FMX Chart Pack"),
                                     "FMXpvxed18.dpk compiled", "", "dclFMXpvxed18.dpk compiled",
                                     InstalledLine("dclFMXpvxed18.bpl", "Vantrel FMX Export Pack"),
+                                    AllLoadLine(6, request),
                                     "Library path: added " + DisplayPath(libraryFolder), "Done"}));
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), otherEntries + ";" + libraryFolder);
     for (const char* name : {"FMXpvxd18", "dclFMXpvxd18", "FMXpvxcd18", "dclFMXpvxcd18"}) {
@@ -90,7 +91,7 @@ TEST_F(RecompileRunTest, X64RunUsesDcc64AndBin64AndSkipsDesignTimePackages) {
 
     EXPECT_EQ(Host.Messages,
               (Lines{"FMXpvxd18.dpk compiled", "", "FMXpvxcd18.dpk compiled", "",
-                     "FMXpvxed18.dpk compiled", "",
+                     "FMXpvxed18.dpk compiled", "", AllLoadLine(3, request),
                      "Library path: added " + DisplayPath(request.WorkDir + "LibD18"), "Done"}));
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), request.WorkDir + "LibD18");
     EXPECT_TRUE(request.SysProps.LibraryKey.ends_with("\\Library\\Win64"));
@@ -197,7 +198,7 @@ TEST_F(RecompileRunTest, OutputsWithTimesBehindTheClockAreThisCompilesOwn) {
 
     EXPECT_EQ(Host.Messages,
               (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
-                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"),
+                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"), AllLoadLine(2, request),
                      "Library path: added " + DisplayPath(request.WorkDir + "LibD18"), "Done"}));
     for (const char* name : {"FMXpvxd18", "dclFMXpvxd18"}) {
         EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\" + std::string(name) + ".bpl"))
@@ -227,7 +228,13 @@ TEST_F(RecompileRunTest, AnOutputTheCompileDidNotWriteIsNotDelivered) {
     EXPECT_FALSE(Sample.Exists("sys\\FMXpvxd18.bpl"));
     EXPECT_TRUE(Contains(Log(), "BPL file not delivered, it is older than this compile: " +
                                     DisplayPath(Sample / "lib\\LibD18\\FMXpvxd18.bpl")));
-    EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Dcp\\dclFMXpvxd18.dcp"));
+    // The design-time package built, but would not load without its runtime
+    // package: the run fails and takes it back.
+    EXPECT_TRUE(std::ranges::count(
+        Host.Messages, "dclFMXpvxd18.bpl will not load in RAD Studio XE4: FMXpvxd18.bpl not found "
+                       "(needed by dclFMXpvxd18.bpl); install it, or add the folder that holds it "
+                       "to the IDE's PATH"));
+    EXPECT_FALSE(Sample.Exists("docs\\RAD Studio\\11.0\\Dcp\\dclFMXpvxd18.dcp"));
 }
 
 class RecompileRunRefusalTest;
@@ -404,9 +411,10 @@ TEST_F(RecompileRunTest, AnyFolderNameWorks) {
     RunRecompile(request, Host);
 
     const std::string libraryFolder = request.WorkDir + "LibD18";
-    EXPECT_EQ(Host.Messages, (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
-                                    InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"),
-                                    "Library path: added " + DisplayPath(libraryFolder), "Done"}));
+    EXPECT_EQ(Host.Messages,
+              (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
+                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"), AllLoadLine(2, request),
+                     "Library path: added " + DisplayPath(libraryFolder), "Done"}));
     EXPECT_EQ(KnownPackages(request.SysProps.KnownPackagesKey),
               (Values{{Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX"}}));
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), libraryFolder);
@@ -448,7 +456,7 @@ TEST_F(RecompileRunTest, WarningsOnlyAreShownAsHintsOfACompiledPackage) {
 
     RunWithoutError(request, Host);
 
-    ASSERT_EQ(Host.Messages.size(), 7u);
+    ASSERT_EQ(Host.Messages.size(), 8u);
     EXPECT_TRUE(Host.Messages[0].starts_with("delphi18 hint: "));
     EXPECT_TRUE(Contains(Host.Messages[0], "Warning: W1000 Symbol 'X' is deprecated"));
     EXPECT_TRUE(Contains(Host.Messages[1], "Hint: H2077 Value never used"));
@@ -456,6 +464,7 @@ TEST_F(RecompileRunTest, WarningsOnlyAreShownAsHintsOfACompiledPackage) {
     EXPECT_EQ(Host.Messages[3], "");
     EXPECT_EQ(Host.Messages[4], "dclFMXpvxd18.dpk compiled");
     EXPECT_EQ(Host.Messages[5], ""); // installation not asked for
+    EXPECT_EQ(Host.Messages[6], AllLoadLine(2, request));
 }
 
 TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunAfterTheHeader) {

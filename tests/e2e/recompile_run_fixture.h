@@ -4,6 +4,7 @@
 // that records what the run showed, and the registry the run writes.
 
 #include "engine/recompile_run.h"
+#include "engine/run_checks.h"
 #include "engine/run_journal.h"
 #include "tests/e2e/background_program.h"
 #include "tests/e2e/sample_copy.h"
@@ -31,6 +32,18 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 inline std::string RolledBackLine(const std::string& failed, const RecompileRequest& request) {
     return "Failed: " + failed + "; the IDE's packages are as they were before this run. See " +
            DisplayPath(request.WorkDir + "recompile.log") + ".";
+}
+
+// The IDE the run's packages are checked for, as the load check names it.
+inline std::string CheckedIde(const RecompileRequest& request) {
+    return IdeName(request.CompilerTitle) +
+           (request.TargetPlatform == Platform::X64 ? " (64-bit)" : "");
+}
+
+// The pane's line after a load check in which every package passed.
+inline std::string AllLoadLine(int packages, const RecompileRequest& request) {
+    return "Load check: " + std::to_string(packages) + " of " + std::to_string(packages) +
+           (packages == 1 ? " package" : " packages") + " will load in " + CheckedIde(request);
 }
 
 inline Values KnownPackages(const std::string& key) {

@@ -22,7 +22,10 @@ TEST_F(RecompileRunJournalTest, AFirstRunWhoseDesignTimePackageFailsLeavesNothin
     RunWithoutError(request, Host);
 
     EXPECT_EQ(State(request), before);
-    EXPECT_TRUE(before.Files.empty());
+    // Only the IDE's own packages lie there before.
+    EXPECT_TRUE(std::ranges::none_of(before.Files, [](const auto& file) {
+        return Contains(file.first, "pvx");
+    })) << testing::PrintToString(before);
     ASSERT_GE(Host.Messages.size(), 2u);
     EXPECT_EQ(Host.Messages.end()[-2],
               "Restored the IDE's packages as they were before this run (3 files, 0 registry "

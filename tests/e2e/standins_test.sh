@@ -81,6 +81,17 @@ grep -qx 'Platform: Win32' <(tr -d '\r' <"$libd/FMXpvxd18.bpl") || fail "dcc32 B
 grep -qx 'Units: pvxCore;pvxControls;pvxStrs' <(tr -d '\r' <"$libd/FMXpvxd18.bpl") ||
   fail "FMXpvxd18.bpl does not list its units"
 grep -qx 'Defines: TeeChartStd' <(tr -d '\r' <"$libd/FMXpvxd18.dcp") || fail "the DCP lost the define"
+# A BPL is a DLL of its platform importing the required packages: the IDE's
+# with its suffix (from their DCPs in the IDE's lib folder), the library's own
+# by their names.
+[ "$(head -c 2 "$libd/dclFMXpvxd18.bpl")" = MZ ] || fail "dclFMXpvxd18.bpl is no DLL"
+grep -qax 'Requires: rtl180.bpl;fmx180.bpl;designide180.bpl;FMXpvxd18.bpl' <(tr -d '\r' <"$libd/dclFMXpvxd18.bpl") ||
+  fail "dclFMXpvxd18.bpl does not import the required packages"
+for package in rtl180 fmx180 designide180; do
+  [ -f "$layout/ide/Bin/$package.bpl" ] && [ -f "$layout/ide/Bin64/$package.bpl" ] ||
+    fail "the stand-in IDE lacks $package.bpl"
+done
+grep -qx 'Bpl: fmx180.bpl' <(tr -d '\r' <"$layout/ide/lib/win64/release/fmx.dcp") || fail "fmx.dcp does not name its BPL"
 
 # --- Directives in the package source: name | directive lines | exit status |
 # BPL written (yes, no, kept) | a line the output must hold | a line it must not hold.
@@ -98,7 +109,7 @@ while IFS='|' read -r name directives expected bpl present absent; do
   run "$cases" "$dcc32" "$name.dpk" "${common[@]}"
   expect_status "$expected" "$name"
   if [ "$bpl" = yes ]; then
-    [ "$(cat "$cases/$name.bpl")" != 'old build' ] || fail "$name: the BPL was not written"
+    [ "$(head -c 2 "$cases/$name.bpl")" = MZ ] || fail "$name: the BPL was not written as a DLL"
     expect_file "$cases/$name.dcp" "$name"
   else # "no", or "kept" for a build that succeeds without writing them
     [ "$(cat "$cases/$name.bpl")" = 'old build' ] || fail "$name: the earlier BPL was touched"

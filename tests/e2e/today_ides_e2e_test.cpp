@@ -33,6 +33,7 @@ class FlorenceRunTest : public testing::Test {
                 "",
                 "dclFMXpvxed37.dpk compiled",
                 InstalledLine(bplDir + "\\dclFMXpvxed37.bpl", "Vantrel FMX Export Pack"),
+                AllLoadLine(6, request),
                 "Library path: added " + DisplayPath(request.WorkDir + "LibD37"),
                 "Done"};
     }
@@ -158,7 +159,7 @@ TEST(SydneyRunTest, X64WithoutA64BitIdeLeavesTheDesignTimePackagesOut) {
 
     EXPECT_EQ(host.Messages,
               (Lines{"FMXpvxd27.dpk compiled", "", "FMXpvxcd27.dpk compiled", "",
-                     "FMXpvxed27.dpk compiled", "",
+                     "FMXpvxed27.dpk compiled", "", AllLoadLine(3, request),
                      "Library path: added " + DisplayPath(request.WorkDir + "LibD27"), "Done"}));
     EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
     EXPECT_TRUE(sample.Exists("ide\\Bin64\\FMXpvxd27.bpl"));

@@ -1,6 +1,7 @@
 #include "engine/package_registration.h"
 #include "tests/support/temp_folder.h"
 #include "util/fs.h"
+#include "util/path.h"
 #include "util/registry.h"
 
 #include <algorithm>
@@ -20,20 +21,24 @@ class PackageRegistrationTest : public testing::Test {
     const std::string Key = "Software\\Vantrel FMX tests\\" +
                             std::to_string(std::random_device()()) + "\\Known Packages";
 
-    void Put(const std::string& name, const std::string& data) {
+    const std::string DisabledKey = DisabledPackagesKey(Key);
+
+    void Put(const std::string& name, const std::string& data) { PutIn(Key, name, data); }
+    void PutIn(const std::string& key, const std::string& name, const std::string& data) {
         TRegistry registry(TRootKey::CurrentUser);
-        ASSERT_TRUE(registry.OpenKey(Key, true));
+        ASSERT_TRUE(registry.OpenKey(key, true));
         registry.WriteString(name, data);
     }
-    Values Entries() const {
+    Values Entries() const { return EntriesOf(Key); }
+    Values EntriesOf(const std::string& key) const {
         TRegistry registry(TRootKey::CurrentUser);
         Values values;
-        if (registry.OpenKey(Key, false))
+        if (registry.OpenKey(key, false))
             for (const TRegistryValue& value : registry.ReadStringValues())
                 values.emplace_back(value.Name, value.Data);
         return values;
     }
-    std::string Register(const std::string& path, const std::string& description) {
+    std::vector<std::string> Register(const std::string& path, const std::string& description) {
         return RegisterPackage(Dir.WorkDir(), Key, path, description, Changes);
     }
 };
@@ -47,10 +52,11 @@ TEST_F(PackageRegistrationTest, ReplacesEntriesOfTheSameFileNameInAnyFolderAndCa
     std::sort(before.begin(), before.end());
 
     const std::string package = "C:\\IDE\\Bpl\\dclFMXpvxd18.bpl";
-    const std::string line = Register(package, "Vantrel FMX");
+    const std::vector<std::string> lines = Register(package, "Vantrel FMX");
 
     // The registry keeps the path as given; the pane and the log show it.
-    EXPECT_EQ(line, "Installed package " + DisplayPath(package) + " (Vantrel FMX)");
+    EXPECT_EQ(lines, std::vector<std::string>{"Installed package " + DisplayPath(package) +
+                                              " (Vantrel FMX)"});
     Values entries = Entries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (Values{{"C:\\IDE\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX"},
@@ -71,6 +77,42 @@ TEST_F(PackageRegistrationTest, ReplacesEntriesOfTheSameFileNameInAnyFolderAndCa
     entries = Entries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, before);
+}
+
+// The IDE skips a package it lists as disabled, whatever its known packages
+// say: registering it again takes the entries of its file name out of that list.
+TEST_F(PackageRegistrationTest, ReEnablesThePackageTheIdeHadDisabled) {
+    EXPECT_EQ(DisabledKey, FolderPart(Key) + "Disabled Packages");
+    EXPECT_EQ(DisabledPackagesKey("Software\\Embarcadero\\BDS\\37.0\\Known Packages x64"),
+              "Software\\Embarcadero\\BDS\\37.0\\Disabled Packages x64");
+    PutIn(DisabledKey, "C:\\IDE\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX");
+    PutIn(DisabledKey, "D:\\Old\\DCLFMXPVXD18.BPL", "");
+    PutIn(DisabledKey, "C:\\Other\\dclOther.bpl", "another package");
+    const Values before = EntriesOf(DisabledKey);
+
+    const std::vector<std::string> lines =
+        Register("C:\\IDE\\Bpl\\dclFMXpvxd18.bpl", "Vantrel FMX");
+
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Installed package " + DisplayPath("C:\\IDE\\Bpl\\dclFMXpvxd18.bpl") +
+                             " (Vantrel FMX)",
+                         "Re-enabled " + DisplayPath("C:\\IDE\\Bpl\\dclFMXpvxd18.bpl") +
+                             " (the IDE had disabled it)",
+                         "Re-enabled " + DisplayPath("D:\\Old\\DCLFMXPVXD18.BPL") +
+                             " (the IDE had disabled it)"}));
+    EXPECT_EQ(EntriesOf(DisabledKey), (Values{{"C:\\Other\\dclOther.bpl", "another package"}}));
+    EXPECT_NE(Dir.Read("recompile.log")
+                  .find(" re-enabled " + DisplayPath("D:\\Old\\DCLFMXPVXD18.BPL") + " (" +
+                        DisabledKey + ")\r\n"),
+              std::string::npos);
+
+    // The journal holds the removals like every other change.
+    Changes.RollBack();
+    Values restored = EntriesOf(DisabledKey);
+    std::sort(restored.begin(), restored.end());
+    Values expected = before;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(restored, expected);
 }
 
 TEST_F(PackageRegistrationTest, CreatesAMissingKeyAndLeavesOneEntryWhenRepeated) {

@@ -166,7 +166,7 @@ run status English
 expect_eq "$status" 137 "status of the killed run"
 mv "$RootDir/Bin/dcc32-real.exe" "$RootDir/Bin/dcc32.exe"
 [ -f "$lib/recompile.journal" ] || fail "the killed run left no journal"
-expect_eq "$(cat "$bpl")" "$(cat "$lib/LibD18/FMXpvxd18.bpl")" "the package the killed run delivered"
+cmp -s "$bpl" "$lib/LibD18/FMXpvxd18.bpl" || fail "the package the killed run delivered differs from the built one"
 # The IDE started meanwhile: this start ends with an error, but only after
 # the roll-back, so the state can be compared.
 cp "$build/sample/standins/bds.exe" "$work/sample/ide/Bin/bds.exe"
@@ -286,4 +286,28 @@ grep -qF '[HKEY_CURRENT_USER\Software\Embarcadero\BDS\37.0\Known Packages x64]' 
   fail "nothing in Known Packages x64: $(cat "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg")"
 ! grep -qF '37.0\Known Packages]' "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg" || fail "registered in the 32-bit IDE's list"
 [ -f "$work/florence/ide/Bin64/FMXpvxd37.bpl" ] || fail "no runtime package in Bin64"
+grep -qxF 'Load check: 2 of 2 packages will load in Embarcadero RAD Studio 13 Florence (64-bit)' "$work/out.txt" ||
+  fail "no load check line: $(cat "$work/out.txt")"
+
+# --check on that installation: compiles and changes nothing, says what will
+# load; status 0, and 2 once the 64-bit IDE lacks a package the library needs.
+# The wizard window saved its choice: 13 Florence on x64.
+printf '\r\n[HKEY_CURRENT_USER\\Software\\Vantrel FMX\\recompile]\r\n"Compiler"="Embarcadero RAD Studio 13 Florence (Delphi, C++)"\r\n"x64OS"=dword:00000001\r\n"TeeVer"="NotUse"\r\n' \
+  >> "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg"
+registry_before=$(cat "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg")
+log_before=$(cat "$lib/recompile.log")
+run status --check
+expect_eq "$status" 0 "status of --check on a good installation: $(cat "$work/out.txt" "$work/err.txt")"
+expect_eq "$(cat "$work/out.txt")" 'Load check: 2 of 2 packages will load in Embarcadero RAD Studio 13 Florence (64-bit)' "--check's line"
+rm "$work/florence/ide/Bin64/designide370.bpl"
+run status --check
+expect_eq "$status" 2 "status of --check without designide370.bpl"
+grep -qxF "dclFMXpvxd37.bpl will not load in Embarcadero RAD Studio 13 Florence (64-bit): designide370.bpl not found (needed by dclFMXpvxd37.bpl); install it, or add the folder that holds it to the IDE's PATH" "$work/out.txt" ||
+  fail "--check does not name the missing package: $(cat "$work/out.txt")"
+expect_eq "$(tail -n 1 "$work/out.txt")" 'Load check: 1 of 2 packages will not load in Embarcadero RAD Studio 13 Florence (64-bit)' "--check's summary"
+expect_eq "$(cat "$VR_REGISTRY_DIR/HKEY_CURRENT_USER.reg")" "$registry_before" "the registry after --check"
+expect_eq "$(cat "$lib/recompile.log")" "$log_before" "the run log after --check"
+run status --help --check
+expect_eq "$status" 0 "status of --help --check"
+grep -qF -- '--check' "$work/out.txt" || fail "the help does not tell of --check"
 echo PASS

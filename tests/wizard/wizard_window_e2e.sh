@@ -237,6 +237,29 @@ cmp -s "$work/before.reg" "$work/after.reg" || fail "the unattended run changed 
 used=$(find "$lib" -maxdepth 2 -ipath "$lib/LibD18/pvxStrs.pas" | head -n 1)
 [ -n "$used" ] && cmp -s "$used" "$lib/Res/German/pvxStrs.pas" || fail "the run did not use German"
 
+# --check: the installed packages for the saved IDE and platform, nothing
+# compiled or changed: status 0; 2 once the IDE lacks a package they need; from
+# a shortcut (no console) its lines in one box.
+state > "$work/state-before.txt"
+run_redirected status --check
+expect_eq "$status" 0 "status of --check: $(cat "$work/out.txt" "$work/err.txt")"
+expect_eq "$(tr -d '\r' < "$work/out.txt")" 'Load check: 2 of 2 packages will load in Embarcadero RAD Studio XE4' "--check's line"
+mv "$work/sample/ide/Bin/designide180.bpl" "$work/designide180.bpl"
+run_redirected status --check
+expect_eq "$status" 2 "status of --check without designide180.bpl"
+grep -qxF "dclFMXpvxd18.bpl will not load in Embarcadero RAD Studio XE4: designide180.bpl not found (needed by dclFMXpvxd18.bpl); install it, or add the folder that holds it to the IDE's PATH" \
+  <(tr -d '\r' < "$work/out.txt") || fail "--check does not name the missing package: $(cat "$work/out.txt")"
+status=0
+drive detached 120 "$(as_windows "$lib/recompile.exe")" --check &
+wizard_pid=$!
+box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 60) || fail "no box of --check"
+wait "$wizard_pid" || status=$?
+wizard_pid=
+expect_eq "$status" 2 "status of --check from a shortcut"
+case $box in *"designide180.bpl not found"*"Load check: 1 of 2 packages will not load"*) ;; *) fail "--check's box: $box" ;; esac
+mv "$work/designide180.bpl" "$work/sample/ide/Bin/designide180.bpl"
+state | diff "$work/state-before.txt" - || fail "--check changed something"
+
 # A language that names no folder under Res, and a saved "Compiler" of
 # binary type: exit status 1, the error on standard error, nothing changed.
 expect_refused "recompile: No language \"Germn\" under $(as_windows "$lib")\\Res; the languages are: English, German." \

@@ -1,0 +1,7 @@
+unit DesignIntf;
+
+interface
+
+implementation
+
+end.

@@ -1,0 +1,7 @@
+unit FMX.Types;
+
+interface
+
+implementation
+
+end.
