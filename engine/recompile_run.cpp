@@ -46,6 +46,17 @@ class SingleRun {
     static inline bool Running = false;
 };
 
+// The installation's lock that the run alone holds; a target of a run over
+// several keeps it in the shared work for the targets after it, so that no
+// other program's run comes in between and replaces the one run log.
+std::unique_ptr<TFileLock> HoldInstallation(const std::string& workDir, TSharedRunWork* shared) {
+    if (!shared)
+        return LockInstallation(workDir);
+    if (!shared->InstallationLock)
+        shared->InstallationLock = LockInstallation(workDir);
+    return nullptr;
+}
+
 // One run at a time per IDE and platform as well, also from another
 // installation of the library: runs for one IDE share its folders and keys,
 // and the roll-back of one would undo the other's delivery.
@@ -103,8 +114,9 @@ std::string LibraryVersionText(const TRunPlan& plan) {
 
 // The run log's header: the moment of the run, the IDE and platform, the
 // program's and the library's version, the edition and the settings. It
-// replaces the previous run's log.
-void WriteLogHeader(const TRunPlan& plan, std::time_t now) {
+// replaces the previous run's log, or begins the target's section of the one
+// log of a run over several.
+void WriteLogHeader(const TRunPlan& plan, std::time_t now, TSharedRunWork* shared) {
     const RecompileRequest& choice = plan.Choice;
     std::vector<std::string> lines{
         LocalDateTimeText(now),
@@ -127,7 +139,10 @@ void WriteLogHeader(const TRunPlan& plan, std::time_t now) {
         lines.push_back("  Tabrix 4 library: " + DisplayPath(choice.TabrixPath));
     }
     lines.push_back("  WorkDir: " + DisplayPath(plan.WorkDir()));
-    StartLog(plan.WorkDir(), lines);
+    if (shared)
+        shared->WriteSectionHeader(plan.WorkDir(), lines);
+    else
+        StartLog(plan.WorkDir(), lines);
 }
 
 // Where the packages go and why, once before the first package: the package
@@ -166,14 +181,20 @@ std::optional<std::pair<FolderBox, std::string>> EmptyFolderBox(const RecompileR
 
 // The resource compiler's results are not looked at: the copy steps take the
 // language units whatever it did. It is started directly, as the compilers are.
-void CompileLanguageResources(const TRunPlan& plan) {
+// The resources depend on the language alone: a later target of a run over
+// several takes those that an earlier one compiled.
+void CompileLanguageResources(const TRunPlan& plan, TSharedRunWork* shared) {
     const std::string& workDir = plan.WorkDir();
     const std::string folder = workDir + "RES\\" + plan.Choice.Language;
     SetCurrentFolder(folder);
+    if (shared && shared->ResourcesCompiled(plan.Choice.Language))
+        return;
     const std::string program = workDir + "RES\\tbcc.exe";
     for (const char* input : {"pvxrcDesgn.xml", "pvxrcStrings.xml", "pvxrcExports.xml"})
         RunProgramAndWait(
             {program, "\"" + program + "\" " + input, folder, workDir + ProgramOutputFileName});
+    if (shared)
+        shared->MarkResourcesCompiled(plan.Choice.Language);
 }
 
 // Runs the plan's steps; the compile steps' results go into the outcome.
@@ -217,10 +238,10 @@ void CheckDeliveredPackagesLoad(const TRunPlan& plan, RecompileHost& host, TRunO
 // The part of a run that may change the IDE's state. Its end decides whether
 // the changes stand.
 void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost& host,
-                       TRunOutcome& outcome) {
+                       TSharedRunWork* shared, TRunOutcome& outcome) {
     outcome.LibraryFolder = plan.LibraryFolder();
     PrepareLibraryFolder(plan);
-    WriteLogHeader(plan, std::time(nullptr));
+    WriteLogHeader(plan, std::time(nullptr), shared);
     outcome.RunLog = plan.WorkDir() + RunLogFileName;
     {
         const GuardedSection section(plan.WorkDir(), host);
@@ -231,7 +252,7 @@ void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost
             outcome.StoppedBeforeChange = true;
             return;
         }
-        CompileLanguageResources(plan);
+        CompileLanguageResources(plan, shared);
         RunSteps(plan, changes, host, outcome);
     }
     outcome.End = PackagesEnd(plan, outcome);
@@ -277,17 +298,18 @@ void Settle(TIdeChanges& changes, const std::string& workDir, TRunOutcome& outco
     }
 }
 
-TRunOutcome Run(const RecompileRequest& request, RecompileHost& host) {
+TRunOutcome Run(const RecompileRequest& request, RecompileHost& host, TSharedRunWork* shared) {
     TRunOutcome outcome;
     try {
         const SingleRun singleRun;
         const TRunPlan plan = MakeRunPlan(request);
         CheckBeforeRun(plan);
-        const std::unique_ptr<TFileLock> installationLock = LockInstallation(plan.WorkDir());
+        const std::unique_ptr<TFileLock> installationLock =
+            HoldInstallation(plan.WorkDir(), shared);
         const std::unique_ptr<TFileLock> ideLock = LockIde(plan);
         TIdeChanges changes(plan.WorkDir());
         try {
-            RunChangingTheIde(plan, changes, host, outcome);
+            RunChangingTheIde(plan, changes, host, shared, outcome);
         } catch (const Exception&) {
             EndWithError(outcome, std::current_exception(), changes.Changed());
         }
@@ -295,6 +317,13 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host) {
     } catch (const Exception&) {
         EndWithError(outcome, std::current_exception(), false);
     }
+    return outcome;
+}
+
+TRunOutcome RunToItsEnding(const RecompileRequest& request, RecompileHost& host,
+                           TSharedRunWork* shared) {
+    const TRunOutcome outcome = Run(request, host, shared);
+    ShowRunEnding(outcome, request.Visible, host);
     return outcome;
 }
 
@@ -312,7 +341,10 @@ std::string IdeLockPath(const RecompileRequest& request) {
 }
 
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host) {
-    const TRunOutcome outcome = Run(request, host);
-    ShowRunEnding(outcome, request.Visible, host);
-    return outcome;
+    return RunToItsEnding(request, host, nullptr);
+}
+
+TRunOutcome RunRecompileTarget(const RecompileRequest& request, RecompileHost& host,
+                               TSharedRunWork& shared) {
+    return RunToItsEnding(request, host, &shared);
 }

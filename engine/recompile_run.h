@@ -2,6 +2,7 @@
 
 #include "engine/recompile_request.h"
 #include "engine/run_outcome.h"
+#include "engine/shared_run_work.h"
 
 #include <string>
 
@@ -19,6 +20,13 @@
 // from another installation for the same IDE and platform, which holds the
 // IDE's lock file ("Another recompile is changing <IDE> (process <number>)").
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host);
+
+// The same run as one target of a run over several (run_targets.h): its log
+// lines form its section of the one run log, the installation's lock stays
+// with the shared work, and the language's resources are compiled only by
+// the first target of that language.
+TRunOutcome RunRecompileTarget(const RecompileRequest& request, RecompileHost& host,
+                               TSharedRunWork& shared);
 
 // The lock file of the IDE and platform that a run changes, per user, named
 // after the IDE's library key of the platform: in UserDataFolder (on Windows

@@ -40,21 +40,6 @@ void CheckLibraryPathEntry(const std::string& workDir) {
                         DisplayPath(workDir) + ". Move the library to a folder without one.");
 }
 
-void RequireInstalledIde(const TRunPlan& plan) {
-    const Trw_SysCompilerProps& ide = plan.Choice.SysProps;
-    // A registry that cannot be read says nothing about the IDE.
-    if (!ide.RootDirError.empty())
-        throw ERegistryError(ide.RootDirError);
-    const std::string notInstalled =
-        IdeName(plan.Choice.CompilerTitle) + " is not installed on this computer: ";
-    if (ide.RootDir.empty())
-        throw Exception(notInstalled + "no RootDir under " + RootKeyName(TRootKey::LocalMachine) +
-                        "\\" + ide.IdeKey);
-    if (!FileExists(plan.Compiler))
-        throw Exception(notInstalled + "its compiler " + DisplayPath(plan.Compiler) +
-                        " is missing");
-}
-
 void RequireLibraryInstallation(const TRunPlan& plan) {
     if (!IsDirectory(plan.WorkDir() + "Source"))
         throw Exception(DisplayPath(plan.WorkDir()) +
@@ -139,9 +124,24 @@ std::string IdeName(const std::string& compilerTitle) {
     return name;
 }
 
+void CheckIdeInstalled(const RecompileRequest& choice) {
+    const Trw_SysCompilerProps& ide = choice.SysProps;
+    // A registry that cannot be read says nothing about the IDE.
+    if (!ide.RootDirError.empty())
+        throw ERegistryError(ide.RootDirError);
+    const std::string notInstalled =
+        IdeName(choice.CompilerTitle) + " is not installed on this computer: ";
+    if (ide.RootDir.empty())
+        throw Exception(notInstalled + "no RootDir under " + RootKeyName(TRootKey::LocalMachine) +
+                        "\\" + ide.IdeKey);
+    const std::string compiler = CompilerPath(choice);
+    if (!FileExists(compiler))
+        throw Exception(notInstalled + "its compiler " + DisplayPath(compiler) + " is missing");
+}
+
 void CheckBeforeRun(const TRunPlan& plan) {
     CheckCommandLineSettings(plan.Choice);
-    RequireInstalledIde(plan);
+    CheckIdeInstalled(plan.Choice);
     RequireLibraryInstallation(plan);
     RequireIdeClosed(plan);
     RequireOwnFiles(plan);

@@ -32,6 +32,10 @@ void CheckBeforeRun(const TRunPlan& plan);
 // compiler's command line and into the IDE's library path.
 void CheckCommandLineSettings(const RecompileRequest& choice);
 
+// That the chosen IDE is installed: its "RootDir" can be read and is set,
+// and the platform's compiler is there; else an Exception that says which.
+void CheckIdeInstalled(const RecompileRequest& choice);
+
 // The longest folder a compiler can run in: Windows keeps a program's current
 // folder in MAX_PATH characters with its closing backslash (258 without it),
 // whatever the program's manifest says.

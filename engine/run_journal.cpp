@@ -52,18 +52,6 @@ std::optional<std::string> Unescaped(std::string_view field) {
     return text;
 }
 
-// Every piece between tabs, empty ones too.
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::string_view::npos)
-            return fields;
-        start = tab + 1;
-    }
-}
-
 template <typename Number> std::optional<Number> NumberIn(std::string_view text, int base = 10) {
     Number number{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, base);
@@ -190,7 +178,7 @@ std::optional<TJournalEntry> KeyEntry(const std::vector<std::string_view>& field
 }
 
 std::optional<TJournalEntry> ParsedEntry(std::string_view line) {
-    const std::vector<std::string_view> fields = Fields(line);
+    const std::vector<std::string_view> fields = SplitAt(line, '\t');
     if (fields[0] == "file" && (fields.size() == 3 || fields.size() == 7))
         return FileEntry(fields);
     if (fields[0] == "value" && fields.size() == 6)

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string LibraryFolderInformation(const std::string& libraryFolder) {
-    return "Recompiled files are in the\r\n\"" + DisplayPath(libraryFolder) +
-           "\" folder.\r\n\r\nBe sure that your Delphi/BCB Library path is set up correctly.";
-}
-
 std::string MessageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -77,7 +72,16 @@ void EndWithError(TRunOutcome& outcome, std::exception_ptr error, bool changed) 
     outcome.StoppedBeforeChange = !changed;
 }
 
-std::string FailureLine(const TRunOutcome& outcome) {
+std::string LibraryFoldersInformation(const std::vector<std::string>& libraryFolders) {
+    std::string folders;
+    for (const std::string& folder : libraryFolders)
+        folders += (folders.empty() ? "\"" : "\",\r\n\"") + DisplayPath(folder);
+    return std::string("Recompiled files are in the\r\n") + folders +
+           (libraryFolders.size() == 1 ? "\" folder." : "\" folders.") +
+           "\r\n\r\nBe sure that your Delphi/BCB Library path is set up correctly.";
+}
+
+std::string FailureText(const TRunOutcome& outcome) {
     std::string cause;
     switch (outcome.End) {
     case TRunEnd::Completed:
@@ -88,8 +92,6 @@ std::string FailureLine(const TRunOutcome& outcome) {
         break;
     case TRunEnd::StoppedAtFolderBox:
     case TRunEnd::Failed:
-        if (outcome.RunLog.empty())
-            return {};
         cause = FirstLine(outcome.StopMessage);
         break;
     }
@@ -97,7 +99,14 @@ std::string FailureLine(const TRunOutcome& outcome) {
                         : outcome.RolledBack
                             ? "the IDE's packages are as they were before this run"
                             : "the IDE's packages could not all be restored (see the error)";
-    return "Failed: " + cause + "; " + state + ". See " + DisplayPath(outcome.RunLog) + ".";
+    return "Failed: " + cause + "; " + state;
+}
+
+std::string FailureLine(const TRunOutcome& outcome) {
+    const std::string text = FailureText(outcome);
+    if (text.empty() || outcome.RunLog.empty())
+        return {};
+    return text + ". See " + DisplayPath(outcome.RunLog) + ".";
 }
 
 void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host) {
@@ -110,7 +119,7 @@ void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host
     if (outcome.End == TRunEnd::Completed) {
         host.AddMessage("Done");
         if (visible)
-            host.ShowInformation(LibraryFolderInformation(outcome.LibraryFolder));
+            host.ShowInformation(LibraryFoldersInformation({outcome.LibraryFolder}));
         return;
     }
     const std::string line =

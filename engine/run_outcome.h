@@ -92,6 +92,16 @@ inline constexpr const char* NoPackageCompiledLine =
 // before it began its run log (the error says it all).
 std::string FailureLine(const TRunOutcome& outcome);
 
+// What failed and what became of the IDE's packages, as in FailureLine but
+// without the run log: "Failed: 2 of 4 packages not compiled; the IDE's
+// packages are as they were before this run". Empty for a completed run and
+// for one that compiled nothing.
+std::string FailureText(const TRunOutcome& outcome);
+
+// The Information box that ends a completed run: where the packages were
+// built ("Recompiled files are in the ... folder."), one folder or several.
+std::string LibraryFoldersInformation(const std::vector<std::string>& libraryFolders);
+
 // The end of a run in the window, after its package lines. A roll-back's
 // lines: each registration it took back, and what it put back. Then only a
 // run that completed ends with "Done" and, for a shown window, the

@@ -60,3 +60,8 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // The lines as they are written: each one followed by CR LF.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+
+// Every piece of the text between the separators, empty ones too: "a,,b"
+// gives "a", "", "b", and an empty text one empty piece. The views point into
+// the text.
+std::vector<std::string_view> SplitAt(std::string_view text, char separator);

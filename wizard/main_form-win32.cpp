@@ -18,6 +18,9 @@ using P = TWizardPresenter;
 
 const int ClientWidth = 577;
 const int ClientHeight = 593;
+// The platform list's drop-down, wider than the list itself so that its
+// last item, "x32 and x64", shows whole (the list keeps its place and size).
+const int PlatformDropDownWidth = 90;
 
 const DWORD ListStyle = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 const DWORD EditStyle = WS_TABSTOP | ES_AUTOHSCROLL;
@@ -185,6 +188,7 @@ TMainForm::TMainForm(HINSTANCE instance, TRecompileRunner run)
     Presenter.FormCreate(ReadMachineFacts(WorkDir()));
     ::SetWindowTextW(Window, Utf16(Presenter.Caption).c_str());
     FillLists();
+    WidenPlatformDropDown();
     Refresh();
 }
 
@@ -193,8 +197,14 @@ void TMainForm::ChangeDpi(WPARAM wParam, LPARAM lParam) {
     const HWND pane = Control(IdMessageM);
     const auto firstLine = ::SendMessageW(pane, EM_GETFIRSTVISIBLELINE, 0, 0);
     Dpi = ApplyDpiChange(Window, MainFormLayout(), wParam, lParam);
+    WidenPlatformDropDown();
     ::SendMessageW(pane, EM_LINESCROLL, 0,
                    firstLine - ::SendMessageW(pane, EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
+void TMainForm::WidenPlatformDropDown() {
+    ::SendMessageW(Control(IdPlatformCB), CB_SETDROPPEDWIDTH,
+                   static_cast<WPARAM>(ScaleToDpi(PlatformDropDownWidth, Dpi)), 0);
 }
 
 void TMainForm::FillLists() {
@@ -348,6 +358,10 @@ void TMainForm::FocusFolderBox(FolderBox box) {
 
 bool TMainForm::Visible() const {
     return ::IsWindowVisible(Window);
+}
+
+void TMainForm::ShowCaption(const std::string& caption) {
+    ::SetWindowTextW(Window, Utf16(caption).c_str());
 }
 
 void TMainForm::ShowMessage(const std::string& text) {

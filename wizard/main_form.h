@@ -32,6 +32,7 @@ class TMainForm : public TWizardHost {
     bool Visible() const override;
     void ShowMessage(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
+    void ShowCaption(const std::string& caption) override;
 
   private:
     HWND Window = nullptr;
@@ -49,6 +50,7 @@ class TMainForm : public TWizardHost {
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void ChangeDpi(WPARAM wParam, LPARAM lParam);
     void FillLists();
+    void WidenPlatformDropDown();
     // The presenter's state into the controls.
     void Refresh();
     void Command(int id, int code);

@@ -9,6 +9,7 @@
 
 #include <iostream>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,10 @@ void ShowSynopsis(std::ostream& out, const std::string& name) {
            "platform, prints a line for each problem and what to do, and exits with 0\n"
            "when all will load, else 2.\n"
            "\n"
+           "With --all, --ide or --platform it runs one target (an IDE on a platform)\n"
+           "after another, each with its own saved choices where it has them, and ends\n"
+           "with a summary line per target.\n"
+           "\n"
            "The wizard window itself belongs to the Windows build: run recompile.exe on\n"
            "Windows, or on Linux under Wine: wine recompile.exe\n";
 }
@@ -48,7 +53,8 @@ void ShowHelp(const std::string& name) {
                  "                 discard the journal of a stopped run that the start\n"
                  "                 refused to roll back (damaged, or a backup missing),\n"
                  "                 keeping the IDE as it is now, and exit\n"
-                 "\n"
+              << TargetOptionsHelp
+              << "\n"
                  "Environment:\n"
                  "  VR_REGISTRY_DIR   the folder of the registry files HKEY_LOCAL_MACHINE.reg\n"
                  "                    (each IDE's \"RootDir\") and HKEY_CURRENT_USER.reg (the\n"
@@ -76,22 +82,30 @@ void ShowHelp(const std::string& name) {
                  "                    the library folder of each IDE version, made by the run\n"
                  "\n"
                  "Exit status:\n"
-                 "  0   the run ended and every chosen package compiled (or the journal\n"
-                 "      was discarded)\n"
+                 "  0   the run ended and every chosen package compiled (of every\n"
+                 "      target), or the journal was discarded\n"
                  "  1   an error ended the run, another run was under way, or a folder\n"
                  "      that the saved choices need was not given\n"
                  "  2   the run ended, but at least one package did not compile, was not\n"
-                 "      delivered or will not load; with --check: a package will not\n"
-                 "      load, or none is installed\n"
+                 "      delivered or will not load (or a target failed and was rolled\n"
+                 "      back); with --check: a package will not load, or none is installed\n"
                  "  64  no LANGUAGE, a LANGUAGE with no folder under \"Res\", or an\n"
                  "      unknown option\n";
 }
 
+int UsageError(const std::string& message) {
+    std::cerr << "recompile: " << message << "\nTry 'recompile --help' for more information.\n";
+    return ExitUsage;
+}
+
 // The language to run with, or the exit status when the command line was
 // answered without a run.
-std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
+std::variant<std::string, int> ReadLanguage(int argc, char** argv, const TTargetOptions& targets) {
     const TProgramOptions options =
         ReadProgramOptions(argc, argv, "recompile", {DiscardJournalOption, CheckOption});
+    // They work on the saved IDE and platform, or on none: targets would be ignored.
+    if (!options.ProgramOption.empty() && targets.Given())
+        return UsageError(options.ProgramOption + " takes no --all, --ide or --platform");
     if (options.ProgramOption == CheckOption) {
         TConsoleHost host;
         return RunCheckProgram(host);
@@ -123,9 +137,17 @@ std::variant<std::string, int> ReadLanguage(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::variant<std::string, int> language = ReadLanguage(argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    TTargetOptions targets;
+    try {
+        targets = TakeTargetOptions(arguments);
+    } catch (const ETargetOptionError& error) {
+        return UsageError(error.Message());
+    }
+    const std::variant<std::string, int> language =
+        ReadLanguage(static_cast<int>(arguments.size()), arguments.data(), targets);
     if (const int* status = std::get_if<int>(&language))
         return *status;
     TConsoleHost host;
-    return RunUnattendedProgram(std::get<std::string>(language), host, ExitUsage);
+    return RunUnattendedProgram(std::get<std::string>(language), host, ExitUsage, targets);
 }

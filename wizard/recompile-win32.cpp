@@ -22,6 +22,8 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -108,23 +110,35 @@ int RunCheckMode() {
     return status;
 }
 
+// The option that discards a journal comes first; else the target options
+// may stand anywhere and the language is the first other argument.
+int RunOnHost(TUnattendedHost& host, std::vector<char*> arguments) {
+    if (arguments[1] == std::string_view(DiscardJournalOption))
+        return RunDiscardJournal(host);
+    TTargetOptions targets;
+    try {
+        targets = TakeTargetOptions(arguments);
+    } catch (const ETargetOptionError& error) {
+        host.ShowEndingError(error.Message());
+        return ExitRunFailed;
+    }
+    if (arguments.size() < 2) {
+        host.ShowEndingError("Give the language to recompile in, e.g. recompile.exe English --all");
+        return ExitRunFailed;
+    }
+    return RunUnattendedProgram(arguments[1], host, ExitRunFailed, targets);
+}
+
 // From a console, a script or a build server, or with the output redirected,
 // the run writes to the standard streams and shows no box that would wait
 // for a click.
-int RunOnHost(TUnattendedHost& host, const std::string& argument) {
-    if (argument == DiscardJournalOption)
-        return RunDiscardJournal(host);
-    return RunUnattendedProgram(argument, host, ExitRunFailed);
-}
-
-// The argument is a language, or the option that discards a journal.
-int RunUnattendedMode(const std::string& argument) {
+int RunUnattendedMode(const std::vector<char*>& arguments) {
     if (ConnectStandardStreams()) {
         TConsoleHost host;
-        return RunOnHost(host, argument);
+        return RunOnHost(host, arguments);
     }
     TBoxHost host;
-    return RunOnHost(host, argument);
+    return RunOnHost(host, arguments);
 }
 
 } // namespace
@@ -141,7 +155,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (arguments.Count() >= 2 && std::string(arguments.Values()[1]) == CheckOption)
         status = RunCheckMode();
     else if (arguments.Count() >= 2)
-        status = RunUnattendedMode(arguments.Values()[1]);
+        status = RunUnattendedMode({arguments.Values(), arguments.Values() + arguments.Count()});
     else if (RecoverStoppedRunAtStart(recovered))
         status = RunInteractive(instance, recovered);
     ::CoUninitialize();

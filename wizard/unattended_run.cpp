@@ -52,15 +52,62 @@ TExitStatus ExitStatusOf(const TRunOutcome& outcome) {
     return ExitRunFailed;
 }
 
-TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language) {
+TExitStatus ExitStatusOf(const TTargetsOutcome& outcome) {
+    return outcome.FailedCount() == 0 ? ExitAllCompiled : ExitSomeNotCompiled;
+}
+
+TTargetChoice TargetChoiceOf(const TTargetOptions& options, const TWizardPresenter& wizard) {
+    TTargetChoice choice;
+    for (const int number : options.CompilerNumbers) {
+        const auto ide = std::ranges::find(IdeVersions, number, &IdeVersion::CompilerNumber);
+        if (ide == IdeVersions.end())
+            throw Exception("--ide " + std::to_string(number) +
+                            ": no IDE of the list has this compiler number (18 to 29, 37)");
+        choice.Ides.push_back(static_cast<int>(ide - IdeVersions.begin()));
+    }
+    if (!options.AllIdes && choice.Ides.empty())
+        choice.Ides = {wizard.CompilerCB.ItemIndex};
+    choice.Platforms = options.Platforms;
+    if (choice.Platforms.empty() && options.AllIdes)
+        choice.Platforms = {Platform::X32, Platform::X64};
+    else if (choice.Platforms.empty())
+        choice.Platforms = {static_cast<Platform>(wizard.PlatformCB.ItemIndex)};
+    return choice;
+}
+
+namespace {
+
+// Each IDE that "--ide" names must be there to run for: a misspelt number
+// would otherwise end as a failed target after the others changed the IDEs.
+void CheckNamedIdes(const TWizardPresenter& wizard, const TTargetChoice& choice) {
+    for (const RecompileRequest& target : wizard.TargetRequests(choice))
+        try {
+            CheckTargetAvailable(target);
+        } catch (const Exception& error) {
+            throw Exception("--ide " + std::to_string(target.CompilerVersion) + ": " +
+                            error.Message());
+        }
+}
+
+} // namespace
+
+TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language,
+                          const TTargetOptions& targets) {
     wizard.ShowUnattended();
     wizard.LanguageCB.SelectText(language);
-    wizard.CompileBClick();
-    return ExitStatusOf(wizard.LastOutcome());
+    if (!targets.Given()) {
+        wizard.CompileBClick();
+        return ExitStatusOf(wizard.LastOutcome());
+    }
+    const TTargetChoice choice = TargetChoiceOf(targets, wizard);
+    if (!targets.CompilerNumbers.empty())
+        CheckNamedIdes(wizard, choice);
+    wizard.CompileTargets(choice);
+    return ExitStatusOf(*wizard.LastTargets());
 }
 
 int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
-                         int unknownLanguageStatus) {
+                         int unknownLanguageStatus, const TTargetOptions& targets) {
     try {
         const std::string workDir = WorkDir();
         // The facts name no file or value that a stopped run's roll-back puts back.
@@ -74,7 +121,7 @@ int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
         TRegistrySettingsStore settings;
         TWizardPresenter wizard(host, settings, RunRecompile);
         wizard.FormCreate(facts);
-        return RunUnattended(wizard, language);
+        return RunUnattended(wizard, language, targets);
     } catch (const EUnknownLanguage& error) {
         host.ShowEndingError(error.Message());
         return unknownLanguageStatus;

@@ -3,6 +3,7 @@
 #include "engine/run_journal.h"
 #include "util/errors.h"
 #include "wizard/ide_catalogue.h"
+#include "wizard/target_options.h"
 #include "wizard/wizard_presenter.h"
 
 #include <string>
@@ -36,13 +37,25 @@ std::string FindLanguage(const std::vector<std::string>& languages, const std::s
 // when a package did not compile or was not delivered or none was compiled,
 // 1 when an error or an empty folder box ended it.
 TExitStatus ExitStatusOf(const TRunOutcome& outcome);
+// Of a run over several targets: 0 when every target completed, else 2.
+TExitStatus ExitStatusOf(const TTargetsOutcome& outcome);
+
+// The targets that the options choose, on the restored window: "--all" every
+// installed IDE, "--ide" those of the compiler numbers, else the saved IDE;
+// "--platform" those platforms, else both with "--all" and the saved one
+// otherwise. Raises an Exception naming a number that no IDE of the table has.
+TTargetChoice TargetChoiceOf(const TTargetOptions& options, const TWizardPresenter& wizard);
 
 // The unattended mode on a created window: restores the saved settings,
 // selects the language (one of the window's, see FindLanguage) and runs the
-// recompile once as "Compile" does. Nothing is saved. Returns the run's exit
+// recompile once as "Compile" does, or with target options the targets they
+// choose (CompileTargets), after checking that each IDE named by "--ide" is
+// installed and has package sources (an Exception naming it otherwise,
+// before anything changes). Nothing is saved. Returns the run's exit
 // status; the error that ends a run passes out, and so does the store's error
 // when saved settings cannot be read (before the run).
-TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language);
+TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language,
+                          const TTargetOptions& targets = {});
 
 // Where the unattended program reports: a window's calls without a window,
 // and the error that ends the program.
@@ -57,7 +70,7 @@ class TUnattendedHost : public TWizardHost {
 // Returns the exit status: unknownLanguageStatus for a language that is not
 // there, ExitRunFailed after any other error, which goes to the host.
 int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
-                         int unknownLanguageStatus);
+                         int unknownLanguageStatus, const TTargetOptions& targets = {});
 
 // What a stopped run's journal may name: what a run changes for any IDE of
 // the table on any platform, as the machine's settings say now.

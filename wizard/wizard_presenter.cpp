@@ -27,13 +27,16 @@ std::string WizardCaption(const std::string& versionText) {
     return std::string(WizardTitle) + " (" + versionText + ")";
 }
 
-TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run)
-    : Host(host), Store(store), Run(std::move(run)) {
+TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run,
+                                   TTargetRunner targetRun)
+    : Host(host), Store(store), Run(std::move(run)), TargetRun(std::move(targetRun)) {
     for (const IdeVersion& ide : IdeVersions)
         CompilerCB.Items.emplace_back(ide.ListText);
+    CompilerCB.Items.emplace_back(AllIdesItem);
     for (const PlatformRow& platform : Platforms)
         if (platform.Listed)
             PlatformCB.Items.emplace_back(platform.ListText);
+    PlatformCB.Items.emplace_back(BothPlatformsItem);
     PlatformCB.ItemIndex = PlatformIndex(Platform::X32);
     PVversionCB.Items = {"Professional"};
     for (const TeeChartRow& tee : TeeCharts)
@@ -91,13 +94,18 @@ void TWizardPresenter::mlUSEClick() {
 void TWizardPresenter::ShowChosenSlot() {
     SaveCompiler();
     const int ide = CompilerCB.ItemIndex;
-    // With no IDE selected there is no slot to show: the window stays as it is.
+    // With no IDE selected, or all of them, there is no slot to show: the
+    // window stays as it is, and its choices go to the targets that have none.
     if (ide < 0 || ide >= IdeCount)
         return;
-    const int platform = PlatformCB.ItemIndex;
+    // Both platforms show the x32 slot, the first target of a run over both.
+    const bool both = PlatformCB.ItemIndex == BothPlatformsIndex;
+    const int platform = both ? PlatformIndex(Platform::X32) : PlatformCB.ItemIndex;
     const int shown = SupportsPlatform(ide, platform) ? platform : PlatformIndex(Platform::X32);
     ActiveProps = CompilerSlots[ide][shown];
     SetCompiler();
+    if (both)
+        PlatformCB.ItemIndex = BothPlatformsIndex;
 }
 
 bool TWizardPresenter::FirstRun() const {
@@ -132,7 +140,7 @@ void TWizardPresenter::RestoreSavedState() {
         for (int platform = 0; platform < PlatformCount; ++platform)
             if (SupportsPlatform(ide, platform)) {
                 Trw_CompilerProps& slot = CompilerSlots[ide][platform];
-                Store.ReadSlotKey(ide, platform, slot);
+                SlotHasChoices[ide][platform] = Store.ReadSlotKey(ide, platform, slot);
                 slot.Compiler = CompilerCB.Items[ide];
                 slot.PlatformNumber = platform;
             }
@@ -147,21 +155,33 @@ void TWizardPresenter::SaveState() {
         Host.ShowMessage("Error! State is not saved!");
 }
 
+int TWizardPresenter::IdeIndexOf(const std::string& text) const {
+    const int index = CompilerCB.IndexOf(text);
+    return index < IdeCount ? index : -1;
+}
+
+Trw_CompilerProps TWizardPresenter::ChoicesOnScreen() const {
+    Trw_CompilerProps choices;
+    choices.TeeVer = StoredTeeChart(TeeCB.ItemIndex);
+    choices.TeePath = TeePathE.Text;
+    choices.tbUSE = tbUSE.Checked;
+    choices.tbPath = tbPathE.Text;
+    choices.mlUSE = mlUSE.Checked;
+    choices.mlPath = mlPathE.Text;
+    choices.PVVer = PVversionCB.Text();
+    choices.Language = LanguageCB.Text();
+    return choices;
+}
+
 void TWizardPresenter::SaveCompiler() {
-    const int ide = CompilerCB.IndexOf(ActiveProps.Compiler);
+    const int ide = IdeIndexOf(ActiveProps.Compiler);
     if (ActiveProps.Compiler.empty() || ide < 0)
         return;
     Trw_CompilerProps& slot = CompilerSlots[ide][ActiveProps.PlatformNumber];
-    slot.TeeVer = StoredTeeChart(TeeCB.ItemIndex);
-    slot.TeePath = TeePathE.Text;
-    slot.tbUSE = tbUSE.Checked;
-    slot.tbPath = tbPathE.Text;
-    slot.mlUSE = mlUSE.Checked;
-    slot.mlPath = mlPathE.Text;
+    slot = ChoicesOnScreen();
     slot.Compiler = ActiveProps.Compiler;
-    slot.PVVer = PVversionCB.Text();
-    slot.Language = LanguageCB.Text();
     slot.PlatformNumber = ActiveProps.PlatformNumber;
+    SlotHasChoices[ide][ActiveProps.PlatformNumber] = true;
     ActiveProps = slot;
 }
 
@@ -177,7 +197,7 @@ void TWizardPresenter::SetCompiler() {
     mlUSE.Checked = ActiveProps.mlUSE;
     mlPathE.Text = ActiveProps.mlPath;
     mlUSEClick();
-    CompilerCB.SelectText(ActiveProps.Compiler);
+    CompilerCB.ItemIndex = IdeIndexOf(ActiveProps.Compiler);
     const int ide = CompilerCB.ItemIndex;
     const bool onX64 = ActiveProps.PlatformNumber == PlatformIndex(Platform::X64) && ide >= 0 &&
                        IdeVersions[ide].Has(Platform::X64);
@@ -192,25 +212,30 @@ RecompileRequest TWizardPresenter::MakeRequest() const {
     const int platform = PlatformCB.ItemIndex;
     if (ide < 0 || ide >= IdeCount || platform < 0 || platform >= PlatformCount)
         throw Exception("Select the compiler and the platform first.");
+    return RequestFor(ide, platform, ChoicesOnScreen());
+}
+
+RecompileRequest TWizardPresenter::RequestFor(int ide, int platform,
+                                              const Trw_CompilerProps& choices) const {
     RecompileRequest request;
     request.WorkDir = Machine.WorkDir;
     request.CompilerIndex = ide;
-    request.CompilerTitle = CompilerCB.Text();
+    request.CompilerTitle = CompilerCB.Items[ide];
     request.CompilerVersion = IdeVersions[ide].CompilerNumber;
     request.LibDir = "LibD" + std::to_string(request.CompilerVersion);
     request.TargetPlatform = static_cast<Platform>(platform);
     request.SysProps = Machine.SysCompilers[ide][platform];
-    request.Edition = PVversionCB.Text();
-    request.Language = LanguageCB.Text();
-    const TeeChartChoice tee = TeeChartChoiceOf(TeeCB.ItemIndex);
+    request.Edition = choices.PVVer;
+    request.Language = choices.Language;
+    const TeeChartChoice tee = TeeChartChoiceOf(TeeChartIndexOfStored(choices.TeeVer));
     request.UseTee = tee.UseTee;
     request.TeeAddOn = tee.TeeAddOn;
     request.TeeName = tee.TeeName;
-    request.TeePath = TeePathE.Text;
-    request.UseTabrix = tbUSE.Checked;
-    request.TabrixPath = tbPathE.Text;
-    request.UseMacrolet = mlUSE.Checked;
-    request.MacroletPath = mlPathE.Text;
+    request.TeePath = choices.TeePath;
+    request.UseTabrix = choices.tbUSE;
+    request.TabrixPath = choices.tbPath;
+    request.UseMacrolet = choices.mlUSE;
+    request.MacroletPath = choices.mlPath;
     request.DebugInfo = DebugCB.Checked;
     request.InstallPackages = InstallCB.Checked;
     request.RecompileMainPack = rcMainPack.Checked;
@@ -224,11 +249,76 @@ RecompileRequest TWizardPresenter::MakeRequest() const {
     return request;
 }
 
-void TWizardPresenter::CompileBClick() {
+TTargetChoice TWizardPresenter::TargetChoiceOnScreen() const {
+    TTargetChoice choice;
+    if (CompilerCB.ItemIndex != AllIdesIndex)
+        choice.Ides = {CompilerCB.ItemIndex};
+    if (PlatformCB.ItemIndex == BothPlatformsIndex)
+        choice.Platforms = {Platform::X32, Platform::X64};
+    else
+        choice.Platforms = {static_cast<Platform>(PlatformCB.ItemIndex)};
+    return choice;
+}
+
+std::vector<RecompileRequest> TWizardPresenter::TargetRequests(const TTargetChoice& choice) const {
+    const bool everyInstalled = choice.Ides.empty();
+    std::vector<int> ides = choice.Ides;
+    if (everyInstalled)
+        for (int ide = 0; ide < IdeCount; ++ide)
+            ides.push_back(ide);
+    const Trw_CompilerProps onScreen = ChoicesOnScreen();
+    std::vector<RecompileRequest> targets;
+    for (const int ide : ides)
+        for (const Platform platform : choice.Platforms) {
+            const int index = PlatformIndex(platform);
+            if (ide < 0 || ide >= IdeCount || !SupportsPlatform(ide, index))
+                throw Exception("Select the compiler and the platform first.");
+            Trw_CompilerProps choices =
+                SlotHasChoices[ide][index] ? CompilerSlots[ide][index] : onScreen;
+            // One language for all: its resources are compiled once.
+            choices.Language = onScreen.Language;
+            if (PVversionCB.IndexOf(choices.PVVer) < 0)
+                choices.PVVer = onScreen.PVVer;
+            RecompileRequest request = RequestFor(ide, index, choices);
+            if (!everyInstalled || TargetAvailable(request))
+                targets.push_back(std::move(request));
+        }
+    if (targets.empty())
+        throw Exception("No IDE is installed for which the library holds package sources: "
+                        "there is nothing to recompile.");
+    return targets;
+}
+
+void TWizardPresenter::ShowProgress(const std::string& progress) {
+    const std::string caption = WizardCaption(Machine.VersionText);
+    Caption = progress.empty() ? caption : progress + " - " + caption;
+    Host.ShowCaption(Caption);
+}
+
+void TWizardPresenter::CompileTargets(const TTargetChoice& choice) {
     if (RunUnderWay)
         return;
     TRunFlag running(RunUnderWay);
     LastRun = {};
+    LastTargetRun.reset();
+    Host.ClearMessages();
+    // The choices on screen belong to the pair shown, which a target may be.
+    SaveCompiler();
+    LastTargetRun = RunTargets(
+        TargetRequests(choice), Machine.VersionText, Host, Host.Visible(),
+        [this](const std::string& progress) { ShowProgress(progress); }, TargetRun);
+}
+
+void TWizardPresenter::CompileBClick() {
+    if (RunUnderWay)
+        return;
+    if (CompilerCB.ItemIndex == AllIdesIndex || PlatformCB.ItemIndex == BothPlatformsIndex) {
+        CompileTargets(TargetChoiceOnScreen());
+        return;
+    }
+    TRunFlag running(RunUnderWay);
+    LastRun = {};
+    LastTargetRun.reset();
     Host.ClearMessages();
     LastRun = Run(MakeRequest(), Host);
     // The views show the error that ended a run as they show any other.

@@ -7,13 +7,17 @@
 
 #include "engine/recompile_request.h"
 #include "engine/run_outcome.h"
+#include "engine/run_targets.h"
 #include "wizard/compiler_props.h"
 #include "wizard/ide_catalogue.h"
 #include "wizard/settings_store.h"
 #include "wizard/wizard_controls.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 // What the wizard needs of its window besides what a run needs.
 class TWizardHost : public RecompileHost {
@@ -22,10 +26,27 @@ class TWizardHost : public RecompileHost {
     virtual void ShowMessage(const std::string& text) = 0;
     // Whether the window is shown; a run's request carries it.
     virtual bool Visible() const = 0;
+    // The window's title changed (a run over several targets shows its progress there).
+    virtual void ShowCaption(const std::string&) {}
 };
 
 // The recompile run; the programs pass RunRecompile.
 using TRecompileRunner = std::function<TRunOutcome(const RecompileRequest&, RecompileHost&)>;
+
+// The last items of the IDE list and of the platform list: a run over every
+// installed IDE, and over both platforms. Never stored as a choice of their own.
+inline constexpr const char* AllIdesItem = "All installed IDEs";
+inline constexpr const char* BothPlatformsItem = "x32 and x64";
+inline constexpr int AllIdesIndex = IdeCount;
+inline constexpr int BothPlatformsIndex = 2;
+
+// What a run over several targets runs for: the IDE indexes (empty: every
+// IDE of the table that is installed and whose package sources the library
+// holds) and the platforms, each IDE on each platform.
+struct TTargetChoice {
+    std::vector<int> Ides;
+    std::vector<Platform> Platforms;
+};
 
 // The program's name in its window caption and message boxes.
 inline constexpr const char* WizardTitle = "Vantrel FMX recompile wizard";
@@ -36,7 +57,8 @@ std::string WizardCaption(const std::string& versionText);
 class TWizardPresenter {
   public:
     // The settings are kept in store, which must outlive the presenter.
-    TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run);
+    TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run,
+                     TTargetRunner targetRun = RunRecompileTarget);
 
     // The creation step, on what the machine says (ReadMachineFacts).
     void FormCreate(const TMachineFacts& facts);
@@ -62,8 +84,20 @@ class TWizardPresenter {
     // Fills the request from the controls and runs the recompile through the
     // host. The error that ended the run passes out, after the run's ending.
     // Ignored while a run is under way, since runs share their working files
-    // and the current folder.
+    // and the current folder. With "All installed IDEs" or "x32 and x64"
+    // chosen it runs those targets (CompileTargets).
     void CompileBClick();
+    // Runs the targets one after another (RunTargets), the window's title
+    // showing each one's progress. A target's choices other than IDE and
+    // platform are those saved for its IDE and platform, or made for it in
+    // this window, else the ones on screen; the language is the one on
+    // screen for all. Raises an Exception before any run when there is no
+    // target.
+    void CompileTargets(const TTargetChoice& choice);
+    // The targets of the choice, in order: IDE by IDE, each on every platform.
+    std::vector<RecompileRequest> TargetRequests(const TTargetChoice& choice) const;
+    // What the last run over several targets came to; none after a single run.
+    const std::optional<TTargetsOutcome>& LastTargets() const { return LastTargetRun; }
     // A run is under way (it may be waiting for an external program).
     bool Running() const { return RunUnderWay; }
     // What the last run came to; a failed one when it never got to run.
@@ -113,7 +147,12 @@ class TWizardPresenter {
     TWizardHost& Host;
     TSettingsStore& Store;
     TRecompileRunner Run;
+    TTargetRunner TargetRun;
     TRunOutcome LastRun;
+    std::optional<TTargetsOutcome> LastTargetRun;
+    // The slots that hold choices for their pair: restored from the store,
+    // or stored from the window in this session.
+    std::array<std::array<bool, PlatformCount>, IdeCount> SlotHasChoices{};
     bool RunUnderWay = false;
     // A failed restore leaves the slots unnamed; saving them would replace
     // the stored settings with empty ones.
@@ -123,4 +162,12 @@ class TWizardPresenter {
     // RestoreState without its box: the store's error passes out.
     void RestoreSavedState();
     RecompileRequest MakeRequest() const;
+    // The choices shown in the window, as a slot keeps them.
+    Trw_CompilerProps ChoicesOnScreen() const;
+    RecompileRequest RequestFor(int ide, int platform, const Trw_CompilerProps& choices) const;
+    // The IDE index of an IDE list text; -1 for none (and for "All installed IDEs").
+    int IdeIndexOf(const std::string& text) const;
+    // The targets that the two lists choose.
+    TTargetChoice TargetChoiceOnScreen() const;
+    void ShowProgress(const std::string& progress);
 };

@@ -129,6 +129,14 @@ TEST(StrToInt, TakesAWholeDecimalNumberWithAnOptionalPlus) {
     }
 }
 
+TEST(SplitAt, KeepsEveryPieceEmptyOnesToo) {
+    using Pieces = std::vector<std::string_view>;
+    EXPECT_EQ(SplitAt("29,37", ','), (Pieces{"29", "37"}));
+    EXPECT_EQ(SplitAt("a,,b,", ','), (Pieces{"a", "", "b", ""}));
+    EXPECT_EQ(SplitAt("", ','), (Pieces{""}));
+    EXPECT_EQ(SplitAt("file\tC:\\x", '\t'), (Pieces{"file", "C:\\x"}));
+}
+
 TEST(SplitLines, EndsLinesAtCrLfOrCrLf) {
     struct TCase {
         std::string Text;

@@ -34,6 +34,8 @@ class TFakeHost : public TRecordingHostOf<TWizardHost> {
 
     void ShowMessage(const std::string& text) override { Boxes.push_back(text); }
     bool Visible() const override { return Shown; }
+    std::vector<std::string> Captions;
+    void ShowCaption(const std::string& caption) override { Captions.push_back(caption); }
 };
 
 // Keeps what the presenter saves as it was handed over.
@@ -145,6 +147,23 @@ class WizardPresenterFixture : public ::testing::Test {
         Wizard->ShowChosenSlot();
         Wizard->PlatformCB.ItemIndex = platform;
         Wizard->ShowChosenSlot();
+    }
+
+    // Keeps a main key as an earlier session would have left it.
+    void StoreMainKey(const std::string& compiler, std::int32_t x64OS,
+                      const std::string& teeVer = "NotUse",
+                      const std::string& pvVer = "Professional",
+                      const std::string& language = "English") {
+        Memory.Main = Trw_CompilerProps{.Compiler = compiler,
+                                        .TeeVer = teeVer,
+                                        .TeePath = "C:\\tee",
+                                        .PVVer = pvVer,
+                                        .Language = language,
+                                        .tbUSE = true,
+                                        .mlUSE = false,
+                                        .tbPath = "C:\\tabrix",
+                                        .mlPath = "C:\\macrolet",
+                                        .PlatformNumber = x64OS};
     }
 
     void SelectTee(int index) {

@@ -18,14 +18,6 @@ export VR_REGISTRY_DIR=$work/registry
 export VR_SYSTEM_FOLDER=$work/system32
 mkdir -p "$VR_SYSTEM_FOLDER"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
-run() { # STATUS-VARIABLE ARGS: runs the wizard, keeps its output
-  local code=0
-  "$lib/recompile" "${@:2}" > "$work/out.txt" 2> "$work/err.txt" || code=$?
-  printf -v "$1" '%s' "$code"
-}
-
 # shellcheck source=console_sample.sh
 source "$source/tests/wizard/console_sample.sh"
 lay_out_console_sample "$build" "$source" "$work"

@@ -21,23 +21,16 @@ cleanup() {
 trap cleanup EXIT
 export VR_REGISTRY_DIR=$work/registry
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
-run() { # STATUS-VARIABLE ARGS: runs the wizard unattended in English, keeps its output
-  local code=0
-  "$lib/recompile" English > "$work/out.txt" 2> "$work/err.txt" || code=$?
-  printf -v "$1" '%s' "$code"
-}
-pane_has() { grep -qxF -- "$1" "$work/out.txt" || fail "no pane line '$1' in: $(cat "$work/out.txt" "$work/err.txt")"; }
-
 # shellcheck source=console_sample.sh
 source "$source/tests/wizard/console_sample.sh"
+pane_has() { grep -qxF -- "$1" "$work/out.txt" || fail "no pane line '$1' in: $(cat "$work/out.txt" "$work/err.txt")"; }
+
 lay_out_console_sample "$build" "$source" "$work"
 good=$(printf 'g%.0s' $(seq 127)) # the good runtime package a run must not spoil
 
 # --- A missing system folder is said: status 2, nothing created ---
 export VR_SYSTEM_FOLDER=$work/windows/system32
-run status
+run status English
 expect_eq "$status" 2 "status with the system folder missing"
 pane_has "Cannot deliver $VR_SYSTEM_FOLDER/FMXpvxd18.bpl: the folder $VR_SYSTEM_FOLDER does not exist"
 pane_has 'FMXpvxd18.dpk not delivered!'
@@ -49,7 +42,7 @@ if mount -t tmpfs -o size=64k tmpfs "$disk" 2> "$work/mount.txt"; then
   export VR_SYSTEM_FOLDER=$disk
   printf '%s' "$good" > "$disk/FMXpvxd18.bpl"
   dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null || true
-  run status
+  run status English
   expect_eq "$status" 2 "status with the system folder full"
   grep -qF "Cannot deliver $disk/FMXpvxd18.bpl: Cannot write file \"$disk/FMXpvxd18.bpl\". No space left on device" \
     "$work/out.txt" || fail "no line naming the full folder: $(cat "$work/out.txt")"
@@ -76,7 +69,7 @@ expect_eq "$(cat "$VR_SYSTEM_FOLDER/FMXpvxd18.bpl")" "$good" "the package after 
 left=$(ls -A "$VR_SYSTEM_FOLDER" | grep -v '^FMXpvxd18.bpl$' || true)
 [[ $left =~ ^\.[0-9]+-0\.vrtmp$ ]] || fail "what the killed run left: '$left'"
 # The next run removes it and delivers; the killed run's lock is gone with it.
-run status
+run status English
 expect_eq "$status" 0 "status of the run after the kill: $(cat "$work/err.txt")"
 expect_eq "$(ls -A "$VR_SYSTEM_FOLDER")" FMXpvxd18.bpl "files in the system folder after the next run"
 cmp -s "$VR_SYSTEM_FOLDER/FMXpvxd18.bpl" "$lib/LibD18/FMXpvxd18.bpl" || fail "the new package was not delivered"
@@ -99,7 +92,7 @@ chmod +x "$lib/Res/tbcc.exe"
 first=$!
 read -r _ < "$work/started"
 cp "$lib/recompile.log" "$work/log-before.txt"
-run status
+run status English
 echo go > "$work/gate"
 code=0
 wait "$first" || code=$?

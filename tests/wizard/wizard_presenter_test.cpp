@@ -11,25 +11,7 @@
 
 namespace {
 
-class WizardPresenterTest : public WizardPresenterFixture {
-  protected:
-    // Keeps a main key as an earlier session would have left it.
-    void StoreMainKey(const std::string& compiler, std::int32_t x64OS,
-                      const std::string& teeVer = "NotUse",
-                      const std::string& pvVer = "Professional",
-                      const std::string& language = "English") {
-        Memory.Main = Trw_CompilerProps{.Compiler = compiler,
-                                        .TeeVer = teeVer,
-                                        .TeePath = "C:\\tee",
-                                        .PVVer = pvVer,
-                                        .Language = language,
-                                        .tbUSE = true,
-                                        .mlUSE = false,
-                                        .tbPath = "C:\\tabrix",
-                                        .mlPath = "C:\\macrolet",
-                                        .PlatformNumber = x64OS};
-    }
-};
+using WizardPresenterTest = WizardPresenterFixture;
 
 TEST_F(WizardPresenterTest, CreationShowsTheGuessAndTheDefaultsWithEveryPathDisabled) {
     Facts.Guess = {XE7, x64};
@@ -54,15 +36,16 @@ TEST_F(WizardPresenterTest, CreationShowsTheGuessAndTheDefaultsWithEveryPathDisa
     EXPECT_TRUE(Host.Boxes.empty());
 }
 
-TEST_F(WizardPresenterTest, ListsOfferTheIdesOldestFirstAndOnlyX32AndX64) {
+TEST_F(WizardPresenterTest, ListsOfferTheIdesOldestFirstAndOnlyX32AndX64ThenAllOfThem) {
     TWizardPresenter& w = Start();
-    ASSERT_EQ(w.CompilerCB.Items.size(), 13u);
+    ASSERT_EQ(w.CompilerCB.Items.size(), 14u);
     EXPECT_EQ(w.CompilerCB.Items[XE4], "Embarcadero RAD Studio XE4  (Delphi, C++)");
     EXPECT_EQ(w.CompilerCB.Items[XE8], "Embarcadero RAD Studio XE8  (Delphi, C++)");
     EXPECT_EQ(w.CompilerCB.Items[8], "Embarcadero RAD Studio 10.3 (Delphi, C++)");
     EXPECT_EQ(w.CompilerCB.Items[9], "Embarcadero RAD Studio 10.4 Sydney (Delphi, C++)");
     EXPECT_EQ(w.CompilerCB.Items[12], "Embarcadero RAD Studio 13 Florence (Delphi, C++)");
-    EXPECT_EQ(w.PlatformCB.Items, (std::vector<std::string>{"x32", "x64"}));
+    EXPECT_EQ(w.CompilerCB.Items[13], "All installed IDEs");
+    EXPECT_EQ(w.PlatformCB.Items, (std::vector<std::string>{"x32", "x64", "x32 and x64"}));
 }
 
 TEST_F(WizardPresenterTest, PathRulesFollowTheListAndTheBoxesAndKeepTheText) {

@@ -84,12 +84,15 @@ expect_eq "$(drive text main $MessageM)" \
   "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
   "pane after a stopped run"
 [ ! -e "$added" ] || fail "the package that the stopped run added is still there"
-# The IDE list offers every IDE of the table, oldest first.
+# The IDE list offers every IDE of the table, oldest first, then all of them;
+# the platform list x32, x64 and both.
 ides=$(drive items main $CompilerCB)
-expect_eq "$(wc -l <<<"$ides")" 13 "IDE list items"
+expect_eq "$(wc -l <<<"$ides")" 14 "IDE list items"
 expect_eq "$(head -n 1 <<<"$ides")" "Embarcadero RAD Studio XE4  (Delphi, C++)" "first IDE"
 expect_eq "$(sed -n 10p <<<"$ides")" "Embarcadero RAD Studio 10.4 Sydney (Delphi, C++)" "tenth IDE"
-expect_eq "$(tail -n 1 <<<"$ides")" "Embarcadero RAD Studio 13 Florence (Delphi, C++)" "last IDE"
+expect_eq "$(sed -n 13p <<<"$ides")" "Embarcadero RAD Studio 13 Florence (Delphi, C++)" "last IDE"
+expect_eq "$(tail -n 1 <<<"$ides")" "All installed IDEs" "last item of the IDE list"
+expect_eq "$(drive items main $PlatformCB | tr '\n' '|')" "x32|x64|x32 and x64|" "platform list items"
 
 drive select main $CompilerCB 0
 drive select main $PlatformCB 0
@@ -142,6 +145,32 @@ esac
 grep -qx Done <<<"$pane" && fail "a failed run said Done"
 if box=$(drive box); then fail "another box after the warning: $box"; fi
 cp "$work/dcl-good.dpk" "$failing"
+
+# "All installed IDEs" on "x32 and x64": XE4, the one installed IDE, on both
+# platforms, one target after the other; the title shows the progress, the
+# pane the progress, the summary and one ending over both. The design-time
+# package waits a little, so that the first target's title can be seen.
+{ printf '{standin: pause 3}\r\n'; cat "$work/dcl-good.dpk"; } > "$failing"
+drive select main $CompilerCB "All installed IDEs"
+drive select main $PlatformCB "x32 and x64"
+xe4_x32="Embarcadero RAD Studio XE4  (Delphi, C++), x32"
+xe4_x64="Embarcadero RAD Studio XE4  (Delphi, C++), x64"
+drive click main $CompileB
+drive waittext main 0 "[1/2] $xe4_x32 - Vantrel FMX recompile wizard (2.1.6)" 60 ||
+  fail "the title does not show the first target: $(drive text main 0)"
+info=$(drive dismiss Information 180) || fail "no closing information box: $(drive text main $MessageM)"
+case $info in *LibD18*) ;; *) fail "information box after the targets: $info" ;; esac
+cp "$work/dcl-good.dpk" "$failing"
+expect_eq "$(drive text main 0)" "Vantrel FMX recompile wizard (2.1.6)" "title after the targets"
+pane=$(drive text main $MessageM | tr -d '\r')
+import -window root "$shots/wizard-targets.png"
+expect_eq "$(head -n 1 <<<"$pane")" "[1/2] $xe4_x32" "the pane's first line"
+grep -qxF "[2/2] $xe4_x64" <<<"$pane" || fail "no progress line of the second target: $pane"
+expect_eq "$(sed -n '/^Summary:$/,$p' <<<"$pane")" "Summary:
+[1/2] $xe4_x32: 4 packages compiled and delivered, 2 registered, 4 will load in Embarcadero RAD Studio XE4
+[2/2] $xe4_x64: 2 packages compiled and delivered, none registered, 2 will load in Embarcadero RAD Studio XE4 (64-bit)
+Done" "the summary and the ending"
+if box=$(drive box); then fail "another box after the targets: $box"; fi
 
 # The message pane is a tab stop (its lines can be selected and copied), and
 # Tab leaves it again.
