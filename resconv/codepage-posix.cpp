@@ -53,5 +53,6 @@ std::optional<TUtf8Text> ToUtf8(std::string_view text, int codePage, std::string
         return std::nullopt;
     }
     const TCodePageDecoder::TDecoded decoded = decoder->Decode(text, buffer);
-    return TUtf8Text{std::string_view(buffer.data(), decoded.Length), decoded.MayHoldControls};
+    return TUtf8Text{std::string_view(buffer.data(), decoded.Length),
+                     decoded.MayHoldControlsOrEscaped};
 }

@@ -16,7 +16,9 @@
 // EConvertError when the default code page setting names no code page.
 struct TUtf8Text {
     std::string_view Bytes;
-    // False only when no character is below U+0020: then none needs looking for.
-    bool MayHoldControls = true;
+    // False only when no character is below U+0020 and none is written as a
+    // reference in XML (IsEscapedByte): then none needs looking for, and the
+    // text stands in an attribute as it is.
+    bool MayHoldControlsOrEscaped = true;
 };
 std::optional<TUtf8Text> ToUtf8(std::string_view text, int codePage, std::string& buffer);

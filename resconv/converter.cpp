@@ -39,15 +39,21 @@ void CheckXmlText(std::string_view text, bool fromUtf8Source, const std::string&
 // The part of a line in the code page as the XML file holds it, UTF-8. Valid
 // until the buffer is used again. Raises EConvertError for a code page the
 // system cannot convert from and as CheckXmlText.
-std::string_view Converted(std::string_view part, int codePage, const std::string& sourcePath,
-                           std::size_t lineNumber, std::string& buffer) {
+TUtf8Text Converted(std::string_view part, int codePage, const std::string& sourcePath,
+                    std::size_t lineNumber, std::string& buffer) {
     const std::optional<TUtf8Text> converted = ToUtf8(part, codePage, buffer);
     if (!converted)
         throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + " from code page " +
                             std::to_string(codePage));
-    if (converted->MayHoldControls)
+    if (converted->MayHoldControlsOrEscaped)
         CheckXmlText(converted->Bytes, false, sourcePath, lineNumber);
-    return converted->Bytes;
+    return *converted;
+}
+
+// A converted text that holds no byte escaping changes goes into the
+// attribute as it is, unscanned.
+TAttrValue AttrValueOf(const TUtf8Text& converted) {
+    return converted.MayHoldControlsOrEscaped ? TAttrValue::ToEscape : TAttrValue::Plain;
 }
 
 } // namespace
@@ -63,21 +69,29 @@ void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, b
             continue;
         std::string_view name = line.substr(0, equals);
         std::string_view text = line.substr(equals + 1);
+        TAttrValue nameForm = TAttrValue::ToEscape;
+        TAttrValue textForm = TAttrValue::ToEscape;
         if (utf8) {
             // A UTF-8 source's name and text are its own bytes: the line is
             // checked at once, which finds the first fault of the two.
             CheckXmlText(line, true, sourcePath, lineNumber);
         } else {
-            name = Converted(name, codePage, sourcePath, lineNumber, NameUtf8);
-            text = Converted(text, codePage, sourcePath, lineNumber, TextUtf8);
+            const TUtf8Text convertedName =
+                Converted(name, codePage, sourcePath, lineNumber, NameUtf8);
+            const TUtf8Text convertedText =
+                Converted(text, codePage, sourcePath, lineNumber, TextUtf8);
+            name = convertedName.Bytes;
+            text = convertedText.Bytes;
+            nameForm = AttrValueOf(convertedName);
+            textForm = AttrValueOf(convertedText);
         }
         TtbxXMLItem* item = root.Add();
         item->Name = "StrRes";
         // Room for both attributes unless escaping lengthens them: one allocation.
         item->AttrText.reserve(name.size() + text.size() + AttributesFrame.size());
-        item->SetAttr("Name", name);
-        // A fresh element with a name only: no Text to search for.
-        item->AppendAttr("Text", text);
+        // A fresh element: neither attribute to search for.
+        item->AppendAttr("Name", name, nameForm);
+        item->AppendAttr("Text", text, textForm);
     }
 }
 

@@ -5,6 +5,7 @@
 // be marked too (the borrow runs on), so a group's marks tell only whether
 // any byte of it is sought; where, a look at each byte tells.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,55 @@ std::size_t SkipGroupsWithout(std::string_view text, std::size_t from, AnySought
         from += groupSize;
     if (from < text.size() && text.size() >= groupSize && from + groupSize > text.size() &&
         !anySought(ByteGroupAt(text, text.size() - groupSize)))
+        return text.size();
+    return from;
+}
+
+// Sixteen bytes looked at at once as a vector (the compiler's vector type:
+// one register where the processor has such, words where it has not). Vectors
+// are passed by reference only, so no build's calling convention hangs on
+// whether the processor has them. A comparison of vectors gives each byte all
+// ones where it holds.
+using TByteVector = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t ByteVectorSize = sizeof(TByteVector);
+
+// The sixteen bytes at `at`.
+inline void LoadByteVector(const char* at, TByteVector& bytes) {
+    std::memcpy(&bytes, at, sizeof bytes);
+}
+
+// Whether any byte of a comparison's outcome is set.
+template <typename Marks> bool AnyMarked(const Marks& marks) {
+    static_assert(sizeof marks == 2 * sizeof(std::uint64_t));
+    std::uint64_t halves[2];
+    std::memcpy(halves, &marks, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Where the first byte of a comparison's outcome that is set stands; one is.
+template <typename Marks> std::size_t FirstMarked(const Marks& marks) {
+    static_assert(sizeof marks == 2 * sizeof(std::uint64_t));
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    std::uint64_t halves[2];
+    std::memcpy(halves, &marks, sizeof halves);
+    return halves[0] != 0 ? std::countr_zero(halves[0]) / 8
+                          : sizeof halves[0] + std::countr_zero(halves[1]) / 8;
+}
+
+// SkipGroupsWithout for vectors: `anySought(const TByteVector&)` tells
+// whether the sixteen bytes hold a sought one. Texts shorter than a vector
+// are left to groups of eight or a look at each byte.
+template <typename AnySought>
+std::size_t SkipVectorsWithout(std::string_view text, std::size_t from, AnySought&& anySought) {
+    TByteVector bytes;
+    const auto anyAt = [&](std::size_t at) {
+        LoadByteVector(text.data() + at, bytes);
+        return anySought(bytes);
+    };
+    while (from + ByteVectorSize <= text.size() && !anyAt(from))
+        from += ByteVectorSize;
+    if (from < text.size() && text.size() >= ByteVectorSize &&
+        from + ByteVectorSize > text.size() && !anyAt(text.size() - ByteVectorSize))
         return text.size();
     return from;
 }

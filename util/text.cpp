@@ -50,17 +50,9 @@ int StrToInt(std::string_view text) {
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
     std::vector<std::string_view> lines;
     const size_t size = text.size();
-    // The next CR and the next LF, each searched again only once passed: two
-    // single-byte searches are much faster than one for either byte.
-    size_t nextCr = std::min(text.find('\r'), size);
-    size_t nextLf = std::min(text.find('\n'), size);
     size_t start = 0;
     while (start < size) {
-        if (nextCr < start)
-            nextCr = std::min(text.find('\r', start), size);
-        if (nextLf < start)
-            nextLf = std::min(text.find('\n', start), size);
-        const size_t end = std::min(nextCr, nextLf);
+        const size_t end = std::min(FindEitherByte(text, '\r', '\n', start), size);
         lines.push_back(text.substr(start, end - start));
         start = end + (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
     }
@@ -123,6 +115,22 @@ std::size_t FindSoughtByte(std::string_view text, unsigned char limit, std::size
 }
 
 } // namespace
+
+std::size_t FindEitherByte(std::string_view text, char first, char second, std::size_t from) {
+    const auto a = static_cast<unsigned char>(first);
+    const auto b = static_cast<unsigned char>(second);
+    TByteVector bytes;
+    for (; from + ByteVectorSize <= text.size(); from += ByteVectorSize) {
+        LoadByteVector(text.data() + from, bytes);
+        const auto marks = (bytes == a) | (bytes == b);
+        if (AnyMarked(marks))
+            return from + FirstMarked(marks);
+    }
+    for (; from < text.size(); ++from)
+        if (text[from] == first || text[from] == second)
+            return from;
+    return std::string_view::npos;
+}
 
 std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_t from) {
     return FindSoughtByte<false>(text, limit, from);

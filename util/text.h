@@ -45,6 +45,11 @@ std::size_t FindByteBelow(std::string_view text, unsigned char limit, std::size_
 std::size_t FindByteBelowOrNotAscii(std::string_view text, unsigned char limit,
                                     std::size_t from = 0);
 
+// Where the first of the two bytes from `from` on stands, or npos. Sixteen
+// bytes are looked at at a time: one search instead of two, where what is
+// sought is mostly near.
+std::size_t FindEitherByte(std::string_view text, char first, char second, std::size_t from = 0);
+
 // The lines of an 8-bit text. A line ends at CR LF, at CR alone or at LF
 // alone; a line end at the very end of the text adds no empty line. The views
 // point into the text.

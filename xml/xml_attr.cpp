@@ -41,13 +41,18 @@ bool PointsInto(std::string_view view, const std::pmr::string& text) {
            before(view.data(), first + text.capacity());
 }
 
-// Appends the attribute, escaping its value, with a space before it if asked.
+// Appends the attribute, escaping its value unless it is plain, with a space
+// before it if asked.
 template <typename Text>
-void AppendPiece(Text& out, bool spaced, std::string_view name, std::string_view value) {
+void AppendPiece(Text& out, bool spaced, std::string_view name, std::string_view value,
+                 TAttrValue form = TAttrValue::ToEscape) {
     if (spaced)
         out.push_back(' ');
     out.append(name).append("=\"");
-    AppendEscapedXML(out, value);
+    if (form == TAttrValue::Plain)
+        out.append(value);
+    else
+        AppendEscapedXML(out, value);
     out.push_back('"');
 }
 
@@ -55,10 +60,11 @@ void AppendPiece(Text& out, bool spaced, std::string_view name, std::string_view
 // apart first, as the name or the value may be views into the attribute text
 // itself; its buffer is kept so that building allocates nothing.
 void PutPiece(std::pmr::string& attrText, std::size_t start, std::size_t end, bool spaced,
-              std::string_view name, std::string_view value) {
+              std::string_view name, std::string_view value,
+              TAttrValue form = TAttrValue::ToEscape) {
     thread_local std::string piece;
     piece.clear();
-    AppendPiece(piece, spaced, name, value);
+    AppendPiece(piece, spaced, name, value, form);
     attrText.replace(start, end - start, piece);
 }
 
@@ -87,10 +93,10 @@ void TtbxXMLItem::SetAttr(std::string_view name, std::string_view value) {
     PutPiece(AttrText, start, end, start > 0 && AttrText[start - 1] != ' ', name, value);
 }
 
-void TtbxXMLItem::AppendAttr(std::string_view name, std::string_view value) {
+void TtbxXMLItem::AppendAttr(std::string_view name, std::string_view value, TAttrValue form) {
     const bool spaced = !AttrText.empty() && AttrText.back() != ' ';
     if (PointsInto(name, AttrText) || PointsInto(value, AttrText))
-        PutPiece(AttrText, AttrText.size(), AttrText.size(), spaced, name, value);
+        PutPiece(AttrText, AttrText.size(), AttrText.size(), spaced, name, value, form);
     else
-        AppendPiece(AttrText, spaced, name, value);
+        AppendPiece(AttrText, spaced, name, value, form);
 }

@@ -43,11 +43,17 @@ constexpr std::array<bool, 256> SpecialBytes = [] {
     return special;
 }();
 
+} // namespace
+
+bool IsEscapedByte(char c) {
+    return SpecialBytes[static_cast<unsigned char>(c)];
+}
+
 // Whether any of the bytes is special, told without looking at each: those
 // below 0x0E (line feed and carriage return among them), then '"' and '&',
 // which differ in one bit only, as '<' and '>' do. A group that passes is
 // sorted out byte by byte.
-bool HasSpecialByte(std::uint64_t bytes) {
+bool MayHoldEscapedByte(std::uint64_t bytes) {
     static_assert(('&' & ~0x04) == '"' && ('>' & ~0x02) == '<');
     const std::uint64_t quoteOrAmpersand = (bytes & ~(EachByte * 0x04)) ^ (EachByte * '"');
     const std::uint64_t lessOrGreater = (bytes & ~(EachByte * 0x02)) ^ (EachByte * '<');
@@ -55,10 +61,23 @@ bool HasSpecialByte(std::uint64_t bytes) {
             MarkBelow(lessOrGreater, 1)) != 0;
 }
 
-// Texts are mostly plain: eight bytes are passed over at a time while none is special.
+namespace {
+
+// MayHoldEscapedByte for sixteen bytes, exactly: a vector takes as many steps to
+// tell the bytes themselves.
+bool HasSpecialByteIn(const TByteVector& bytes) {
+    constexpr unsigned char notBit2 = ~0x04;
+    constexpr unsigned char notBit1 = ~0x02;
+    return AnyMarked((bytes == '\n') | (bytes == '\r') | ((bytes & notBit2) == '"') |
+                     ((bytes & notBit1) == '<'));
+}
+
+// Texts are mostly plain: sixteen bytes are passed over at a time while none
+// is special, then eight (a short text, a text's end).
 std::size_t NextSpecial(std::string_view text, std::size_t from) {
-    from = SkipGroupsWithout(text, from, HasSpecialByte);
-    while (from < text.size() && !SpecialBytes[static_cast<unsigned char>(text[from])])
+    from = SkipVectorsWithout(text, from, HasSpecialByteIn);
+    from = SkipGroupsWithout(text, from, MayHoldEscapedByte);
+    while (from < text.size() && !IsEscapedByte(text[from]))
         ++from;
     return from;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -9,6 +10,11 @@
 // decimal character references, and "&quot;" becomes "&#34;". Every other byte
 // is copied unchanged.
 std::string EscapeXML(std::string_view text);
+// Whether EscapeXML changes the byte, or may change some byte of the eight
+// (the first byte of a word's memory is its lowest); a text without any such
+// byte is its own escaped form.
+bool IsEscapedByte(char c);
+bool MayHoldEscapedByte(std::uint64_t group);
 // Appends EscapeXML(text) to out.
 void AppendEscapedXML(std::string& out, std::string_view text);
 void AppendEscapedXML(std::pmr::string& out, std::string_view text);

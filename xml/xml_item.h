@@ -9,6 +9,11 @@
 
 class TtbxXMLStorage;
 
+// How an attribute value is given: to be escaped, or known (by a caller that
+// looked at its bytes) to hold none that escaping changes (IsEscapedByte),
+// so that it stands as it is.
+enum class TAttrValue { ToEscape, Plain };
+
 // One element of a document. Its attributes are one raw text, as they stood in
 // the file (values escaped); text content between tags is not read. An element
 // owns its children: deleting an element frees its whole subtree and takes it
@@ -50,7 +55,8 @@ class TtbxXMLItem {
     // searching: appends it, with the value escaped (and a space before it
     // unless the text is empty or ends in one). For a caller that knows it is
     // absent, such as the second of two attributes set on a fresh element.
-    void AppendAttr(std::string_view name, std::string_view value);
+    void AppendAttr(std::string_view name, std::string_view value,
+                    TAttrValue form = TAttrValue::ToEscape);
 
     // Where the element's deferred subtree starts in the document's source
     // stream; below 2^40.

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::size_t BufferSize = 4096;
+// The most of a stream's held bytes taken at a time (positions in them are 32-bit).
+constexpr std::int64_t HeldRunLimit = std::int64_t{1} << 30;
 constexpr std::size_t InitialTagRoom = 4096;
 constexpr std::int64_t SourcePosLimit = std::int64_t{1} << 40;
 // The deferred-load marker, matched ignoring letter case.
@@ -36,7 +38,7 @@ struct TtbxXMLReader::OpenElement {
 
 TtbxXMLReader::TtbxXMLReader(TtbxStream& stream)
     : Buffer(new char[BufferSize]), Offset(stream.Position()), Size(stream.Size()), Stream(stream) {
-    Tag.reserve(InitialTagRoom);
+    TagBytes.reserve(InitialTagRoom);
 }
 
 TtbxXMLReader::~TtbxXMLReader() {
@@ -67,22 +69,33 @@ bool TtbxXMLReader::FillBuffer() {
         return true;
     if (Offset >= Size)
         return false;
+    BufferPos = 0;
+    // Bytes the stream holds in memory are read where they stand.
+    const std::string_view held = Stream.HeldBytes();
+    if (static_cast<std::int64_t>(held.size()) >= Size) {
+        Data = held.data() + Offset;
+        BufferEnd = static_cast<std::uint32_t>(std::min(Size - Offset, HeldRunLimit));
+        return true;
+    }
     const auto wanted = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(BufferSize), Size - Offset));
+    Data = Buffer.get();
     BufferEnd = static_cast<std::uint32_t>(Stream.Read(Buffer.get(), wanted));
-    BufferPos = 0;
     return BufferEnd > 0;
 }
 
 // Scans the next tag into Tag, skipping text and comments. At the end of the
 // data outside a tag or inside a comment the tag is empty; inside a tag it is
 // an error. Whole runs of the buffer are searched at once; the outcome is that
-// of handling one byte at a time.
+// of handling one byte at a time. A tag that lies whole in the bytes at hand
+// is viewed where it stands; one cut by their end is gathered in TagBytes.
 void TtbxXMLReader::ScanTag() {
-    Tag.clear();
+    TagBytes.clear();
+    Tag = {};
     bool inTag = false;
+    bool viewed = false;
     while (FillBuffer()) {
-        const char* const from = Buffer.get() + BufferPos;
+        const char* const from = Data + BufferPos;
         const std::size_t available = BufferEnd - BufferPos;
         const auto consume = [this](std::size_t n) {
             BufferPos += static_cast<std::uint32_t>(n);
@@ -96,9 +109,9 @@ void TtbxXMLReader::ScanTag() {
         }
         // A tag whose first three bytes are at hand and are no comment opener
         // is taken in runs at once.
-        const bool noComment = Tag.empty() && available >= CommentOpener.size() &&
+        const bool noComment = TagBytes.empty() && available >= CommentOpener.size() &&
                                std::string_view(from, CommentOpener.size()) != CommentOpener;
-        if (Tag.size() < CommentOpener.size() && !noComment) {
+        if (TagBytes.size() < CommentOpener.size() && !noComment) {
             // Byte by byte until a comment opener "!--" can be told apart.
             const char c = *from;
             consume(1);
@@ -108,22 +121,29 @@ void TtbxXMLReader::ScanTag() {
             }
             if (c == '<')
                 throw TtbxInvalidXMLException();
-            Tag.push_back(c);
-            if (Tag == CommentOpener) {
-                Tag.clear();
+            TagBytes.push_back(c);
+            if (TagBytes == CommentOpener) {
+                TagBytes.clear();
                 ScanComment();
                 inTag = false;
             }
             continue;
         }
-        const auto* gt = static_cast<const char*>(std::memchr(from, '>', available));
-        const std::size_t run = gt == nullptr ? available : static_cast<std::size_t>(gt - from);
-        if (const auto* lt = static_cast<const char*>(std::memchr(from, '<', run))) {
-            consume(static_cast<std::size_t>(lt - from) + 1);
+        // The tag's end, unless a '<' comes first.
+        const std::size_t found = FindEitherByte(std::string_view(from, available), '<', '>');
+        const bool ended = found != std::string_view::npos;
+        const std::size_t run = ended ? found : available;
+        if (ended && from[found] == '<') {
+            consume(found + 1);
             throw TtbxInvalidXMLException();
         }
-        Tag.append(from, run);
-        if (gt != nullptr) {
+        if (ended && TagBytes.empty()) {
+            Tag = std::string_view(from, run);
+            viewed = true;
+        } else {
+            TagBytes.append(from, run);
+        }
+        if (ended) {
             consume(run + 1);
             inTag = false;
             break;
@@ -132,8 +152,10 @@ void TtbxXMLReader::ScanTag() {
     }
     if (inTag)
         throw TtbxInvalidXMLException();
+    if (!viewed)
+        Tag = TagBytes;
     if (!Tag.empty() && Tag.back() == ' ')
-        Tag.pop_back();
+        Tag.remove_suffix(1);
     const std::size_t space = Tag.find(' ');
     NameEnd = space == std::string::npos ? Tag.size() : space;
     AttrStart = space == std::string::npos ? Tag.size() : space + 1;
@@ -144,7 +166,7 @@ void TtbxXMLReader::ScanTag() {
 void TtbxXMLReader::ScanComment() {
     int dashes = 0;
     while (FillBuffer()) {
-        const char c = Buffer[BufferPos];
+        const char c = Data[BufferPos];
         ++BufferPos;
         ++Offset;
         if (dashes == 2) {
@@ -166,15 +188,15 @@ TtbxXMLReader::TagKind TtbxXMLReader::ClassifyTag() {
         return TagKind::Empty;
     }
     if (AttrStart < Tag.size() && Tag.back() == '/') {
-        Tag.pop_back();
+        Tag.remove_suffix(1);
         return TagKind::Empty;
     }
     return TagKind::Start;
 }
 
 void TtbxXMLReader::TakeTag(TtbxXMLItem& item) const {
-    item.Name.assign(Tag, 0, NameEnd);
-    item.AttrText.assign(Tag, AttrStart);
+    item.Name.assign(Tag.substr(0, NameEnd));
+    item.AttrText.assign(Tag.substr(AttrStart));
 }
 
 // Whether the end tag just scanned may close the element: one naming another

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Raised by the reader for a stream that is not in the accepted form.
 class TtbxInvalidXMLException : public Exception {
@@ -56,6 +57,8 @@ class TtbxXMLReader {
     bool MatchesSubtree(const TtbxXMLItem& item);
 
     std::unique_ptr<char[]> Buffer;
+    // The bytes at hand: the buffer's, or those the stream holds (HeldBytes).
+    const char* Data = nullptr;
     std::uint32_t BufferPos = 0;
     std::uint32_t BufferEnd = 0;
     std::int64_t Offset;
@@ -63,8 +66,10 @@ class TtbxXMLReader {
     TtbxStream& Stream;
 
     // The tag scanned last: its name is Tag[0, NameEnd), its attribute text
-    // Tag[AttrStart, Tag.size()).
-    std::string Tag;
+    // Tag[AttrStart, Tag.size()). It views the bytes at hand or TagBytes, and
+    // is valid until the next scan.
+    std::string_view Tag;
+    std::string TagBytes;
     std::size_t NameEnd = 0;
     std::size_t AttrStart = 0;
     bool LoadAll = false;

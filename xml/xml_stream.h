@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 class TtbxStream {
@@ -25,6 +26,10 @@ class TtbxStream {
     virtual std::int64_t Position() = 0;
     // A position past the end is allowed: reading there gives nothing.
     virtual void SetPosition(std::int64_t position) = 0;
+    // All the stream's bytes, where it holds them in memory, so that they can
+    // be read without a copy (valid until the stream is written to or goes);
+    // an empty view where it does not.
+    virtual std::string_view HeldBytes() const { return {}; }
 };
 
 // Bytes held in memory; writing past the end extends them.
@@ -42,6 +47,7 @@ class TtbxMemoryStream : public TtbxStream {
     std::int64_t Size() override;
     std::int64_t Position() override;
     void SetPosition(std::int64_t position) override;
+    std::string_view HeldBytes() const override { return Content; }
 
   private:
     std::string Content;

@@ -4,6 +4,7 @@
 #include "resconv/posix/windows_codepage_tables.h"
 #include "resconv/utf8.h"
 #include "util/byte_groups.h"
+#include "xml/xml_escape.h"
 
 #include <algorithm>
 #include <array>
@@ -41,18 +42,24 @@ bool KeepsAscii(const TByteTable& units) {
     return true;
 }
 
-// Which bytes stand for a unit below U+0020, which the text's check looks for.
-std::array<bool, 256> ControlsOf(const TByteTable& units) {
-    std::array<bool, 256> controls{};
+// Whether the unit is below U+0020, which the text's check looks for, or one
+// that escaping writes as a reference.
+bool IsNotable(char16_t unit) {
+    return unit < 0x20 || (unit < 0x80 && IsEscapedByte(static_cast<char>(unit)));
+}
+
+// Which bytes stand for a notable unit (IsNotable).
+std::array<bool, 256> NotableBytesOf(const TByteTable& units) {
+    std::array<bool, 256> notable{};
     for (std::size_t byte = 0; byte < units.size(); ++byte)
-        controls[byte] = units[byte] < 0x20;
-    return controls;
+        notable[byte] = IsNotable(units[byte]);
+    return notable;
 }
 
 // Copies the eight bytes at `i` when none is above 127, and moves both on;
 // false when there are not eight or one is. Most texts hold runs of them
-// (names, spaces, Latin letters). Bytes below 0x20 among them set `controls`.
-bool CopyAsciiGroup(std::string_view text, std::size_t& i, char*& out, bool& controls) {
+// (names, spaces, Latin letters). Notable bytes among them set `notable`.
+bool CopyAsciiGroup(std::string_view text, std::size_t& i, char*& out, bool& notable) {
     constexpr std::size_t groupSize = sizeof(std::uint64_t);
     if (i + groupSize > text.size())
         return false;
@@ -60,7 +67,7 @@ bool CopyAsciiGroup(std::string_view text, std::size_t& i, char*& out, bool& con
     if ((group & EachHighBit) != 0)
         return false;
     std::memcpy(out, &group, groupSize);
-    controls |= MarkBelow(group, 0x20) != 0;
+    notable |= MarkBelow(group, 0x20) != 0 || MayHoldEscapedByte(group);
     i += groupSize;
     out += groupSize;
     return true;
@@ -124,29 +131,30 @@ std::optional<TByteTable> SingleByteTable(TIconvConverter& converter,
 class TSingleByteDecoder : public TCodePageDecoder {
   public:
     explicit TSingleByteDecoder(const TByteTable& table)
-        : Packed(PackedTable(table)), Controls(ControlsOf(table)), AsciiKept(KeepsAscii(table)) {}
+        : Packed(PackedTable(table)), Notable(NotableBytesOf(table)), AsciiKept(KeepsAscii(table)) {
+    }
 
     TDecoded Decode(std::string_view text, std::string& buffer) override {
         char* const start = RoomForUtf8Of(text, buffer);
         char* out = start;
-        bool controls = false;
+        bool notable = false;
         for (std::size_t i = 0; i < text.size();) {
             // A group is tried at every byte: in texts of other scripts, spaces
             // and letters alternate at random, and a test of each byte first
             // would often be guessed wrong.
-            if (AsciiKept && CopyAsciiGroup(text, i, out, controls))
+            if (AsciiKept && CopyAsciiGroup(text, i, out, notable))
                 continue;
             const auto byte = static_cast<unsigned char>(text[i]);
             out = PutPackedUtf8(Packed[byte], out);
-            controls |= Controls[byte];
+            notable |= Notable[byte];
             ++i;
         }
-        return {static_cast<std::size_t>(out - start), controls};
+        return {static_cast<std::size_t>(out - start), notable};
     }
 
   private:
     TPackedByteTable Packed;
-    std::array<bool, 256> Controls;
+    std::array<bool, 256> Notable;
     bool AsciiKept;
 };
 
@@ -157,9 +165,9 @@ class TDoubleByteDecoder : public TCodePageDecoder {
   public:
     TDoubleByteDecoder(TIconvConverter& converter, const TWindowsCodePage& windows,
                        const TByteTable& singles)
-        : Singles(PackedTable(singles)), SingleControls(ControlsOf(singles)),
+        : Singles(PackedTable(singles)), NotableSingles(NotableBytesOf(singles)),
           AsciiKept(KeepsAscii(singles)), DefaultChar(PackUtf8(windows.DefaultChar)),
-          PairControls(windows.DefaultChar < 0x20) {
+          NotablePairs(IsNotable(windows.DefaultChar)) {
         const std::vector<unsigned> leads = LeadBytesOf(windows);
         std::vector<char16_t> units(leads.size() * 256, windows.DefaultChar);
         // Rows only for the trail bytes that give a character with some lead byte.
@@ -168,7 +176,7 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         for (std::size_t row = 0; row < leads.size(); ++row) {
             for (unsigned trail = 1; trail < 256; ++trail) {
                 units[row * 256 + trail] = PairUnit(converter, windows, leads[row], trail);
-                PairControls |= units[row * 256 + trail] < 0x20;
+                NotablePairs |= IsNotable(units[row * 256 + trail]);
                 if (units[row * 256 + trail] != windows.DefaultChar) {
                     firstTrail = std::min(firstTrail, trail);
                     lastTrail = std::max(lastTrail, trail);
@@ -189,16 +197,16 @@ class TDoubleByteDecoder : public TCodePageDecoder {
     TDecoded Decode(std::string_view text, std::string& buffer) override {
         char* const start = RoomForUtf8Of(text, buffer);
         char* out = start;
-        bool controls = false;
+        bool notable = false;
         bool pairs = false;
         for (std::size_t i = 0; i < text.size();) {
             const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out, controls))
+            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out, notable))
                 continue;
             const std::uint32_t rowStart = RowStart[byte];
             if (rowStart == NoLead) {
                 out = PutPackedUtf8(Singles[byte], out);
-                controls |= SingleControls[byte];
+                notable |= NotableSingles[byte];
                 ++i;
             } else if (i + 1 < text.size() && text[i + 1] != '\0') {
                 out = PutPackedUtf8(PairAt(rowStart, static_cast<unsigned char>(text[i + 1])), out);
@@ -210,7 +218,7 @@ class TDoubleByteDecoder : public TCodePageDecoder {
                 ++i;
             }
         }
-        return {static_cast<std::size_t>(out - start), controls || (pairs && PairControls)};
+        return {static_cast<std::size_t>(out - start), notable || (pairs && NotablePairs)};
     }
 
   private:
@@ -239,11 +247,11 @@ class TDoubleByteDecoder : public TCodePageDecoder {
     }
 
     TPackedByteTable Singles;
-    std::array<bool, 256> SingleControls;
+    std::array<bool, 256> NotableSingles;
     bool AsciiKept;
     std::uint32_t DefaultChar;
-    // Whether a pair or the default character stands for a unit below U+0020.
-    bool PairControls;
+    // Whether a pair or the default character stands for a notable unit.
+    bool NotablePairs;
     // By lead byte, where its row starts in Pairs; NoLead for a byte that is none.
     static constexpr std::uint32_t NoLead = ~std::uint32_t{0};
     std::array<std::uint32_t, 256> RowStart;

@@ -12,7 +12,9 @@ class TCodePageDecoder {
     virtual ~TCodePageDecoder() = default;
     struct TDecoded {
         std::size_t Length;
-        bool MayHoldControls; // false only when no character is below U+0020
+        // False only when no character is below U+0020 and none is written
+        // as a reference in XML (IsEscapedByte).
+        bool MayHoldControlsOrEscaped;
     };
     // Writes the text's UTF-8 bytes at the start of `buffer` (RoomAtStart)
     // and tells their number.

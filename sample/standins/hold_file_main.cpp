@@ -7,14 +7,31 @@
 
 #include <chrono>
 #include <iostream>
+#include <string>
 #include <thread>
+
+namespace {
+
+// A test that waits for the file to be held looks by opening it, and while
+// it looks no one else can open it without sharing: try again for a while
+// instead of ending at the first refusal.
+bool OpenSoon(const std::string& path) {
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        if (OpenWithoutSharing(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
 
 int StandInMain(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "Usage: holdfile <file>\n";
         return 2;
     }
-    if (!OpenWithoutSharing(argv[1])) {
+    if (!OpenSoon(argv[1])) {
         std::cerr << "holdfile: cannot open '" << argv[1] << "'\n";
         return 1;
     }

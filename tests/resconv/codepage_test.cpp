@@ -95,9 +95,10 @@ TEST(ToUtf8, EachCharacterAtEachPlaceOfAGroup) {
     }
 }
 
-// A control character at any place is told, whatever else the text holds:
-// the converter looks for controls only where one may be.
-TEST(ToUtf8, TellsWhereAControlMayStand) {
+// A control character, or a byte escaping changes, at any place is told,
+// whatever else the text holds: the converter looks for controls, and
+// escapes, only where one may be.
+TEST(ToUtf8, TellsWhereAControlOrAnEscapedByteMayStand) {
     struct TAround {
         int CodePage;
         std::string Character; // repeated around the control
@@ -105,13 +106,17 @@ TEST(ToUtf8, TellsWhereAControlMayStand) {
     std::string buffer;
     for (const TAround& c :
          std::vector<TAround>{{1251, "a"}, {1251, "\xE0"}, {932, "\x82\xA0"}, {949, "\xB0\xA1"}}) {
-        for (std::size_t place = 0; place <= 18; ++place) {
-            std::string bytes;
-            for (std::size_t i = 0; i <= 18; ++i)
-                bytes += i == place ? std::string("\x01") : c.Character;
-            const auto converted = ToUtf8(bytes, c.CodePage, buffer);
-            ASSERT_TRUE(converted);
-            EXPECT_TRUE(converted->MayHoldControls) << c.CodePage << " at " << place;
+        // A control character, or a byte that escaping writes as a reference.
+        for (const std::string notable : {"\x01", "\"", "&", "<", ">"}) {
+            for (std::size_t place = 0; place <= 18; ++place) {
+                std::string bytes;
+                for (std::size_t i = 0; i <= 18; ++i)
+                    bytes += i == place ? notable : c.Character;
+                const auto converted = ToUtf8(bytes, c.CodePage, buffer);
+                ASSERT_TRUE(converted);
+                EXPECT_TRUE(converted->MayHoldControlsOrEscaped)
+                    << c.CodePage << ": " << notable << " at " << place;
+            }
         }
     }
 }

@@ -64,6 +64,34 @@ TEST(FindByteBelow, FindsTheFirstBelowTheLimitInAnyGroupOfEight) {
     }
 }
 
+// Sixteen bytes are looked at at a time, the rest one by one: either byte, at
+// each place of texts shorter and longer than a vector, is found first.
+TEST(FindEitherByte, FindsTheFirstOfTheTwoAtAnyPlace) {
+    const std::string letters = "abcdefgh12345678ijklmnop90123456qrstuvwx";
+    constexpr std::size_t none = std::string_view::npos;
+    for (const std::size_t size : {0, 1, 15, 16, 17, 31, 32, 33, 40}) {
+        const std::string filler = letters.substr(0, size);
+        EXPECT_EQ(FindEitherByte(filler, '<', '>'), none) << size;
+        for (std::size_t place = 0; place < size; ++place) {
+            for (const char sought : {'<', '>'}) {
+                std::string text = filler;
+                text[place] = sought;
+                EXPECT_EQ(FindEitherByte(text, '<', '>'), place) << size << " " << place;
+                // Passed over when the search starts after it; a second one after it is found.
+                EXPECT_EQ(FindEitherByte(text, '<', '>', place + 1), none) << size << " " << place;
+                if (place + 1 < size) {
+                    text[size - 1] = sought == '<' ? '>' : '<';
+                    EXPECT_EQ(FindEitherByte(text, '<', '>', place + 1), size - 1)
+                        << size << " " << place;
+                }
+            }
+        }
+    }
+    // Bytes above 127 are compared as they are.
+    EXPECT_EQ(FindEitherByte("abcdefghijklmnopq\xFFr\x80", '\x80', '\xFF'), 17);
+    EXPECT_EQ(FindEitherByte("abc", '<', '>', 5), none);
+}
+
 TEST(FindByteBelowOrNotAscii, FindsTheFirstBelowTheLimitOrAbove127InAnyGroupOfEight) {
     struct Case {
         std::string_view Text;

@@ -100,6 +100,27 @@ TEST(AppendAttr, GivesWhatSetAttrGivesForAnAbsentAttribute) {
     }
 }
 
+// A value said to be plain is copied as it stands: for one that holds no byte
+// escaping changes, what escaping gives; also as a view into the attribute text.
+TEST(AppendAttr, APlainValueGivesWhatEscapingGives) {
+    // Up to the first quote: the part of the attribute text that is plain.
+    const auto plainPart = [](const std::pmr::string& attrText) {
+        return std::string_view(attrText).substr(0, attrText.find('"'));
+    };
+    for (const std::string attrText : {"", "Name=\"ab\"", " k=\"1\""}) {
+        for (const bool valueFromText : {false, true}) {
+            TtbxXMLItem escaped;
+            TtbxXMLItem plain;
+            escaped.AttrText = plain.AttrText = attrText;
+            const std::string value = "x = 'y' \xE4\xB8\x80";
+            escaped.AppendAttr("Text", valueFromText ? plainPart(escaped.AttrText) : value);
+            plain.AppendAttr("Text", valueFromText ? plainPart(plain.AttrText) : value,
+                             TAttrValue::Plain);
+            EXPECT_EQ(plain.AttrText, escaped.AttrText) << attrText;
+        }
+    }
+}
+
 // Every byte string without "&quot;" comes back as it was set, whatever
 // stands around it.
 TEST(SetAttr, GetAttrGivesBackWhatWasSet) {

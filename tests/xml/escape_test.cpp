@@ -39,18 +39,25 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"'\t\x01\x7f\x80\xff", "'\t\x01\x7f\x80\xff"},
                       EscapeCase{std::string("nul\0byte", 8), std::string("nul\0byte", 8)}));
 
-// Texts are passed over eight bytes at a time: each byte value, at each place
-// of such a group, is escaped as it is on its own (one byte takes no group).
+// Texts are passed over sixteen bytes at a time, then eight, the last of each
+// overlapping the ones before: each byte value, at each place of texts
+// shorter and longer than those, is escaped as it is on its own (one byte
+// takes no group).
 TEST(EscapeXML, EveryByteAtEveryPlaceOfAGroup) {
-    const std::string filler = "abcdefgh12345678";
-    for (int value = 0; value < 256; ++value) {
-        const char c = static_cast<char>(value);
-        for (std::size_t place = 0; place < filler.size(); ++place) {
-            std::string text = filler;
-            text[place] = c;
-            const std::string expected =
-                filler.substr(0, place) + EscapeXML(std::string(1, c)) + filler.substr(place + 1);
-            ASSERT_EQ(EscapeXML(text), expected) << "byte " << value << " at " << place;
+    const std::string letters = "abcdefgh12345678ijklmnop90123456qrstuvwx";
+    for (const std::size_t size : {8, 15, 16, 17, 24, 31, 32, 33, 40}) {
+        const std::string filler = letters.substr(0, size);
+        for (int value = 0; value < 256; ++value) {
+            const char c = static_cast<char>(value);
+            for (std::size_t place = 0; place < filler.size(); ++place) {
+                std::string text = filler;
+                text[place] = c;
+                const std::string expected = filler.substr(0, place) +
+                                             EscapeXML(std::string(1, c)) +
+                                             filler.substr(place + 1);
+                ASSERT_EQ(EscapeXML(text), expected)
+                    << "byte " << value << " at " << place << " of " << size;
+            }
         }
     }
 }
