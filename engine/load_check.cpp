@@ -11,7 +11,6 @@
 #include "util/registry.h"
 #include "util/text.h"
 
-#include <algorithm>
 #include <set>
 
 namespace {
@@ -96,14 +95,12 @@ std::string IdePath(const RecompileRequest& request, bool x64, const TLoadMachin
 // The PATH's folders: entries separated by ';', blanks and quotes around them dropped.
 std::vector<std::string> PathFolders(const std::string& path) {
     std::vector<std::string> folders;
-    for (std::size_t start = 0; start <= path.size();) {
-        const std::size_t end = std::min(path.find(';', start), path.size());
-        std::string entry = path.substr(start, end - start);
+    for (const std::string_view piece : SplitAt(path, ';')) {
+        std::string entry(piece);
         std::erase(entry, '"');
         const std::size_t first = entry.find_first_not_of(" \t");
         if (first != std::string::npos)
             folders.push_back(entry.substr(first, entry.find_last_not_of(" \t") - first + 1));
-        start = end + 1;
     }
     return folders;
 }
