@@ -594,8 +594,7 @@ void AddToJournalScope(TJournalScope& scope, const std::string& compilerTitle,
     for (const char* list : {"Known Packages", "Disabled Packages"})
         for (const char* edition : {"", " x64"})
             keys.push_back(bdsKey + "\\" + list + edition);
-    for (const std::string& key : keys)
-        added.Keys.push_back(key);
+    added.Keys = keys;
     keys.push_back(ide.LibraryKey);
     for (const std::string& key : keys)
         for (const std::string& created : KeyAndAncestors(key))
