@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
 std::string LowerCaseAscii(std::string_view text) {
     std::string lower(text);
