@@ -58,7 +58,7 @@ void TtbxXMLReader::SetPosition(std::int64_t position) {
 
 void TtbxXMLReader::ReadHeader() {
     ScanTag();
-    if (std::string_view(Tag).substr(0, NameEnd).substr(0, 4) != "?xml")
+    if (Tag.substr(0, NameEnd).substr(0, 4) != "?xml")
         throw TtbxInvalidXMLException();
 }
 
@@ -292,9 +292,9 @@ void TtbxXMLReader::ReadRootItem(TtbxXMLItem* item, bool loadAll) {
 // an element that starts and ends apart loses its marker, and only such an
 // element can have children.
 bool TtbxXMLReader::MatchesTag(const TtbxXMLItem& item, TagKind kind) const {
-    const std::string_view attrText = std::string_view(Tag).substr(AttrStart);
+    const std::string_view attrText = Tag.substr(AttrStart);
     return (kind == TagKind::Start || (kind == TagKind::Empty && item.Count() == 0)) &&
-           std::string_view(Tag).substr(0, NameEnd) == item.Name && attrText == item.AttrText &&
+           Tag.substr(0, NameEnd) == item.Name && attrText == item.AttrText &&
            (kind == TagKind::Empty || FindDeferMarker(attrText) == std::string_view::npos) &&
            item.Value.empty() && item.Loaded && !item.Deferred && item.SourcePos() == 0;
 }
