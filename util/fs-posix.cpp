@@ -6,7 +6,6 @@
 #include "util/temporary_files.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
@@ -141,7 +140,7 @@ std::string NativeFolderOf(const std::string& native) {
 int CreateTemporaryBeside(int at, const std::string& native, std::string& temporary) {
     const std::string folder = NativeFolderOf(native);
     for (unsigned attempt = 0;; ++attempt) {
-        temporary = folder + TemporaryFileName(static_cast<std::uint32_t>(getpid()), attempt);
+        temporary = folder + TemporaryFileName(ThisProcess(), attempt);
         const int fd = openat(at, temporary.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -430,13 +429,8 @@ void CheckNotReadOnly(const std::string& path) {
         throw ReadOnlyFailure(path);
 }
 
-std::string NewBackupName(const std::string& folder) {
-    static std::atomic<unsigned> named{0};
-    for (;;) {
-        std::string name = BackupFileName(static_cast<std::uint32_t>(getpid()), named++);
-        if (!ReadNameState(folder + name).Exists)
-            return name;
-    }
+std::uint32_t ThisProcess() {
+    return static_cast<std::uint32_t>(getpid());
 }
 
 TLeftBackups RemoveLeftBackups(const std::string& folder) {

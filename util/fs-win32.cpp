@@ -7,7 +7,6 @@
 #include "util/wide.h"
 
 #include <algorithm>
-#include <atomic>
 #include <windows.h>
 
 namespace {
@@ -75,7 +74,7 @@ void WriteWithDisposition(const std::string& path, std::string_view bytes, DWORD
 HANDLE CreateTemporaryBeside(const std::string& path, std::string& temporary) {
     const std::string folder = FolderPart(path);
     for (unsigned attempt = 0;; ++attempt) {
-        temporary = folder + TemporaryFileName(GetCurrentProcessId(), attempt);
+        temporary = folder + TemporaryFileName(ThisProcess(), attempt);
         const HANDLE handle = CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
@@ -235,13 +234,8 @@ void RenameFile(const std::string& from, const std::string& to, TRenameMode mode
                          LastOSErrorText());
 }
 
-std::string NewBackupName(const std::string& folder) {
-    static std::atomic<unsigned> named{0};
-    for (;;) {
-        std::string name = BackupFileName(GetCurrentProcessId(), named++);
-        if (!ReadNameState(folder + name).Exists)
-            return name;
-    }
+std::uint32_t ThisProcess() {
+    return GetCurrentProcessId();
 }
 
 TLeftBackups RemoveLeftBackups(const std::string& folder) {

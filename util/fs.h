@@ -116,10 +116,6 @@ void RenameFile(const std::string& from, const std::string& to, TRenameMode mode
 // owner lacks the write permission); a link is looked at itself.
 void CheckNotReadOnly(const std::string& path);
 
-// A backup name (BackupFileName) of this process that no name in the folder
-// (with its delimiter) has yet.
-std::string NewBackupName(const std::string& folder);
-
 // What the backups (BackupFileName) that programs no longer running left in
 // a folder came to: those removed and those that still cannot be, by path.
 struct TLeftBackups {

@@ -1,5 +1,8 @@
 #include "util/temporary_files.h"
 
+#include "util/fs.h"
+
+#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <set>
@@ -74,4 +77,13 @@ bool FirstReplacementIn(const std::string& folder) {
     static std::set<std::string> folders;
     const std::lock_guard lock(guard);
     return folders.insert(folder).second;
+}
+
+std::string NewBackupName(const std::string& folder) {
+    static std::atomic<unsigned> named{0};
+    for (;;) {
+        std::string name = BackupFileName(ThisProcess(), named++);
+        if (!ReadNameState(folder + name).Exists)
+            return name;
+    }
 }

@@ -32,6 +32,14 @@ inline constexpr std::string_view BackupFileSuffix = ".vrbak";
 // The process that made the backup of this name; nothing for any other name.
 std::optional<std::uint32_t> BackupFileMaker(std::string_view name);
 
+// This process's number, which its temporary files and backups carry
+// (defined by each system's file layer).
+std::uint32_t ThisProcess();
+
+// A backup name (BackupFileName) of this process that no name in the folder
+// (with its delimiter) has yet.
+std::string NewBackupName(const std::string& folder);
+
 // True the first time this process asks for the folder (a native path), so
 // that leftovers are looked for once per folder, not once per file.
 bool FirstReplacementIn(const std::string& folder);
