@@ -294,10 +294,6 @@ std::unique_ptr<TFileLock> LockIde(const std::string& lockPath, const std::strin
 
 namespace {
 
-std::string Counted(int count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
-
 std::string CountText(const TRestoredCount& count) {
     std::string text = "(";
     text += Counted(count.Files, "file", "files");

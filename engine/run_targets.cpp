@@ -15,10 +15,6 @@
 
 namespace {
 
-std::string Counted(int count, const char* what) {
-    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
-
 // What a completed target came to: compiled, delivered, registered, and
 // what the load check found.
 std::string CompletedSummary(const TRunOutcome& outcome) {
@@ -26,7 +22,7 @@ std::string CompletedSummary(const TRunOutcome& outcome) {
     if (compiled == 0)
         return "no package chosen";
     const int registered = static_cast<int>(outcome.Registrations().size());
-    std::string summary = Counted(compiled, "package") + " compiled and delivered, " +
+    std::string summary = Counted(compiled, "package", "packages") + " compiled and delivered, " +
                           (registered == 0 ? std::string("none") : std::to_string(registered)) +
                           " registered";
     if (outcome.Load && outcome.Load->Checked > 0)
@@ -52,14 +48,14 @@ std::string TargetsFailureLine(const TTargetsOutcome& outcome) {
     const int all = static_cast<int>(outcome.Targets.size());
     const int completed = all - outcome.FailedCount();
     std::string line = "Failed: " + std::to_string(outcome.FailedCount()) + " of " +
-                       Counted(all, "target") + " (" + titles + "); " +
+                       Counted(all, "target", "targets") + " (" + titles + "); " +
                        (allAsBefore ? "the IDE's packages of the failed targets are as they "
                                       "were before this run"
                                     : "the IDE's packages of a failed target could not all be "
                                       "restored (see the error)");
     if (completed > 0)
         line += ", the other " +
-                (completed == 1 ? std::string("target") : Counted(completed, "target")) +
+                (completed == 1 ? std::string("target") : Counted(completed, "target", "targets")) +
                 " completed";
     if (!outcome.RunLog.empty())
         line += ". See " + DisplayPath(outcome.RunLog);

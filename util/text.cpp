@@ -89,6 +89,10 @@ std::string HexByte(char byte) {
     return {digits[value >> 4], digits[value & 0xF]};
 }
 
+std::string Counted(int count, std::string_view singular, std::string_view plural) {
+    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
 std::uint64_t Fnv1a64(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (const char byte : bytes) {

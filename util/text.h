@@ -34,6 +34,9 @@ int StrToInt(std::string_view text);
 // The byte as two upper-case hexadecimal digits, e.g. "0A".
 std::string HexByte(char byte);
 
+// A count with its noun, "1 file" or "0 files": singular for one only.
+std::string Counted(int count, std::string_view singular, std::string_view plural);
+
 // The 64-bit FNV-1a hash of the bytes: a check that tells a cut or changed
 // text from the one written, not a guard against one made to pass it.
 std::uint64_t Fnv1a64(std::string_view bytes);
