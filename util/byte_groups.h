@@ -77,6 +77,24 @@ template <typename Marks> std::size_t FirstMarked(const Marks& marks) {
                           : sizeof halves[0] + std::countr_zero(halves[1]) / 8;
 }
 
+// One bit for each byte of a comparison's outcome, the first byte's lowest:
+// set where the byte is. One instruction where the processor has SSE2.
+template <typename Marks> unsigned MarkBits(const Marks& marks) {
+    static_assert(sizeof marks == ByteVectorSize);
+#if defined(__SSE2__)
+    using TSignedBytes = char __attribute__((vector_size(16)));
+    return static_cast<unsigned>(
+        __builtin_ia32_pmovmskb128(reinterpret_cast<const TSignedBytes&>(marks)));
+#else
+    unsigned char bytes[ByteVectorSize];
+    std::memcpy(bytes, &marks, sizeof bytes);
+    unsigned bits = 0;
+    for (std::size_t at = 0; at < ByteVectorSize; ++at)
+        bits |= (bytes[at] != 0 ? 1U : 0U) << at;
+    return bits;
+#endif
+}
+
 // SkipGroupsWithout for vectors: `anySought(const TByteVector&)` tells
 // whether the sixteen bytes hold a sought one. Texts shorter than a vector
 // are left to groups of eight or a look at each byte.
