@@ -78,7 +78,8 @@ template <typename Marks> std::size_t FirstMarked(const Marks& marks) {
 }
 
 // One bit for each byte of a comparison's outcome, the first byte's lowest:
-// set where the byte is. One instruction where the processor has SSE2.
+// set where the byte is. One instruction where the processor has SSE2; else
+// each half's bytes gathered by one multiplication.
 template <typename Marks> unsigned MarkBits(const Marks& marks) {
     static_assert(sizeof marks == ByteVectorSize);
 #if defined(__SSE2__)
@@ -86,12 +87,13 @@ template <typename Marks> unsigned MarkBits(const Marks& marks) {
     return static_cast<unsigned>(
         __builtin_ia32_pmovmskb128(reinterpret_cast<const TSignedBytes&>(marks)));
 #else
-    unsigned char bytes[ByteVectorSize];
-    std::memcpy(bytes, &marks, sizeof bytes);
-    unsigned bits = 0;
-    for (std::size_t at = 0; at < ByteVectorSize; ++at)
-        bits |= (bytes[at] != 0 ? 1U : 0U) << at;
-    return bits;
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    std::uint64_t halves[2];
+    std::memcpy(halves, &marks, sizeof halves);
+    const auto gather = [](std::uint64_t half) {
+        return static_cast<unsigned>((((half >> 7) & EachByte) * 0x0102040810204080) >> 56);
+    };
+    return gather(halves[0]) | gather(halves[1]) << 8;
 #endif
 }
 
