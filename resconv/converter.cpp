@@ -36,12 +36,12 @@ void CheckXmlText(std::string_view text, bool fromUtf8Source, const std::string&
                             std::to_string(lineNumber) + ": " + DescribeXmlTextFault(text, *fault));
 }
 
-// The part of a line in the code page as the XML file holds it, UTF-8. Valid
-// until the buffer is used again. Raises EConvertError for a code page the
-// system cannot convert from and as CheckXmlText.
-TUtf8Text Converted(std::string_view part, int codePage, const std::string& sourcePath,
-                    std::size_t lineNumber, std::string& buffer) {
-    const std::optional<TUtf8Text> converted = ToUtf8(part, codePage, buffer);
+// The part of a line in the code page as the XML file holds it, UTF-8, from
+// what ToUtf8 gave for it (valid until its buffer is used again). Raises EConvertError for a code
+// page the system cannot convert from and as CheckXmlText. The outcome is looked at where ToUtf8
+// left it: a copy of it just written would have to wait for the writes.
+const TUtf8Text& Checked(const std::optional<TUtf8Text>& converted, int codePage,
+                         const std::string& sourcePath, std::size_t lineNumber) {
     if (!converted)
         throw EConvertError("Cannot convert " + DisplayPath(sourcePath) + " from code page " +
                             std::to_string(codePage));
@@ -78,10 +78,10 @@ void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, b
             // checked at once, which finds the first fault of the two.
             CheckXmlText(line, true, sourcePath, lineNumber);
         } else {
-            const TUtf8Text convertedName =
-                Converted(name, codePage, sourcePath, lineNumber, NameUtf8);
-            const TUtf8Text convertedText =
-                Converted(text, codePage, sourcePath, lineNumber, TextUtf8);
+            const std::optional<TUtf8Text> nameUtf8 = ToUtf8(name, codePage, NameUtf8);
+            const TUtf8Text& convertedName = Checked(nameUtf8, codePage, sourcePath, lineNumber);
+            const std::optional<TUtf8Text> textUtf8 = ToUtf8(text, codePage, TextUtf8);
+            const TUtf8Text& convertedText = Checked(textUtf8, codePage, sourcePath, lineNumber);
             name = convertedName.Bytes;
             text = convertedText.Bytes;
             nameForm = AttrValueOf(convertedName);
