@@ -37,9 +37,10 @@ void CheckXmlText(std::string_view text, bool fromUtf8Source, const std::string&
 }
 
 // The part of a line in the code page as the XML file holds it, UTF-8, from
-// what ToUtf8 gave for it (valid until its buffer is used again). Raises EConvertError for a code
-// page the system cannot convert from and as CheckXmlText. The outcome is looked at where ToUtf8
-// left it: a copy of it just written would have to wait for the writes.
+// what ToUtf8 gave for it (valid until its buffer is used again). Raises
+// EConvertError for a code page the system cannot convert from and as
+// CheckXmlText. The outcome is looked at where ToUtf8 left it: a copy of it
+// just written would have to wait for the writes.
 const TUtf8Text& Checked(const std::optional<TUtf8Text>& converted, int codePage,
                          const std::string& sourcePath, std::size_t lineNumber) {
     if (!converted)
