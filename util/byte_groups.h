@@ -80,6 +80,19 @@ template <typename Marks> std::size_t FirstMarked(const Marks& marks) {
     return static_cast<std::size_t>(std::countr_zero(MarkBits(marks)));
 }
 #else
+// The same bits where there is no SSE2 (the 32-bit build): each half's bytes
+// gathered by one multiplication.
+template <typename Marks> unsigned MarkBits(const Marks& marks) {
+    static_assert(sizeof marks == ByteVectorSize);
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    std::uint64_t halves[2];
+    std::memcpy(halves, &marks, sizeof halves);
+    const auto gather = [](std::uint64_t half) {
+        return static_cast<unsigned>((((half >> 7) & EachByte) * 0x0102040810204080) >> 56);
+    };
+    return gather(halves[0]) | gather(halves[1]) << 8;
+}
+
 // Whether any byte of a comparison's outcome is set.
 template <typename Marks> bool AnyMarked(const Marks& marks) {
     static_assert(sizeof marks == 2 * sizeof(std::uint64_t));
@@ -98,26 +111,6 @@ template <typename Marks> std::size_t FirstMarked(const Marks& marks) {
                           : sizeof halves[0] + std::countr_zero(halves[1]) / 8;
 }
 #endif
-
-// One bit for each byte of a comparison's outcome, the first byte's lowest:
-// set where the byte is. One instruction where the processor has SSE2; else
-// each half's bytes gathered by one multiplication.
-template <typename Marks> unsigned MarkBits(const Marks& marks) {
-    static_assert(sizeof marks == ByteVectorSize);
-#if defined(__SSE2__)
-    using TSignedBytes = char __attribute__((vector_size(16)));
-    return static_cast<unsigned>(
-        __builtin_ia32_pmovmskb128(reinterpret_cast<const TSignedBytes&>(marks)));
-#else
-    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
-    std::uint64_t halves[2];
-    std::memcpy(halves, &marks, sizeof halves);
-    const auto gather = [](std::uint64_t half) {
-        return static_cast<unsigned>((((half >> 7) & EachByte) * 0x0102040810204080) >> 56);
-    };
-    return gather(halves[0]) | gather(halves[1]) << 8;
-#endif
-}
 
 // SkipGroupsWithout for vectors: `anySought(const TByteVector&)` tells
 // whether the sixteen bytes hold a sought one. Texts shorter than a vector
