@@ -63,11 +63,9 @@ TAttrValue AttrValueOf(const TUtf8Text& converted) {
 void TResourceConverter::AddLines(TtbxXMLItem& root, std::string_view content, bool utf8,
                                   int codePage, const std::string& sourcePath) {
     std::size_t lineNumber = 0;
-    TLineCursor lines(content);
-    while (const std::optional<TLine> next = lines.Next('=')) {
+    for (const std::string_view line : SplitLineViews(content)) {
         ++lineNumber;
-        const std::string_view line = next->Text;
-        const std::size_t equals = next->Mark;
+        const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size())
             continue;
         std::string_view name = line.substr(0, equals);

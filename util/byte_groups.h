@@ -80,19 +80,6 @@ template <typename Marks> std::size_t FirstMarked(const Marks& marks) {
     return static_cast<std::size_t>(std::countr_zero(MarkBits(marks)));
 }
 #else
-// The same bits where there is no SSE2 (the 32-bit build): each half's bytes
-// gathered by one multiplication.
-template <typename Marks> unsigned MarkBits(const Marks& marks) {
-    static_assert(sizeof marks == ByteVectorSize);
-    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
-    std::uint64_t halves[2];
-    std::memcpy(halves, &marks, sizeof halves);
-    const auto gather = [](std::uint64_t half) {
-        return static_cast<unsigned>((((half >> 7) & EachByte) * 0x0102040810204080) >> 56);
-    };
-    return gather(halves[0]) | gather(halves[1]) << 8;
-}
-
 // Whether any byte of a comparison's outcome is set.
 template <typename Marks> bool AnyMarked(const Marks& marks) {
     static_assert(sizeof marks == 2 * sizeof(std::uint64_t));

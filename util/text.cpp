@@ -4,7 +4,6 @@
 #include "util/errors.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 
@@ -47,61 +46,15 @@ int StrToInt(std::string_view text) {
     return value;
 }
 
-// Where the line from Start ends, and where its first mark stands when one
-// is sought: one forward scan, sixteen bytes at a time (each line end or mark
-// among them taken in turn), the rest one by one.
-template <bool MarkSought> TLine TLineCursor::ScanLine(char mark) {
-    const std::size_t size = Text.size();
-    std::size_t markAt = std::string_view::npos;
-    const auto isLineEnd = [this](std::size_t at) { return Text[at] == '\r' || Text[at] == '\n'; };
-    const auto noteMark = [&](std::size_t at) {
-        if (markAt == std::string_view::npos)
-            markAt = at - Start;
-    };
-    std::size_t at = Start;
-    TByteVector bytes;
-    for (; at + ByteVectorSize <= size; at += ByteVectorSize) {
-        LoadByteVector(Text.data() + at, bytes);
-        auto sought = (bytes == '\r') | (bytes == '\n');
-        if (MarkSought)
-            sought |= bytes == static_cast<unsigned char>(mark);
-        for (unsigned bits = MarkBits(sought); bits != 0; bits &= bits - 1) {
-            const std::size_t found = at + std::countr_zero(bits);
-            if (isLineEnd(found))
-                return TakeLine(found, markAt);
-            noteMark(found);
-        }
-    }
-    for (; at < size && !isLineEnd(at); ++at)
-        if (MarkSought && Text[at] == mark)
-            noteMark(at);
-    return TakeLine(at, markAt);
-}
-
-std::optional<TLine> TLineCursor::Next() {
-    if (Start >= Text.size())
-        return std::nullopt;
-    return ScanLine<false>('\0');
-}
-
-std::optional<TLine> TLineCursor::Next(char mark) {
-    if (Start >= Text.size())
-        return std::nullopt;
-    return ScanLine<true>(mark);
-}
-
-TLine TLineCursor::TakeLine(std::size_t end, std::size_t markAt) {
-    const TLine line{Text.substr(Start, end - Start), markAt};
-    const bool crLf = end + 1 < Text.size() && Text[end] == '\r' && Text[end + 1] == '\n';
-    Start = end + (crLf ? 2 : 1);
-    return line;
-}
-
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
     std::vector<std::string_view> lines;
-    TLineCursor cursor(text);
-    while (const std::optional<TLine> line = cursor.Next())
-        lines.push_back(line->Text);
+    const size_t size = text.size();
+    size_t start = 0;
+    while (start < size) {
+        const size_t end = std::min(FindEitherByte(text, '\r', '\n', start), size);
+        lines.push_back(text.substr(start, end - start));
+        start = end + (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
     return lines;
 }
 

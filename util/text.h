@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,32 +52,6 @@ std::size_t FindByteBelowOrNotAscii(std::string_view text, unsigned char limit,
 // bytes are looked at at a time: one search instead of two, where what is
 // sought is mostly near.
 std::size_t FindEitherByte(std::string_view text, char first, char second, std::size_t from = 0);
-
-// A line of a text, and where the first mark byte asked for stands in it (npos
-// when none does, or none was asked for).
-struct TLine {
-    std::string_view Text;
-    std::size_t Mark = std::string_view::npos;
-};
-
-// Walks the lines of an 8-bit text one by one, as SplitLineViews gives them,
-// without a list of them. The views point into the text.
-class TLineCursor {
-  public:
-    explicit TLineCursor(std::string_view text) : Text(text) {}
-    // The next line; nothing after the last.
-    std::optional<TLine> Next();
-    // The same, and where its first `mark` byte (neither CR nor LF) stands:
-    // one forward scan finds both.
-    std::optional<TLine> Next(char mark);
-
-  private:
-    template <bool MarkSought> TLine ScanLine(char mark);
-    TLine TakeLine(std::size_t end, std::size_t markAt);
-
-    std::string_view Text;
-    std::size_t Start = 0; // where the next line starts
-};
 
 // The lines of an 8-bit text. A line ends at CR LF, at CR alone or at LF
 // alone; a line end at the very end of the text adds no empty line. The views

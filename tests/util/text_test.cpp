@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,42 +159,6 @@ TEST(SplitLines, EndsLinesAtCrLfOrCrLf) {
         EXPECT_EQ(SplitLineViews(c.Text), c.Lines) << "text: " << c.Text;
         EXPECT_EQ(SplitLines(c.Text), std::vector<std::string>(c.Lines.begin(), c.Lines.end()))
             << "text: " << c.Text;
-    }
-}
-
-// A line end or a mark is found wherever it stands among the sixteen bytes
-// looked at at once, and a CR LF split between two of them is one line end.
-TEST(TLineCursor, GivesEachLineWithItsFirstMarkAtAnyPlace) {
-    const std::string letters = "abcdefgh12345678ijklmnop90123456qrstuvwxyz";
-    for (const std::string_view lineEnd : {"\r\n", "\r", "\n", ""}) {
-        for (std::size_t before = 0; before <= 17; ++before) {
-            for (std::size_t size = 0; size <= 34; ++size) {
-                for (std::size_t mark = 0; mark <= size + 1; ++mark) {
-                    // A line of `size` bytes after one of `before` bytes, its
-                    // '=' at `mark` (none when it is past the end), a second
-                    // '=' after it, and a last line.
-                    std::string line = letters.substr(0, size);
-                    if (mark < size)
-                        line[mark] = '=';
-                    if (mark + 2 < size)
-                        line[mark + 2] = '=';
-                    const std::string text =
-                        letters.substr(0, before) + "\n" + line + std::string(lineEnd) + "z=";
-                    std::vector<std::string_view> lines;
-                    std::vector<std::size_t> marks;
-                    TLineCursor cursor(text);
-                    while (const std::optional<TLine> next = cursor.Next('=')) {
-                        lines.push_back(next->Text);
-                        marks.push_back(next->Mark);
-                    }
-                    const std::vector<std::string_view> expected = SplitLineViews(text);
-                    ASSERT_EQ(lines, expected) << ::testing::PrintToString(text);
-                    for (std::size_t at = 0; at < lines.size(); ++at)
-                        EXPECT_EQ(marks[at], expected[at].find('='))
-                            << ::testing::PrintToString(text) << " line " << at;
-                }
-            }
-        }
     }
 }
 
