@@ -192,41 +192,28 @@ class TSingleByteDecoder : public TCodePageDecoder {
 
 // A lead byte takes the next byte with it, unless that is a zero byte or
 // there is none; a pair without a character, and a lone lead byte, give the
-// default character.
+// default character. A lead byte's row of pairs is made the first time it
+// leads one: most texts use few of them, and a row takes a conversion of
+// each pair by the library.
 class TDoubleByteDecoder : public TCodePageDecoder {
   public:
-    TDoubleByteDecoder(TIconvConverter& converter, const TWindowsCodePage& windows,
+    TDoubleByteDecoder(std::unique_ptr<TIconvConverter> converter, const TWindowsCodePage& windows,
                        const TByteTable& singles)
-        : Singles(PackedTable(singles)), AsciiKept(KeepsAscii(singles)),
-          DefaultChar(PackedWithMark(windows.DefaultChar)) {
-        const std::vector<unsigned> leads = LeadBytesOf(windows);
-        std::vector<char16_t> units(leads.size() * 256, windows.DefaultChar);
-        // Rows only for the trail bytes that give a character with some lead byte.
-        unsigned firstTrail = 256;
-        unsigned lastTrail = 0;
-        for (std::size_t row = 0; row < leads.size(); ++row) {
-            for (unsigned trail = 1; trail < 256; ++trail) {
-                units[row * 256 + trail] = PairUnit(converter, windows, leads[row], trail);
-                if (units[row * 256 + trail] != windows.DefaultChar) {
-                    firstTrail = std::min(firstTrail, trail);
-                    lastTrail = std::max(lastTrail, trail);
-                }
+        : Converter(std::move(converter)), Windows(windows), Singles(PackedTable(singles)),
+          AsciiKept(KeepsAscii(singles)) {
+        RowStart.fill(NoLead);
+        for (const auto& range : windows.LeadBytes) {
+            for (unsigned lead = range.First; lead <= range.Last; ++lead) {
+                RowStart[lead] = Unmade;
+                // A lead byte on its own.
+                Singles[lead] = PackedWithMark(windows.DefaultChar);
             }
         }
-        FirstTrail = firstTrail;
-        TrailsPerRow = lastTrail >= firstTrail ? lastTrail - firstTrail + 1 : 0;
-        RowStart.fill(NoLead);
-        for (std::size_t row = 0; row < leads.size(); ++row)
-            RowStart[leads[row]] = static_cast<std::uint32_t>(row * TrailsPerRow);
-        Pairs.reserve(leads.size() * TrailsPerRow);
-        for (std::size_t row = 0; row < leads.size(); ++row)
-            for (unsigned trail = FirstTrail; trail < FirstTrail + TrailsPerRow; ++trail)
-                Pairs.push_back(PackedWithMark(units[row * 256 + trail]));
     }
 
-    // A lead byte is looked for first: in texts of the double-byte scripts
-    // most characters are pairs. Bytes below 128 are copied eight at a time
-    // where they are so many, as in the single-byte decoder.
+    // A pair is looked for first: in texts of the double-byte scripts most
+    // characters are pairs. Bytes below 128 are copied eight at a time where
+    // they are so many, as in the single-byte decoder.
     TDecoded Decode(std::string_view text, std::string& buffer) override {
         char* const start = RoomForUtf8Of(text, buffer);
         char* out = start;
@@ -234,16 +221,23 @@ class TDoubleByteDecoder : public TCodePageDecoder {
         std::uint32_t marks = 0;
         const bool asciiKept = AsciiKept;
         std::size_t i = 0;
+        // Read once here: stores through `out` might touch it, for all the compiler knows.
+        const std::uint32_t* pairs = Pairs.data();
         // Up to the last byte, so that a lead byte's next byte is there.
         while (i + 1 < text.size()) {
             const char byte = text[i];
+            const char trail = text[i + 1];
             const std::uint32_t rowStart = RowStart[static_cast<unsigned char>(byte)];
-            if (rowStart != NoLead) {
-                const char trail = text[i + 1];
-                const std::uint32_t unit = trail != '\0' ? PairAt(rowStart, trail) : DefaultChar;
+            if (rowStart < Unmade && trail != '\0') {
+                const std::uint32_t unit = pairs[rowStart + static_cast<unsigned char>(trail)];
                 marks |= unit;
                 out = PutPackedUtf8(unit, out);
-                i += trail != '\0' ? 2 : 1;
+                i += 2;
+                continue;
+            }
+            if (rowStart == Unmade) [[unlikely]] {
+                MakeRow(static_cast<unsigned char>(byte));
+                pairs = Pairs.data();
                 continue;
             }
             if (asciiKept && static_cast<unsigned char>(byte) < 0x80 &&
@@ -262,53 +256,41 @@ class TDoubleByteDecoder : public TCodePageDecoder {
             out = PutByte(Singles, byte, out, marks);
             ++i;
         }
-        if (i < text.size()) {
-            // A lead byte here stands alone.
-            const char byte = text[i];
-            if (RowStart[static_cast<unsigned char>(byte)] != NoLead) {
-                marks |= DefaultChar;
-                out = PutPackedUtf8(DefaultChar, out);
-            } else {
-                out = PutByte(Singles, byte, out, marks);
-            }
-        }
+        if (i < text.size())
+            out = PutByte(Singles, text[i], out, marks);
         return {static_cast<std::size_t>(out - start), notable || (marks & NotableMark) != 0};
     }
 
   private:
-    static std::vector<unsigned> LeadBytesOf(const TWindowsCodePage& windows) {
-        std::vector<unsigned> leads;
-        for (const auto& range : windows.LeadBytes)
-            for (unsigned lead = range.First; lead <= range.Last; ++lead)
-                leads.push_back(lead);
-        return leads;
+    // Makes the row of the lead byte's pairs, by trail byte. Kept out of
+    // Decode, whose loop needs the registers.
+    [[gnu::noinline]] void MakeRow(unsigned char lead) {
+        const auto rowStart = static_cast<std::uint32_t>(Pairs.size());
+        // The zero byte is never a trail byte.
+        Pairs.push_back(PackedWithMark(Windows.DefaultChar));
+        for (unsigned trail = 1; trail < 256; ++trail)
+            Pairs.push_back(PackedWithMark(PairUnit(lead, static_cast<unsigned char>(trail))));
+        RowStart[lead] = rowStart;
     }
 
-    static char16_t PairUnit(TIconvConverter& converter, const TWindowsCodePage& windows,
-                             unsigned lead, unsigned trail) {
-        const auto l = static_cast<unsigned char>(lead);
-        const auto t = static_cast<unsigned char>(trail);
-        if (const auto unit = FindInRuns(windows.PrivateUse, l, t)) {
+    char16_t PairUnit(unsigned char lead, unsigned char trail) {
+        if (const auto unit = FindInRuns(Windows.PrivateUse, lead, trail)) {
             return *unit;
         }
-        const char pair[2] = {static_cast<char>(l), static_cast<char>(t)};
-        return LibraryUnit(converter, std::string_view(pair, 2)).value_or(windows.DefaultChar);
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        return LibraryUnit(*Converter, std::string_view(pair, 2)).value_or(Windows.DefaultChar);
     }
 
-    std::uint32_t PairAt(std::uint32_t rowStart, char trail) const {
-        const unsigned column =
-            static_cast<unsigned char>(trail) - FirstTrail; // wraps below the first
-        return column < TrailsPerRow ? Pairs[rowStart + column] : DefaultChar;
-    }
-
+    std::unique_ptr<TIconvConverter> Converter;
+    const TWindowsCodePage& Windows;
+    // A lead byte's entry is for it on its own.
     TPackedByteTable Singles;
     bool AsciiKept;
-    std::uint32_t DefaultChar;
-    // By lead byte, where its row starts in Pairs; NoLead for a byte that is none.
+    // By lead byte, where its row starts in Pairs, or Unmade; NoLead for a
+    // byte that is none.
     static constexpr std::uint32_t NoLead = ~std::uint32_t{0};
+    static constexpr std::uint32_t Unmade = NoLead - 1;
     std::array<std::uint32_t, 256> RowStart;
-    unsigned FirstTrail = 0;
-    unsigned TrailsPerRow = 0;
     std::vector<std::uint32_t> Pairs;
 };
 
@@ -340,7 +322,7 @@ std::unique_ptr<TCodePageDecoder> MakeDecoder(int codePage) {
         return std::make_unique<TLibraryDecoder>(std::move(converter));
     }
     if (windows && !windows->LeadBytes.empty()) {
-        return std::make_unique<TDoubleByteDecoder>(*converter, *windows, *singles);
+        return std::make_unique<TDoubleByteDecoder>(std::move(converter), *windows, *singles);
     }
     return std::make_unique<TSingleByteDecoder>(*singles);
 }
