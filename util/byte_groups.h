@@ -94,3 +94,34 @@ std::size_t SkipVectorsWithout(std::string_view text, std::size_t from, AnySough
         return text.size();
     return from;
 }
+
+// Whether the text starts with `expected` and `expected` holds neither of the
+// two bytes: one pass over both, sixteen bytes at a time.
+inline bool StartsWithLacking(std::string_view text, std::string_view expected, char first,
+                              char second) {
+    const std::size_t size = expected.size();
+    if (text.size() < size)
+        return false;
+    const auto a = static_cast<unsigned char>(first);
+    const auto b = static_cast<unsigned char>(second);
+    TByteVector got;
+    TByteVector wanted;
+    const auto faultAt = [&](std::size_t at) {
+        LoadByteVector(text.data() + at, got);
+        LoadByteVector(expected.data() + at, wanted);
+        return AnyMarked((got != wanted) | (wanted == a) | (wanted == b));
+    };
+    std::size_t at = 0;
+    for (; at + ByteVectorSize <= size; at += ByteVectorSize)
+        if (faultAt(at))
+            return false;
+    if (at == size)
+        return true;
+    // The rest: the last sixteen bytes again, or one at a time in a short text.
+    if (size >= ByteVectorSize)
+        return !faultAt(size - ByteVectorSize);
+    for (; at < size; ++at)
+        if (text[at] != expected[at] || expected[at] == first || expected[at] == second)
+            return false;
+    return true;
+}
