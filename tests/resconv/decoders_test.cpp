@@ -3,7 +3,7 @@
 // byte or in the middle of a text gives what it gives once its row is made.
 
 #include "resconv/posix/decoders.h"
-#include "resconv/utf8.h"
+#include "tests/resconv/codepage_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,7 @@
 
 namespace {
 
-struct TCase {
-    int CodePage;
-    std::string Bytes;
-    std::u16string Units;
-};
-
-std::string Utf8Of(std::u16string_view units) {
-    std::string bytes(units.size() * 3, '\0');
-    bytes.resize(EncodeUtf8(units, bytes.data()));
-    return bytes;
-}
+using TCase = TCodePageCase;
 
 class FirstMetRowTest : public testing::TestWithParam<TCase> {};
 
