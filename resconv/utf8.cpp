@@ -53,3 +53,9 @@ std::uint32_t PackUtf8(char16_t unit) {
     std::memcpy(&packed, bytes, sizeof packed);
     return packed;
 }
+
+char* RoomAtStart(std::string& buffer, std::size_t bytes) {
+    if (buffer.size() < bytes)
+        buffer.resize(bytes);
+    return buffer.data();
+}

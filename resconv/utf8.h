@@ -26,8 +26,4 @@ inline char* PutPackedUtf8(std::uint32_t packed, char* out) {
 // The room for `bytes` bytes at the start of a buffer that serves text after
 // text: grown when needed, never cut or cleared, as bytes past a text's end
 // do not matter.
-inline char* RoomAtStart(std::string& buffer, std::size_t bytes) {
-    if (buffer.size() < bytes)
-        buffer.resize(bytes);
-    return buffer.data();
-}
+char* RoomAtStart(std::string& buffer, std::size_t bytes);
