@@ -3,9 +3,7 @@
 #include "util/byte_groups.h"
 #include "util/text.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 
 namespace {

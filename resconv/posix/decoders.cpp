@@ -6,7 +6,6 @@
 #include "util/byte_groups.h"
 #include "xml/xml_escape.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
