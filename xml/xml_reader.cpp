@@ -41,6 +41,19 @@ std::size_t FindTagOpener(std::string_view bytes) {
     return AnyMarked(marks) ? FirstMarked(marks) : bytes.find('<', ByteVectorSize);
 }
 
+// Whether the text starts with the name and the name holds no byte that
+// ends a tag or a tag's name.
+bool StartsWithPlainName(std::string_view text, std::string_view name) {
+    if (text.size() < name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (text[i] != c || c == '<' || c == '>' || c == ' ' || c == '/')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct TtbxXMLReader::OpenElement {
@@ -322,19 +335,13 @@ bool TtbxXMLReader::ReadsAs(const TtbxXMLItem& item) {
 
 // Whether the element, as a tag written name, blank, attribute text and
 // "/>", would read back as itself by the rules of ScanTag and ClassifyTag
-// alone, given that its texts hold no '<' or '>': its name holds no blank
-// and no '/', its attribute text does not start with a blank (which would
-// read as a second one), and the tag is no comment.
+// alone, given that its name is plain (StartsWithPlainName) and its
+// attribute text holds no '<' or '>': the attribute text does not start
+// with a blank (which would read as a second one), and the tag is no comment.
 bool TtbxXMLReader::IsWrittenAsPlainEmptyTag(const TtbxXMLItem& item) {
-    const std::string_view name = item.Name;
-    if (name.empty() || item.AttrText.empty() || item.AttrText[0] == ' ' || item.Count() != 0 ||
-        !item.Value.empty() || !item.Loaded || item.Deferred || item.SourcePos() != 0 ||
-        name.starts_with(CommentOpener))
-        return false;
-    for (const char c : name)
-        if (c == ' ' || c == '/')
-            return false;
-    return true;
+    return !item.Name.empty() && !item.AttrText.empty() && item.AttrText[0] != ' ' &&
+           item.Count() == 0 && item.Value.empty() && item.Loaded && !item.Deferred &&
+           item.SourcePos() == 0 && !std::string_view(item.Name).starts_with(CommentOpener);
 }
 
 // Passes over the next tag when the bytes at hand hold it just as the
@@ -353,9 +360,9 @@ bool TtbxXMLReader::SkipsTagWrittenAs(const TtbxXMLItem& item) {
     const std::string_view tag = bytes.substr(opener + 1);
     const std::size_t attrStart = name.size() + 1;
     const std::size_t tagSize = attrStart + attrText.size() + 2;
-    if (tag.size() < tagSize || !StartsWithLacking(tag, name, '<', '>') ||
-        tag[name.size()] != ' ' || !StartsWithLacking(tag.substr(attrStart), attrText, '<', '>') ||
-        tag[tagSize - 2] != '/' || tag[tagSize - 1] != '>' || !IsWrittenAsPlainEmptyTag(item))
+    if (tag.size() < tagSize || !StartsWithPlainName(tag, name) || tag[name.size()] != ' ' ||
+        !StartsWithLacking(tag.substr(attrStart), attrText, '<', '>') || tag[tagSize - 2] != '/' ||
+        tag[tagSize - 1] != '>' || !IsWrittenAsPlainEmptyTag(item))
         return false;
     const std::size_t used = opener + 1 + tagSize;
     BufferPos += static_cast<std::uint32_t>(used);
@@ -375,7 +382,8 @@ bool TtbxXMLReader::MatchesSubtree(const TtbxXMLItem& item) {
         open.emplace_back(&item, 0);
     while (!open.empty()) {
         if (auto& [element, matched] = open.back();
-            matched < element->Count() && SkipsTagWrittenAs(*element->Items(matched))) {
+            matched < element->Count() &&
+            SkipsTagWrittenAs(*(*element->Children)[static_cast<std::size_t>(matched)])) {
             ++matched;
             continue;
         }
