@@ -140,6 +140,33 @@ TEST(Writer, WritesALargeTreeInPiecesOfALittleMoreThanTheBufferSize) {
     }
 }
 
+// Pieces shorter and longer than the writer's buffer, after it has gathered
+// more or less: every byte arrives, in order.
+TEST(Writer, LongPiecesArriveWhole) {
+    for (const std::size_t size : {4000u, 4094u, 4095u, 4096u, 8190u, 8192u, 20000u}) {
+        for (const int before : {0, 1, 60}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes after " + std::to_string(before));
+            TtbxXMLDocument document;
+            document.AutoIndent = true;
+            document.Root()->Name = "r";
+            std::string expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r>\r\n";
+            for (int i = 0; i < before; ++i) {
+                TtbxXMLItem* item = document.Root()->Add();
+                item->Name = "s";
+                item->AttrText = "a=\"" + std::string(static_cast<std::size_t>(i), 'n') + "\"";
+                expected += "  <s " + item->AttrText + "/>\r\n";
+            }
+            TtbxXMLItem* valued = document.Root()->Add();
+            valued->Name = std::string(size, 'v');
+            valued->Value = std::string(size, 'x');
+            expected += "  <" + valued->Name + ">" + valued->Value + "</" + valued->Name + ">\r\n";
+            document.Root()->Add()->Name = "e";
+            expected += "  <e/>\r\n</r>\r\n";
+            EXPECT_EQ(SaveText(document), expected);
+        }
+    }
+}
+
 const std::string DeferredText = WithDeclaration(
     "<r><g a=\"1\" ld=\"0\"><x q=\"&#34;\"/><y><z/></y></g><k  ld=\"0\"><m/></k></r>");
 
