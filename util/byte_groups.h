@@ -59,6 +59,27 @@ inline void LoadByteVector(const char* at, TByteVector& bytes) {
     std::memcpy(&bytes, at, sizeof bytes);
 }
 
+#if defined(__SSE2__)
+// One bit per byte of a comparison's outcome, the first byte's lowest: one
+// instruction where the processor has SSE2 (always in 64-bit builds).
+template <typename Marks> unsigned MarkBits(const Marks& marks) {
+    static_assert(sizeof marks == ByteVectorSize);
+    using TSignedBytes = char __attribute__((vector_size(16)));
+    TSignedBytes bytes;
+    std::memcpy(&bytes, &marks, sizeof bytes);
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(bytes));
+}
+
+// Whether any byte of a comparison's outcome is set.
+template <typename Marks> bool AnyMarked(const Marks& marks) {
+    return MarkBits(marks) != 0;
+}
+
+// Where the first byte of a comparison's outcome that is set stands; one is.
+template <typename Marks> std::size_t FirstMarked(const Marks& marks) {
+    return static_cast<std::size_t>(std::countr_zero(MarkBits(marks)));
+}
+#else
 // Whether any byte of a comparison's outcome is set.
 template <typename Marks> bool AnyMarked(const Marks& marks) {
     static_assert(sizeof marks == 2 * sizeof(std::uint64_t));
@@ -76,6 +97,7 @@ template <typename Marks> std::size_t FirstMarked(const Marks& marks) {
     return halves[0] != 0 ? std::countr_zero(halves[0]) / 8
                           : sizeof halves[0] + std::countr_zero(halves[1]) / 8;
 }
+#endif
 
 // SkipGroupsWithout for vectors: `anySought(const TByteVector&)` tells
 // whether the sixteen bytes hold a sought one. Texts shorter than a vector
@@ -93,4 +115,35 @@ std::size_t SkipVectorsWithout(std::string_view text, std::size_t from, AnySough
         from + ByteVectorSize > text.size() && !anyAt(text.size() - ByteVectorSize))
         return text.size();
     return from;
+}
+
+// Whether the text starts with `expected` and `expected` holds neither of the
+// two bytes: one pass over both, sixteen bytes at a time.
+inline bool StartsWithLacking(std::string_view text, std::string_view expected, char first,
+                              char second) {
+    const std::size_t size = expected.size();
+    if (text.size() < size)
+        return false;
+    const auto a = static_cast<unsigned char>(first);
+    const auto b = static_cast<unsigned char>(second);
+    TByteVector got;
+    TByteVector wanted;
+    const auto faultAt = [&](std::size_t at) {
+        LoadByteVector(text.data() + at, got);
+        LoadByteVector(expected.data() + at, wanted);
+        return AnyMarked((got != wanted) | (wanted == a) | (wanted == b));
+    };
+    std::size_t at = 0;
+    for (; at + ByteVectorSize <= size; at += ByteVectorSize)
+        if (faultAt(at))
+            return false;
+    if (at == size)
+        return true;
+    // The rest: the last sixteen bytes again, or one at a time in a short text.
+    if (size >= ByteVectorSize)
+        return !faultAt(size - ByteVectorSize);
+    for (; at < size; ++at)
+        if (text[at] != expected[at] || expected[at] == first || expected[at] == second)
+            return false;
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "xml/xml_reader.h"
 
+#include "util/byte_groups.h"
 #include "util/text.h"
 
 #include <cstring>
@@ -26,6 +27,31 @@ std::size_t FindDeferMarker(std::string_view attrText) {
         if (SameTextAscii(attrText.substr(at - letters, letters), DeferMarker.substr(0, letters)))
             return at - letters;
     return std::string_view::npos;
+}
+
+// Where the next tag's '<' stands in the bytes at hand, or npos. It mostly
+// follows a line end and an indentation: the first sixteen bytes are looked
+// at inline.
+std::size_t FindTagOpener(std::string_view bytes) {
+    if (bytes.size() < ByteVectorSize)
+        return bytes.find('<');
+    TByteVector first;
+    LoadByteVector(bytes.data(), first);
+    const auto marks = first == static_cast<unsigned char>('<');
+    return AnyMarked(marks) ? FirstMarked(marks) : bytes.find('<', ByteVectorSize);
+}
+
+// Whether the text starts with the name and the name holds no byte that
+// ends a tag or a tag's name.
+bool StartsWithPlainName(std::string_view text, std::string_view name) {
+    if (text.size() < name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (text[i] != c || c == '<' || c == '>' || c == ' ' || c == '/')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -307,6 +333,43 @@ bool TtbxXMLReader::ReadsAs(const TtbxXMLItem& item) {
     }
 }
 
+// Whether the element, as a tag written name, blank, attribute text and
+// "/>", would read back as itself by the rules of ScanTag and ClassifyTag
+// alone, given that its name is plain (StartsWithPlainName) and its
+// attribute text holds no '<' or '>': the attribute text does not start
+// with a blank (which would read as a second one), and the tag is no comment.
+bool TtbxXMLReader::IsWrittenAsPlainEmptyTag(const TtbxXMLItem& item) {
+    return !item.Name.empty() && !item.AttrText.empty() && item.AttrText[0] != ' ' &&
+           item.Count() == 0 && item.Value.empty() && item.Loaded && !item.Deferred &&
+           item.SourcePos() == 0 && !std::string_view(item.Name).starts_with(CommentOpener);
+}
+
+// Passes over the next tag when the bytes at hand hold it just as the
+// element's empty tag is written and it reads back as the element
+// (IsWrittenAsPlainEmptyTag); otherwise consumes nothing. What a scan and a
+// match would tell of those bytes, told by one comparison.
+bool TtbxXMLReader::SkipsTagWrittenAs(const TtbxXMLItem& item) {
+    if (!FillBuffer())
+        return false;
+    const std::string_view bytes(Data + BufferPos, BufferEnd - BufferPos);
+    const std::size_t opener = FindTagOpener(bytes);
+    if (opener == std::string_view::npos)
+        return false;
+    const std::string_view name = item.Name;
+    const std::string_view attrText = item.AttrText;
+    const std::string_view tag = bytes.substr(opener + 1);
+    const std::size_t attrStart = name.size() + 1;
+    const std::size_t tagSize = attrStart + attrText.size() + 2;
+    if (tag.size() < tagSize || !StartsWithPlainName(tag, name) || tag[name.size()] != ' ' ||
+        !StartsWithLacking(tag.substr(attrStart), attrText, '<', '>') || tag[tagSize - 2] != '/' ||
+        tag[tagSize - 1] != '>' || !IsWrittenAsPlainEmptyTag(item))
+        return false;
+    const std::size_t used = opener + 1 + tagSize;
+    BufferPos += static_cast<std::uint32_t>(used);
+    Offset += static_cast<std::int64_t>(used);
+    return true;
+}
+
 // The scan of ReadRootItem with a stack of the elements open and the number of
 // their children matched so far.
 bool TtbxXMLReader::MatchesSubtree(const TtbxXMLItem& item) {
@@ -318,6 +381,12 @@ bool TtbxXMLReader::MatchesSubtree(const TtbxXMLItem& item) {
     if (rootKind == TagKind::Start)
         open.emplace_back(&item, 0);
     while (!open.empty()) {
+        if (auto& [element, matched] = open.back();
+            matched < element->Count() &&
+            SkipsTagWrittenAs(*(*element->Children)[static_cast<std::size_t>(matched)])) {
+            ++matched;
+            continue;
+        }
         ScanTag();
         const TagKind kind = ClassifyTag();
         auto& [element, matched] = open.back();

@@ -138,6 +138,77 @@ INSTANTIATE_TEST_SUITE_P(
         ReadsAsCase{"<r><g a=\"1\" ld=\"0\"/></r>", "<r><g a=\"1\" ld=\"0\"/></r>", true},
         ReadsAsCase{"<r><g a=\"1\" ld=\"0\"/></r>", "<r><g a=\"1\" ld=\"0\"></g></r>", false}));
 
+// Elements set by hand between two plain ones, saved as the writer writes
+// them: the bytes read as the tree exactly when a load of them gives the
+// tree. The texts hold what a tag cannot carry as it stands, at every place
+// around the sixteen-byte groups in which tags are compared.
+TEST(Reader, ReadsAsAgreesWithALoadOfTheWrittenBytes) {
+    std::vector<std::pair<std::string, std::string>> elements{{"x", "a=\"1\""},
+                                                              {"x/", "a=\"1\""},
+                                                              {"x y", "a=\"1\""},
+                                                              {"!--x", "a=\"1\""},
+                                                              {"!-", "a=\"1\""},
+                                                              {"/x", "a=\"1\""},
+                                                              {"x>", "a=\"1\""},
+                                                              {"x<", "a=\"1\""},
+                                                              {"x", " a=\"1\""},
+                                                              {"x", "a=\"1\" "},
+                                                              {"x", "a=\"1\"/"},
+                                                              {"x", "a=\"1\"/ "},
+                                                              {"x", "a"},
+                                                              {"x", ""},
+                                                              {"x", "ld=\"0\""},
+                                                              {"x", "a=\"1\" ld=\"0\""},
+                                                              {"x", "a=\"1\" LD=\"0\""}};
+    for (std::size_t place = 0; place < 40; ++place)
+        for (const char hostile : {'<', '>'}) {
+            std::string value(40, 'v');
+            value[place] = hostile;
+            elements.emplace_back("x", "a=\"" + value + "\"");
+            elements.emplace_back(std::string(place + 1, 'n') + hostile, "a=\"1\"");
+        }
+    for (const auto& [name, attrText] : elements) {
+        TtbxXMLDocument document;
+        document.Root()->Name = "r";
+        AddChild(*document.Root(), "p")->AttrText = "b=\"2\"";
+        TtbxXMLItem* const element = AddChild(*document.Root(), name);
+        element->AttrText = attrText;
+        AddChild(*document.Root(), "q")->AttrText = "c=\"3\"";
+        const std::string bytes = SaveText(document);
+        TtbxXMLDocument loaded;
+        const bool loads = [&] {
+            try {
+                LoadText(loaded, bytes, true);
+                return true;
+            } catch (const TtbxInvalidXMLException&) {
+                return false;
+            }
+        }();
+        TtbxMemoryStream stream(bytes);
+        TtbxXMLReader reader(stream);
+        reader.ReadHeader();
+        EXPECT_EQ(reader.ReadsAs(*document.Root()),
+                  loads && Dump(*loaded.Root()) == Dump(*document.Root()))
+            << name << " " << attrText;
+    }
+}
+
+// Bytes that differ from the tree in one byte of a tag, at every place.
+TEST(Reader, ReadsAsTellsEachChangedByte) {
+    const std::string value = "a=\"" + std::string(40, 'v') + "\"";
+    TtbxXMLDocument document;
+    LoadText(document, WithDeclaration("<r><x " + value + "/><x " + value + "/></r>"), true);
+    for (std::size_t place = 0; place < value.size(); ++place) {
+        std::string changed = value;
+        changed[place] = 'w';
+        EXPECT_FALSE(ReadsAs("<r><x " + value + "/><x " + changed + "/></r>", *document.Root()))
+            << place;
+    }
+    EXPECT_FALSE(ReadsAs("<r><x " + value + "/><y " + value + "/></r>", *document.Root()));
+    EXPECT_FALSE(ReadsAs("<r><x " + value + "/><x " + value + "></r>", *document.Root()));
+    EXPECT_FALSE(ReadsAs("<r><x " + value + "/><x " + value + "/", *document.Root()));
+}
+
 // What a load never gives: a value, a position, a deferred or unloaded element.
 TEST(Reader, ReadsAsTellsWhatALoadNeverGives) {
     const std::vector<std::pair<std::string, std::function<void(TtbxXMLItem&)>>> changes{
