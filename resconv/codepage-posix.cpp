@@ -29,7 +29,8 @@ int DefaultCodePage() {
     return codePage;
 }
 
-// Built once per code page and run: a double-byte table takes some milliseconds.
+// Built once per code page and run: a table takes a conversion by the library
+// for each byte, and for each pair as it is first met.
 // A folder's texts come one after another in one code page: the latest
 // decoder is at hand without a look-up.
 TCodePageDecoder* CachedDecoder(int codePage) {

@@ -3,9 +3,7 @@
 #include "util/byte_groups.h"
 #include "util/text.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -121,41 +119,56 @@ std::optional<TXmlTextFault> FindControlCharacter(std::string_view text) {
     return std::nullopt;
 }
 
+// Whether the sixteen bytes at `at` are plain bytes (not even a tab) and
+// parts of well-formed characters of the forms most texts are made of
+// (TByteRole), told from them and the two bytes before them, which are there:
+// a byte is a continuation byte exactly where the byte before it is a lead or
+// the one before that a lead of three.
+bool HoldsOnlyCommonCharactersAt(const char* at) {
+    TByteVector bytes;
+    TByteVector oneBefore;
+    TByteVector twoBefore;
+    LoadByteVector(at, bytes);
+    LoadByteVector(at - 1, oneBefore);
+    LoadByteVector(at - 2, twoBefore);
+    const auto continuations = (bytes >= 0x80) & (bytes < 0xC0);
+    const auto asked = (oneBefore >= 0xC0) | (twoBefore >= 0xE0);
+    // C0 and C1, E0, ED and EF, F0 and above.
+    const auto otherLeads =
+        ((bytes & 0xFE) == 0xC0) | (bytes == 0xE0) | ((bytes & 0xFD) == 0xED) | (bytes >= 0xF0);
+    return !AnyMarked((bytes < FirstPrintable) | otherLeads | (continuations ^ asked));
+}
+
 // Whether the text is made only of plain bytes (not even a tab) and
 // well-formed characters of the forms most texts are made of (TByteRole),
-// told eight bytes at a time: most texts are, and so hold no fault. Any other
-// text is looked at character by character.
+// told sixteen bytes at a time: most texts are, and so hold no fault. Any
+// other text is looked at character by character. Spaces stand in for the
+// bytes before the text, and after a short one.
 bool HoldsOnlyCommonCharacters(std::string_view text) {
-    constexpr std::size_t groupSize = sizeof(std::uint64_t);
-    // The continuation bytes that leads at the end of a group ask of the next.
-    std::uint64_t owed = 0;
-    for (std::size_t at = 0; at < text.size(); at += groupSize) {
-        std::uint64_t group = EachByte * ' '; // the last group filled up with spaces
-        if (at + groupSize <= text.size())
-            group = ByteGroupAt(text, at);
-        else
-            std::memcpy(&group, text.data() + at, text.size() - at);
-        const std::uint64_t controls = MarkBelow(group, FirstPrintable);
-        const std::uint64_t notAscii = group & EachHighBit;
-        if (notAscii == 0) {
-            if ((owed | controls) != 0)
-                return false;
-            continue;
-        }
-        const auto bit = [group](int number) { return (group << (7 - number)) & EachHighBit; };
-        const std::uint64_t leads = notAscii & bit(6);
-        const std::uint64_t leadsOfThree = leads & bit(5);
-        // C0 and C1, E0, ED and EF, F0 and above.
-        const std::uint64_t otherLeads =
-            MarkEqual(group | EachByte, 0xC1) | MarkEqual(group, 0xE0) |
-            MarkEqual(group & ~(EachByte * 0x02), 0xED) | (leadsOfThree & bit(4));
-        // Each lead asks for a continuation byte after it, a lead of three for two.
-        const std::uint64_t asked = (leads << 8) | (leadsOfThree << 16) | owed;
-        if ((controls | otherLeads) != 0 || asked != (notAscii & ~bit(6)))
-            return false;
-        owed = (leads >> 56) | (leadsOfThree >> 48);
+    constexpr std::size_t before = 2;
+    if (text.size() < ByteVectorSize + before) {
+        std::array<char, before + 2 * ByteVectorSize> padded;
+        padded.fill(' ');
+        std::memcpy(padded.data() + before, text.data(), text.size());
+        return HoldsOnlyCommonCharactersAt(padded.data() + before) &&
+               HoldsOnlyCommonCharactersAt(padded.data() + before + ByteVectorSize);
     }
-    return owed == 0;
+    std::array<char, before + ByteVectorSize> head;
+    head.fill(' ');
+    std::memcpy(head.data() + before, text.data(), ByteVectorSize);
+    if (!HoldsOnlyCommonCharactersAt(head.data() + before))
+        return false;
+    std::size_t at = ByteVectorSize;
+    for (; at + ByteVectorSize <= text.size(); at += ByteVectorSize)
+        if (!HoldsOnlyCommonCharactersAt(text.data() + at))
+            return false;
+    // The last bytes within the last sixteen; the text ends with a character.
+    const auto byteFromEnd = [&](std::size_t n) {
+        return static_cast<unsigned char>(text[text.size() - n]);
+    };
+    return (at == text.size() ||
+            HoldsOnlyCommonCharactersAt(text.data() + text.size() - ByteVectorSize)) &&
+           byteFromEnd(1) < 0xC0 && byteFromEnd(2) < 0xE0;
 }
 
 // Each character is looked at once, a run of plain bytes at once.

@@ -22,7 +22,7 @@ struct TXmlTextFault {
 // end a source's line and never reach its texts. The bytes of a text taken
 // from a UTF-8 source are checked to be UTF-8 (`fromUtf8Source`); a converted
 // text is UTF-8 by its making and is checked for control characters only.
-// Eight bytes are looked at at a time where they are plain or of the most
+// Sixteen bytes are looked at at a time where they are plain or of the most
 // common forms.
 std::optional<TXmlTextFault> FindXmlTextFault(std::string_view text, bool fromUtf8Source);
 

@@ -6,7 +6,6 @@
 #include "util/byte_groups.h"
 #include "xml/xml_escape.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -17,19 +16,39 @@
 namespace {
 
 using TByteTable = std::array<char16_t, 256>;
-// Each byte's unit as packed UTF-8 (PackUtf8).
+// Each byte's unit as packed UTF-8 (PackUtf8), with NotableMark where the
+// unit is notable (IsNotable).
 using TPackedByteTable = std::array<std::uint32_t, 256>;
 
-// Room for the UTF-8 of a text: three bytes a byte at most, and one more for
-// the last four-byte store.
+constexpr std::size_t GroupSize = sizeof(std::uint64_t);
+
+// Room for the UTF-8 of a text: three bytes a byte at most, and room for the
+// last four-byte store or group of eight.
 char* RoomForUtf8Of(std::string_view text, std::string& buffer) {
-    return RoomAtStart(buffer, text.size() * 3 + 1);
+    return RoomAtStart(buffer, text.size() * 3 + GroupSize);
+}
+
+// Whether the unit is below U+0020, which the text's check looks for, or one
+// that escaping writes as a reference.
+bool IsNotable(char16_t unit) {
+    return unit < 0x20 || (unit < 0x80 && IsEscapedByte(static_cast<char>(unit)));
+}
+
+// Set in a packed unit (PackUtf8) that is notable: such a unit takes one
+// byte, so the bit stands in the third byte, which is written past the
+// unit's end. No other unit sets it there: that byte is unused or a
+// continuation byte, 10xxxxxx. The decoders gather the bits of all the units
+// they write with one OR.
+constexpr std::uint32_t NotableMark = 0x00400000;
+
+std::uint32_t PackedWithMark(char16_t unit) {
+    return PackUtf8(unit) | (IsNotable(unit) ? NotableMark : 0);
 }
 
 TPackedByteTable PackedTable(const TByteTable& units) {
     TPackedByteTable packed{};
     for (std::size_t byte = 0; byte < units.size(); ++byte)
-        packed[byte] = PackUtf8(units[byte]);
+        packed[byte] = PackedWithMark(units[byte]);
     return packed;
 }
 
@@ -42,34 +61,29 @@ bool KeepsAscii(const TByteTable& units) {
     return true;
 }
 
-// Whether the unit is below U+0020, which the text's check looks for, or one
-// that escaping writes as a reference.
-bool IsNotable(char16_t unit) {
-    return unit < 0x20 || (unit < 0x80 && IsEscapedByte(static_cast<char>(unit)));
+bool AllAscii(std::uint64_t group) {
+    return (group & EachHighBit) == 0;
 }
 
-// Which bytes stand for a notable unit (IsNotable).
-std::array<bool, 256> NotableBytesOf(const TByteTable& units) {
-    std::array<bool, 256> notable{};
-    for (std::size_t byte = 0; byte < units.size(); ++byte)
-        notable[byte] = IsNotable(units[byte]);
-    return notable;
+// Copies a group of eight bytes below 128 to `out`; true when one of them is
+// notable.
+bool CopyAsciiGroup(std::uint64_t group, char* out) {
+    std::memcpy(out, &group, GroupSize);
+    return MarkBelow(group, 0x20) != 0 || MayHoldEscapedByte(group);
 }
 
-// Copies the eight bytes at `i` when none is above 127, and moves both on;
-// false when there are not eight or one is. Most texts hold runs of them
-// (names, spaces, Latin letters). Notable bytes among them set `notable`.
-bool CopyAsciiGroup(std::string_view text, std::size_t& i, char*& out, bool& notable) {
-    constexpr std::size_t groupSize = sizeof(std::uint64_t);
-    if (i + groupSize > text.size())
+// After a group of bytes below 128 copied up to `i`, with fewer than eight
+// bytes left: when the last eight are below 128 too, they are copied over the
+// end of the copied group and the text is done. They overlap only bytes of
+// that group, which were copied as they are.
+bool CopyLastAsciiGroup(std::string_view text, std::size_t& i, char*& out, bool& notable) {
+    const std::uint64_t group = ByteGroupAt(text, text.size() - GroupSize);
+    if (!AllAscii(group))
         return false;
-    const std::uint64_t group = ByteGroupAt(text, i);
-    if ((group & EachHighBit) != 0)
-        return false;
-    std::memcpy(out, &group, groupSize);
-    notable |= MarkBelow(group, 0x20) != 0 || MayHoldEscapedByte(group);
-    i += groupSize;
-    out += groupSize;
+    const std::size_t left = text.size() - i;
+    notable |= CopyAsciiGroup(group, out + left - GroupSize);
+    out += left;
+    i = text.size();
     return true;
 }
 
@@ -128,135 +142,154 @@ std::optional<TByteTable> SingleByteTable(TIconvConverter& converter,
     return table;
 }
 
+// Puts the byte's packed unit at `out` and gathers its mark; returns the
+// place after it.
+char* PutByte(const TPackedByteTable& packed, char byte, char* out, std::uint32_t& marks) {
+    const std::uint32_t unit = packed[static_cast<unsigned char>(byte)];
+    marks |= unit;
+    return PutPackedUtf8(unit, out);
+}
+
 class TSingleByteDecoder : public TCodePageDecoder {
   public:
     explicit TSingleByteDecoder(const TByteTable& table)
-        : Packed(PackedTable(table)), Notable(NotableBytesOf(table)), AsciiKept(KeepsAscii(table)) {
-    }
+        : Packed(PackedTable(table)), AsciiKept(KeepsAscii(table)) {}
 
+    // Eight bytes at a time: copied when all are below 128, else each looked
+    // up, without a test of each byte (in texts of other scripts, spaces and
+    // letters alternate at random and such a test would often be guessed
+    // wrong). The last few bytes are copied within the last group of eight
+    // when it is plain, or else looked up.
     TDecoded Decode(std::string_view text, std::string& buffer) override {
         char* const start = RoomForUtf8Of(text, buffer);
         char* out = start;
         bool notable = false;
-        for (std::size_t i = 0; i < text.size();) {
-            // A group is tried at every byte: in texts of other scripts, spaces
-            // and letters alternate at random, and a test of each byte first
-            // would often be guessed wrong.
-            if (AsciiKept && CopyAsciiGroup(text, i, out, notable))
+        std::uint32_t marks = 0;
+        const bool asciiKept = AsciiKept;
+        std::size_t i = 0;
+        for (; i + GroupSize <= text.size(); i += GroupSize) {
+            const std::uint64_t group = ByteGroupAt(text, i);
+            if (asciiKept && AllAscii(group)) {
+                notable |= CopyAsciiGroup(group, out);
+                out += GroupSize;
                 continue;
-            const auto byte = static_cast<unsigned char>(text[i]);
-            out = PutPackedUtf8(Packed[byte], out);
-            notable |= Notable[byte];
-            ++i;
+            }
+            for (std::size_t k = 0; k < GroupSize; ++k)
+                out = PutByte(Packed, text[i + k], out, marks);
         }
-        return {static_cast<std::size_t>(out - start), notable};
+        if (i < text.size() && asciiKept && i >= GroupSize)
+            CopyLastAsciiGroup(text, i, out, notable);
+        for (; i < text.size(); ++i)
+            out = PutByte(Packed, text[i], out, marks);
+        return {static_cast<std::size_t>(out - start), notable || (marks & NotableMark) != 0};
     }
 
   private:
     TPackedByteTable Packed;
-    std::array<bool, 256> Notable;
     bool AsciiKept;
 };
 
 // A lead byte takes the next byte with it, unless that is a zero byte or
 // there is none; a pair without a character, and a lone lead byte, give the
-// default character.
+// default character. A lead byte's row of pairs is made the first time it
+// leads one: most texts use few of them, and a row takes a conversion of
+// each pair by the library.
 class TDoubleByteDecoder : public TCodePageDecoder {
   public:
-    TDoubleByteDecoder(TIconvConverter& converter, const TWindowsCodePage& windows,
+    TDoubleByteDecoder(std::unique_ptr<TIconvConverter> converter, const TWindowsCodePage& windows,
                        const TByteTable& singles)
-        : Singles(PackedTable(singles)), NotableSingles(NotableBytesOf(singles)),
-          AsciiKept(KeepsAscii(singles)), DefaultChar(PackUtf8(windows.DefaultChar)),
-          NotablePairs(IsNotable(windows.DefaultChar)) {
-        const std::vector<unsigned> leads = LeadBytesOf(windows);
-        std::vector<char16_t> units(leads.size() * 256, windows.DefaultChar);
-        // Rows only for the trail bytes that give a character with some lead byte.
-        unsigned firstTrail = 256;
-        unsigned lastTrail = 0;
-        for (std::size_t row = 0; row < leads.size(); ++row) {
-            for (unsigned trail = 1; trail < 256; ++trail) {
-                units[row * 256 + trail] = PairUnit(converter, windows, leads[row], trail);
-                NotablePairs |= IsNotable(units[row * 256 + trail]);
-                if (units[row * 256 + trail] != windows.DefaultChar) {
-                    firstTrail = std::min(firstTrail, trail);
-                    lastTrail = std::max(lastTrail, trail);
-                }
+        : Converter(std::move(converter)), Windows(windows), Singles(PackedTable(singles)),
+          AsciiKept(KeepsAscii(singles)) {
+        RowStart.fill(NoLead);
+        for (const auto& range : windows.LeadBytes) {
+            for (unsigned lead = range.First; lead <= range.Last; ++lead) {
+                RowStart[lead] = Unmade;
+                // A lead byte on its own.
+                Singles[lead] = PackedWithMark(windows.DefaultChar);
             }
         }
-        FirstTrail = firstTrail;
-        TrailsPerRow = lastTrail >= firstTrail ? lastTrail - firstTrail + 1 : 0;
-        RowStart.fill(NoLead);
-        for (std::size_t row = 0; row < leads.size(); ++row)
-            RowStart[leads[row]] = static_cast<std::uint32_t>(row * TrailsPerRow);
-        Pairs.reserve(leads.size() * TrailsPerRow);
-        for (std::size_t row = 0; row < leads.size(); ++row)
-            for (unsigned trail = FirstTrail; trail < FirstTrail + TrailsPerRow; ++trail)
-                Pairs.push_back(PackUtf8(units[row * 256 + trail]));
     }
 
+    // A pair is looked for first: in texts of the double-byte scripts most
+    // characters are pairs. Bytes below 128 are copied eight at a time where
+    // they are so many, as in the single-byte decoder.
     TDecoded Decode(std::string_view text, std::string& buffer) override {
         char* const start = RoomForUtf8Of(text, buffer);
         char* out = start;
         bool notable = false;
-        bool pairs = false;
-        for (std::size_t i = 0; i < text.size();) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte < 0x80 && AsciiKept && CopyAsciiGroup(text, i, out, notable))
-                continue;
-            const std::uint32_t rowStart = RowStart[byte];
-            if (rowStart == NoLead) {
-                out = PutPackedUtf8(Singles[byte], out);
-                notable |= NotableSingles[byte];
-                ++i;
-            } else if (i + 1 < text.size() && text[i + 1] != '\0') {
-                out = PutPackedUtf8(PairAt(rowStart, static_cast<unsigned char>(text[i + 1])), out);
-                pairs = true;
+        std::uint32_t marks = 0;
+        const bool asciiKept = AsciiKept;
+        std::size_t i = 0;
+        // Read once here: stores through `out` might touch it, for all the compiler knows.
+        const std::uint32_t* pairs = Pairs.data();
+        // Up to the last byte, so that a lead byte's next byte is there.
+        while (i + 1 < text.size()) {
+            const char byte = text[i];
+            const char trail = text[i + 1];
+            const std::uint32_t rowStart = RowStart[static_cast<unsigned char>(byte)];
+            if (rowStart < Unmade && trail != '\0') {
+                const std::uint32_t unit = pairs[rowStart + static_cast<unsigned char>(trail)];
+                marks |= unit;
+                out = PutPackedUtf8(unit, out);
                 i += 2;
-            } else {
-                out = PutPackedUtf8(DefaultChar, out);
-                pairs = true;
-                ++i;
+                continue;
             }
+            if (rowStart == Unmade) [[unlikely]] {
+                MakeRow(static_cast<unsigned char>(byte));
+                pairs = Pairs.data();
+                continue;
+            }
+            if (asciiKept && static_cast<unsigned char>(byte) < 0x80 &&
+                i + GroupSize <= text.size()) {
+                const std::uint64_t group = ByteGroupAt(text, i);
+                if (AllAscii(group)) {
+                    notable |= CopyAsciiGroup(group, out);
+                    out += GroupSize;
+                    i += GroupSize;
+                    if (i < text.size() && i + GroupSize > text.size() &&
+                        CopyLastAsciiGroup(text, i, out, notable))
+                        break;
+                    continue;
+                }
+            }
+            out = PutByte(Singles, byte, out, marks);
+            ++i;
         }
-        return {static_cast<std::size_t>(out - start), notable || (pairs && NotablePairs)};
+        if (i < text.size())
+            out = PutByte(Singles, text[i], out, marks);
+        return {static_cast<std::size_t>(out - start), notable || (marks & NotableMark) != 0};
     }
 
   private:
-    static std::vector<unsigned> LeadBytesOf(const TWindowsCodePage& windows) {
-        std::vector<unsigned> leads;
-        for (const auto& range : windows.LeadBytes)
-            for (unsigned lead = range.First; lead <= range.Last; ++lead)
-                leads.push_back(lead);
-        return leads;
+    // Makes the row of the lead byte's pairs, by trail byte. Kept out of
+    // Decode, whose loop needs the registers.
+    [[gnu::noinline]] void MakeRow(unsigned char lead) {
+        const auto rowStart = static_cast<std::uint32_t>(Pairs.size());
+        // The zero byte is never a trail byte.
+        Pairs.push_back(PackedWithMark(Windows.DefaultChar));
+        for (unsigned trail = 1; trail < 256; ++trail)
+            Pairs.push_back(PackedWithMark(PairUnit(lead, static_cast<unsigned char>(trail))));
+        RowStart[lead] = rowStart;
     }
 
-    static char16_t PairUnit(TIconvConverter& converter, const TWindowsCodePage& windows,
-                             unsigned lead, unsigned trail) {
-        const auto l = static_cast<unsigned char>(lead);
-        const auto t = static_cast<unsigned char>(trail);
-        if (const auto unit = FindInRuns(windows.PrivateUse, l, t)) {
+    char16_t PairUnit(unsigned char lead, unsigned char trail) {
+        if (const auto unit = FindInRuns(Windows.PrivateUse, lead, trail)) {
             return *unit;
         }
-        const char pair[2] = {static_cast<char>(l), static_cast<char>(t)};
-        return LibraryUnit(converter, std::string_view(pair, 2)).value_or(windows.DefaultChar);
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        return LibraryUnit(*Converter, std::string_view(pair, 2)).value_or(Windows.DefaultChar);
     }
 
-    std::uint32_t PairAt(std::uint32_t rowStart, unsigned trail) const {
-        const unsigned column = trail - FirstTrail; // wraps below the first
-        return column < TrailsPerRow ? Pairs[rowStart + column] : DefaultChar;
-    }
-
+    std::unique_ptr<TIconvConverter> Converter;
+    const TWindowsCodePage& Windows;
+    // A lead byte's entry is for it on its own.
     TPackedByteTable Singles;
-    std::array<bool, 256> NotableSingles;
     bool AsciiKept;
-    std::uint32_t DefaultChar;
-    // Whether a pair or the default character stands for a notable unit.
-    bool NotablePairs;
-    // By lead byte, where its row starts in Pairs; NoLead for a byte that is none.
+    // By lead byte, where its row starts in Pairs, or Unmade; NoLead for a
+    // byte that is none.
     static constexpr std::uint32_t NoLead = ~std::uint32_t{0};
+    static constexpr std::uint32_t Unmade = NoLead - 1;
     std::array<std::uint32_t, 256> RowStart;
-    unsigned FirstTrail = 0;
-    unsigned TrailsPerRow = 0;
     std::vector<std::uint32_t> Pairs;
 };
 
@@ -288,7 +321,7 @@ std::unique_ptr<TCodePageDecoder> MakeDecoder(int codePage) {
         return std::make_unique<TLibraryDecoder>(std::move(converter));
     }
     if (windows && !windows->LeadBytes.empty()) {
-        return std::make_unique<TDoubleByteDecoder>(*converter, *windows, *singles);
+        return std::make_unique<TDoubleByteDecoder>(std::move(converter), *windows, *singles);
     }
     return std::make_unique<TSingleByteDecoder>(*singles);
 }

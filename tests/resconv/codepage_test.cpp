@@ -3,7 +3,7 @@
 // on its own.
 
 #include "resconv/codepage.h"
-#include "resconv/utf8.h"
+#include "tests/resconv/codepage_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,7 @@
 
 namespace {
 
-struct TCase {
-    int CodePage;
-    std::string Bytes;
-    std::u16string Units;
-};
-
-std::string Utf8Of(std::u16string_view units) {
-    std::string bytes(units.size() * 3, '\0');
-    bytes.resize(EncodeUtf8(units, bytes.data()));
-    return bytes;
-}
+using TCase = TCodePageCase;
 
 class ToUtf8Test : public testing::TestWithParam<TCase> {};
 

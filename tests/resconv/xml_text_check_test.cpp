@@ -78,40 +78,44 @@ TEST(FindXmlTextFault, ChecksAConvertedTextForControlsOnly) {
     EXPECT_EQ(fault->Position, 2U);
 }
 
-// Texts are looked at eight bytes at a time: a character or a fault at each
-// place around such groups is found as it is on its own.
+// Texts are looked at sixteen bytes at a time, the last sixteen over the
+// ones before, and short texts among spaces: a character or a fault at each
+// place of a short text, and around such groups, is found as it is on its own.
 TEST(FindXmlTextFault, AtEachPlaceOfAGroup) {
-    for (std::size_t place = 0; place < 18; ++place) {
-        for (const std::string inserted : {"\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\t",
-                                           "\xE0\xA0\x80", "\xEF\xBC\xA1", "\xED\x9F\xBF"}) {
-            std::string text(18, 'a');
-            text.insert(place, inserted);
-            EXPECT_FALSE(FindXmlTextFault(text, true)) << place << " " << inserted;
+    for (const std::size_t length : {5, 18, 37})
+        for (std::size_t place = 0; place <= length; ++place) {
+            for (const std::string inserted : {"\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\t",
+                                               "\xE0\xA0\x80", "\xEF\xBC\xA1", "\xED\x9F\xBF"}) {
+                std::string text(length, 'a');
+                text.insert(place, inserted);
+                EXPECT_FALSE(FindXmlTextFault(text, true))
+                    << length << " " << place << " " << inserted;
+            }
+            struct TInsertedFault {
+                std::string Bytes;
+                std::size_t Offset; // of the fault in them
+            };
+            for (const TInsertedFault& inserted : std::vector<TInsertedFault>{
+                     {"\x01", 0},
+                     {"\x80", 0},
+                     {"\xEF\xBF\xBE", 0},
+                     {"\xE6\x97", 0},
+                     {"\xC3", 0},
+                     {"\xC3\xA9\xA9", 2},
+                     {"\xC0\xAF", 0},
+                     {"\xE6\x97\xA5\xA5", 3},
+                     {"\xED\xA0\x80", 0},
+                     {"\xE0\x80\x80", 0},
+                     {"\xF4\x90\x80\x80", 0},
+                 }) {
+                std::string text(length, 'a');
+                text.insert(place, inserted.Bytes);
+                const auto fault = FindXmlTextFault(text, true);
+                ASSERT_TRUE(fault)
+                    << length << " " << place << " " << ::testing::PrintToString(inserted.Bytes);
+                EXPECT_EQ(fault->Position, place + inserted.Offset);
+            }
         }
-        struct TInsertedFault {
-            std::string Bytes;
-            std::size_t Offset; // of the fault in them
-        };
-        for (const TInsertedFault& inserted : std::vector<TInsertedFault>{
-                 {"\x01", 0},
-                 {"\x80", 0},
-                 {"\xEF\xBF\xBE", 0},
-                 {"\xE6\x97", 0},
-                 {"\xC3", 0},
-                 {"\xC3\xA9\xA9", 2},
-                 {"\xC0\xAF", 0},
-                 {"\xE6\x97\xA5\xA5", 3},
-                 {"\xED\xA0\x80", 0},
-                 {"\xE0\x80\x80", 0},
-                 {"\xF4\x90\x80\x80", 0},
-             }) {
-            std::string text(18, 'a');
-            text.insert(place, inserted.Bytes);
-            const auto fault = FindXmlTextFault(text, true);
-            ASSERT_TRUE(fault) << place << " " << ::testing::PrintToString(inserted.Bytes);
-            EXPECT_EQ(fault->Position, place + inserted.Offset);
-        }
-    }
 }
 
 } // namespace
