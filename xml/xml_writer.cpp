@@ -16,9 +16,9 @@ constexpr std::string_view Declaration = "<?xml version=\"1.0\" encoding=\"utf-8
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view LoadMarker = " ld=\"0\"";
 
+// std::copy, unlike memcpy, takes an empty view without a data pointer.
 char* Put(char* at, std::string_view bytes) {
-    std::memcpy(at, bytes.data(), bytes.size());
-    return at + bytes.size();
+    return std::copy(bytes.begin(), bytes.end(), at);
 }
 
 char* PutBlanks(char* at, std::size_t count) {

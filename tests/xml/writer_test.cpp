@@ -115,6 +115,7 @@ class RecordingStream : public TtbxMemoryStream {
 TEST(Writer, FlushesOnlyAboveTheBufferSize) {
     RecordingStream out;
     TtbxXMLWriter writer(out);
+    writer.WriteLine({});
     writer.WriteLine(std::string(4096, 'x'));
     EXPECT_TRUE(out.Writes.empty());
     writer.WriteLine("y");
