@@ -2,12 +2,29 @@
 
 #include "xml/xml_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t FlushThreshold = 4096;
+// The buffer's room is made in steps of at least this many bytes, a flush's
+// worth and a line after it; it is used again after each flush, not cleared.
+constexpr std::size_t RoomStep = 8192;
 constexpr std::string_view Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+constexpr std::string_view LineEnd = "\r\n";
+constexpr std::string_view LoadMarker = " ld=\"0\"";
+
+// std::copy, unlike memcpy, takes an empty view without a data pointer.
+char* Put(char* at, std::string_view bytes) {
+    return std::copy(bytes.begin(), bytes.end(), at);
+}
+
+char* PutBlanks(char* at, std::size_t count) {
+    std::memset(at, ' ', count);
+    return at + count;
+}
 
 } // namespace
 
@@ -18,23 +35,30 @@ struct TtbxXMLWriter::OpenElement {
     bool ReadAgain; // read from the source stream for this write; cleared after it
 };
 
-void TtbxXMLWriter::WriteLine(std::string_view text) {
-    Buffer.append(text);
-    EndLine();
+char* TtbxXMLWriter::Room(std::size_t count) {
+    count += LineEnd.size();
+    if (Buffer.size() - Used < count)
+        Buffer.resize(Used + std::max(count, RoomStep));
+    return Buffer.data() + Used;
 }
 
-void TtbxXMLWriter::EndLine() {
+void TtbxXMLWriter::EndLine(char* end) {
     if (AutoIndent)
-        Buffer.append("\r\n");
-    if (Buffer.size() > FlushThreshold)
+        end = Put(end, LineEnd);
+    Used = static_cast<std::size_t>(end - Buffer.data());
+    if (Used > FlushThreshold)
         FlushBuffer();
 }
 
+void TtbxXMLWriter::WriteLine(std::string_view text) {
+    EndLine(Put(Room(text.size()), text));
+}
+
 void TtbxXMLWriter::FlushBuffer() {
-    if (Buffer.empty())
+    if (Used == 0)
         return;
-    Stream.Write(Buffer.data(), Buffer.size());
-    Buffer.clear();
+    Stream.Write(Buffer.data(), Used);
+    Used = 0;
 }
 
 void TtbxXMLWriter::WriteHeader() {
@@ -76,10 +100,12 @@ void TtbxXMLWriter::WriteItem(TtbxXMLItem* item, int indentation) {
                     leave();
                 continue;
             }
-            if (AutoIndent)
-                Buffer.append(static_cast<std::size_t>(top.Indentation), ' ');
-            Buffer.append("</").append(top.Item->Name).append(">");
-            EndLine();
+            const std::string_view name = top.Item->Name;
+            const auto blanks = static_cast<std::size_t>(top.Indentation);
+            char* at = PutBlanks(Room(blanks + name.size() + 3), blanks);
+            at = Put(Put(at, "</"), name);
+            *at++ = '>';
+            EndLine(at);
             leave();
         }
     } catch (...) {
@@ -90,34 +116,44 @@ void TtbxXMLWriter::WriteItem(TtbxXMLItem* item, int indentation) {
     }
 }
 
+// The piece is sized once, for the most it can take, and put in place.
 void TtbxXMLWriter::WriteItemHead(TtbxXMLItem* item, int indentation) {
-    if (AutoIndent)
-        Buffer.append(static_cast<std::size_t>(indentation), ' ');
-    Buffer.append("<").append(item->Name);
-    if (!item->AttrText.empty() || item->Deferred) {
-        if (item->AttrText.empty() || item->AttrText[0] != ' ')
-            Buffer.append(" ");
-        Buffer.append(item->AttrText);
+    const std::size_t blanks = AutoIndent ? static_cast<std::size_t>(indentation) : 0;
+    const std::string_view name = item->Name;
+    const std::string_view attrText = item->AttrText;
+    const std::string_view value = item->Value;
+    const bool hasChildren = item->Count() > 0;
+    // "<" " " "  " ">" "</" ">" besides the texts.
+    char* at =
+        Room(blanks + 2 * name.size() + attrText.size() + LoadMarker.size() + value.size() + 8);
+    at = PutBlanks(at, blanks);
+    *at++ = '<';
+    at = Put(at, name);
+    if (!attrText.empty() || item->Deferred) {
+        if (attrText.empty() || attrText[0] != ' ')
+            *at++ = ' ';
+        at = Put(at, attrText);
         if (item->Deferred)
-            Buffer.append(" ld=\"0\"");
+            at = Put(at, LoadMarker);
     }
-    if (item->Count() == 0 && item->Value.empty()) {
-        Buffer.append("/>");
-        EndLine();
+    if (!hasChildren && value.empty()) {
+        EndLine(Put(at, "/>"));
         return;
     }
     // The reader drops one trailing blank and then takes a final '/' as the
     // mark of an empty element: attribute text ending in '/' (or "/ ") gets
-    // blanks so that it reads back as itself plus at most one blank.
-    if (Buffer.back() == '/')
-        Buffer.append("  ");
-    else if (Buffer.ends_with("/ "))
-        Buffer.append(" ");
-    if (item->Count() > 0)
-        Buffer.append(">");
-    else
-        Buffer.append(">").append(item->Value).append("</").append(item->Name).append(">");
-    EndLine();
+    // blanks so that it reads back as itself plus at most one blank. A blank
+    // last has the '<' at least before it.
+    if (at[-1] == '/')
+        at = Put(at, "  ");
+    else if (at[-1] == ' ' && at[-2] == '/')
+        *at++ = ' ';
+    *at++ = '>';
+    if (!hasChildren) {
+        at = Put(Put(Put(at, value), "</"), name);
+        *at++ = '>';
+    }
+    EndLine(at);
 }
 
 void TtbxXMLWriter::ReadAgain(TtbxXMLItem& item) {

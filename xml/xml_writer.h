@@ -20,7 +20,9 @@ class TtbxXMLWriter {
     bool AutoIndent = false;
 
   private:
+    // The output gathered: its first Used bytes; past them, room for more.
     std::string Buffer;
+    std::size_t Used = 0;
     TtbxStream& Stream;
 
   public:
@@ -40,6 +42,10 @@ class TtbxXMLWriter {
   private:
     struct OpenElement;
 
-    void EndLine();
+    // Room for count bytes and a line end after the output; what is put there
+    // joins the output when EndLine is given its end.
+    char* Room(std::size_t count);
+    // Ends a line put into the room up to `end` (with CR LF with AutoIndent).
+    void EndLine(char* end);
     void ReadAgain(TtbxXMLItem& item);
 };

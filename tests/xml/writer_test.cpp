@@ -115,6 +115,7 @@ class RecordingStream : public TtbxMemoryStream {
 TEST(Writer, FlushesOnlyAboveTheBufferSize) {
     RecordingStream out;
     TtbxXMLWriter writer(out);
+    writer.WriteLine({});
     writer.WriteLine(std::string(4096, 'x'));
     EXPECT_TRUE(out.Writes.empty());
     writer.WriteLine("y");
@@ -137,6 +138,33 @@ TEST(Writer, WritesALargeTreeInPiecesOfALittleMoreThanTheBufferSize) {
     for (std::size_t i = 0; i + 1 < out.Writes.size(); ++i) {
         EXPECT_GT(out.Writes[i], 4096u);
         EXPECT_LT(out.Writes[i], 4200u);
+    }
+}
+
+// Pieces shorter and longer than the writer's buffer, after it has gathered
+// more or less: every byte arrives, in order.
+TEST(Writer, LongPiecesArriveWhole) {
+    for (const std::size_t size : {4000u, 4094u, 4095u, 4096u, 8190u, 8192u, 20000u}) {
+        for (const int before : {0, 1, 60}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes after " + std::to_string(before));
+            TtbxXMLDocument document;
+            document.AutoIndent = true;
+            document.Root()->Name = "r";
+            std::string expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r>\r\n";
+            for (int i = 0; i < before; ++i) {
+                TtbxXMLItem* item = document.Root()->Add();
+                item->Name = "s";
+                item->AttrText = "a=\"" + std::string(static_cast<std::size_t>(i), 'n') + "\"";
+                expected += "  <s " + item->AttrText + "/>\r\n";
+            }
+            TtbxXMLItem* valued = document.Root()->Add();
+            valued->Name = std::string(size, 'v');
+            valued->Value = std::string(size, 'x');
+            expected += "  <" + valued->Name + ">" + valued->Value + "</" + valued->Name + ">\r\n";
+            document.Root()->Add()->Name = "e";
+            expected += "  <e/>\r\n</r>\r\n";
+            EXPECT_EQ(SaveText(document), expected);
+        }
     }
 }
 
