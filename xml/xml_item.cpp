@@ -126,10 +126,6 @@ TtbxXMLItem* TtbxXMLItem::FindOrAdd(const std::string& name) {
     return item;
 }
 
-std::int64_t TtbxXMLItem::SourcePos() const {
-    return (std::int64_t{SourcePosHigh} << 32) + std::int64_t{SourcePosLow};
-}
-
 void TtbxXMLItem::SetSourcePos(std::int64_t position) {
     if (position < 0 || position >= SourcePosLimit)
         throw Exception("Source position " + std::to_string(position) + " out of range");

@@ -60,7 +60,9 @@ class TtbxXMLItem {
 
     // Where the element's deferred subtree starts in the document's source
     // stream; below 2^40.
-    std::int64_t SourcePos() const;
+    std::int64_t SourcePos() const {
+        return (std::int64_t{SourcePosHigh} << 32) + std::int64_t{SourcePosLow};
+    }
     void SetSourcePos(std::int64_t position);
 
     // Elements made with new are freed with delete wherever they live.
