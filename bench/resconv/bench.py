@@ -3,15 +3,17 @@
 conversion in Python.
 
 usage: bench.py RESCONV [--languages 16] [--sources 100] [--lines 2000]
-                [--work /dev/shm] [--keep] [--compare OTHER-RESCONV]
+                [--work /dev/shm] [--keep] [--compare OTHER-RESCONV] [--rounds 3]
 
 Generates a tree of language folders with sources in mixed code pages and
 UTF-8, in memory by default so that the disk's write-back does not swamp the
-comparison, then times from one run each: resconv converting it (with its
-peak memory), io_floor.py doing only its reads and writes, and
-plain_convert.py converting it in Python, whose output must equal resconv's.
-With --compare, another build of resconv (an older one) converts the same tree
-first, so that both are measured side by side in one run. Run it with the
+comparison, then times in rounds, one after another: resconv converting it
+(with its peak memory; every XML file written anew) and io_floor.py doing only
+its reads and writes; the least time of each counts, as the one that other
+work on a shared machine added least to. plain_convert.py then converts it
+once in Python, and its output must equal resconv's. With --compare, another
+build of resconv (an older one) converts the same tree first in each round,
+so that both are measured side by side in one run. Run it with the
 native-release build's program.
 """
 import argparse
@@ -92,6 +94,22 @@ def timed_with_peak(command, cwd):
         return wall, cpu, int(report.read().split()[-1]) * 1024
 
 
+def converted_anew(resconv, tree):
+    """timed_with_peak() of one conversion of the tree, every XML file written anew."""
+    for path in files_ending(tree, ".xml"):
+        os.remove(path)
+    return timed_with_peak([os.path.abspath(resconv), "codepages.txt"], tree)
+
+
+def least(rounds):
+    """The least wall and CPU time of the rounds (what the machine's other work
+    added least to), and the largest peak memory of any, when there is one."""
+    figures = [min(values) for values in zip(*rounds)]
+    if len(figures) == 3:
+        figures[2] = max(r[2] for r in rounds)
+    return tuple(figures)
+
+
 def files_ending(tree, suffix):
     return [os.path.join(d, f) for d, _, files in os.walk(tree) for f in files
             if f.endswith(suffix)]
@@ -112,6 +130,9 @@ def main():
                         help="where the tree is made (default: /dev/shm, in memory)")
     parser.add_argument("--keep", action="store_true", help="keep the generated tree")
     parser.add_argument("--compare", help="another resconv build, timed on the same tree first")
+    parser.add_argument("--rounds", type=int, default=3,
+                        help="rounds in turn of the compared build, resconv and the floor;"
+                             " the least time of each counts")
     args = parser.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
     python = sys.executable
@@ -122,17 +143,17 @@ def main():
         largest = max(os.path.getsize(p) for p in files_ending(tree, ".tbc"))
         print("tree: %d folders x %d sources x %d lines, %.1f MB of sources in %s"
               % (args.languages, args.sources, args.lines, size / 1e6, work))
-        compared = None
-        if args.compare:
-            compared = timed_with_peak([os.path.abspath(args.compare), "codepages.txt"], tree)
-            # resconv then writes every XML file anew, as the compared build did.
-            for path in files_ending(tree, ".xml"):
-                os.remove(path)
-        convert_wall, convert_cpu, convert_peak = timed_with_peak(
-            [os.path.abspath(args.resconv), "codepages.txt"], tree)
+        compared_rounds, convert_rounds, floor_rounds = [], [], []
+        for _ in range(args.rounds):
+            if args.compare:
+                compared_rounds.append(converted_anew(args.compare, tree))
+            convert_rounds.append(converted_anew(args.resconv, tree))
+            # The floor takes the XML files' sizes, so it runs after resconv.
+            floor_rounds.append(timed([python, os.path.join(here, "io_floor.py"), tree], work))
+        compared = least(compared_rounds) if args.compare else None
+        convert_wall, convert_cpu, convert_peak = least(convert_rounds)
+        floor_wall, floor_cpu = least(floor_rounds)
         written = sum(os.path.getsize(p) for p in files_ending(tree, ".xml"))
-        # The floor takes the XML files' sizes, so it runs after resconv.
-        floor_wall, floor_cpu = timed([python, os.path.join(here, "io_floor.py"), tree], work)
         plain_wall, plain_cpu = timed(
             [python, os.path.join(here, "plain_convert.py"), tree,
              os.path.join(tree, "codepages.txt"), ".plain.xml"], work)
