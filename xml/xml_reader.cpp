@@ -54,6 +54,17 @@ bool StartsWithPlainName(std::string_view text, std::string_view name) {
     return true;
 }
 
+// Whether the element, as a tag written name, blank, attribute text and
+// "/>", would read back as itself by the rules of ScanTag and ClassifyTag
+// alone, given that its name is plain (StartsWithPlainName) and its
+// attribute text holds no '<' or '>': the attribute text does not start
+// with a blank (which would read as a second one), and the tag is no comment.
+bool IsWrittenAsPlainEmptyTag(const TtbxXMLItem& item) {
+    return !item.Name.empty() && !item.AttrText.empty() && item.AttrText[0] != ' ' &&
+           item.Count() == 0 && item.Value.empty() && item.Loaded && !item.Deferred &&
+           item.SourcePos() == 0 && !std::string_view(item.Name).starts_with(CommentOpener);
+}
+
 } // namespace
 
 struct TtbxXMLReader::OpenElement {
@@ -331,17 +342,6 @@ bool TtbxXMLReader::ReadsAs(const TtbxXMLItem& item) {
     } catch (const TtbxInvalidXMLException&) {
         return false;
     }
-}
-
-// Whether the element, as a tag written name, blank, attribute text and
-// "/>", would read back as itself by the rules of ScanTag and ClassifyTag
-// alone, given that its name is plain (StartsWithPlainName) and its
-// attribute text holds no '<' or '>': the attribute text does not start
-// with a blank (which would read as a second one), and the tag is no comment.
-bool TtbxXMLReader::IsWrittenAsPlainEmptyTag(const TtbxXMLItem& item) {
-    return !item.Name.empty() && !item.AttrText.empty() && item.AttrText[0] != ' ' &&
-           item.Count() == 0 && item.Value.empty() && item.Loaded && !item.Deferred &&
-           item.SourcePos() == 0 && !std::string_view(item.Name).starts_with(CommentOpener);
 }
 
 // Passes over the next tag when the bytes at hand hold it just as the

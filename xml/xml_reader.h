@@ -54,7 +54,6 @@ class TtbxXMLReader {
     bool ClosesElement(const TtbxXMLItem& item) const;
     void CloseElement(TtbxXMLItem& item, std::int64_t start) const;
     bool MatchesTag(const TtbxXMLItem& item, TagKind kind) const;
-    static bool IsWrittenAsPlainEmptyTag(const TtbxXMLItem& item);
     bool SkipsTagWrittenAs(const TtbxXMLItem& item);
     bool MatchesSubtree(const TtbxXMLItem& item);
 

@@ -102,12 +102,16 @@ def converted_anew(resconv, tree):
 
 
 def least(rounds):
-    """The least wall and CPU time of the rounds (what the machine's other work
-    added least to), and the largest peak memory of any, when there is one."""
-    figures = [min(values) for values in zip(*rounds)]
-    if len(figures) == 3:
-        figures[2] = max(r[2] for r in rounds)
-    return tuple(figures)
+    """The least of each time of the rounds: the one that the machine's other
+    work added least to."""
+    return tuple(min(values) for values in zip(*rounds))
+
+
+def with_largest_peak(rounds):
+    """least() of the times, and the largest peak memory of any round, so
+    that the rounds never make the memory look smaller than a run needs."""
+    wall, cpu, _ = least(rounds)
+    return wall, cpu, max(peak for _, _, peak in rounds)
 
 
 def files_ending(tree, suffix):
@@ -150,8 +154,8 @@ def main():
             convert_rounds.append(converted_anew(args.resconv, tree))
             # The floor takes the XML files' sizes, so it runs after resconv.
             floor_rounds.append(timed([python, os.path.join(here, "io_floor.py"), tree], work))
-        compared = least(compared_rounds) if args.compare else None
-        convert_wall, convert_cpu, convert_peak = least(convert_rounds)
+        compared = with_largest_peak(compared_rounds) if args.compare else None
+        convert_wall, convert_cpu, convert_peak = with_largest_peak(convert_rounds)
         floor_wall, floor_cpu = least(floor_rounds)
         written = sum(os.path.getsize(p) for p in files_ending(tree, ".xml"))
         plain_wall, plain_cpu = timed(
