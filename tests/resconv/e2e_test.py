@@ -23,6 +23,8 @@ DECLARATION = b'<?xml version="1.0" encoding="utf-8"?>\r\n'
 # The Windows build's usage line names the product's file; the native one the
 # name the program was started by.
 WINDOWS_USAGE = "Usage: resconv.exe codepages.txt\n"
+# What Wine prints when it could not start a program.
+WINE_START_FAILURE = "ShellExecuteEx failed"
 
 
 def version():
@@ -77,12 +79,19 @@ class ResconvTest(unittest.TestCase):
     def run_resconv(self, *args, env=None, program=None, cwd=None, runner=()):
         command = [*runner] + ([WINE_RUN] if WINE_RUN else []) + [program or PROGRAM, *args]
         full_env = dict(os.environ, **(env or {}))
-        # Files rather than pipes: a Wine server started by the run keeps its
-        # handles open for a while after the program has ended.
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            done = subprocess.run(command, cwd=cwd or self.root, stdout=out, stderr=err, env=full_env,
-                                  timeout=600)
-            return done.returncode, text_of(out), text_of(err)
+        for attempt in range(2):
+            # Files rather than pipes: a Wine server started by the run keeps its
+            # handles open for a while after the program has ended.
+            with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+                done = subprocess.run(command, cwd=cwd or self.root, stdout=out, stderr=err,
+                                      env=full_env, timeout=600)
+                result = done.returncode, text_of(out), text_of(err)
+            # Wine, busy with other tests' programs in the same prefix, now and
+            # then fails to start one at all; the program itself never says so.
+            if not (WINE_RUN and result[0] != 0 and WINE_START_FAILURE in result[1] + result[2]):
+                return result
+            print("Wine did not start the program; once more", file=sys.stderr)
+        return result
 
     def convert(self, *args, env=None, status=0):
         code, out, err = self.run_resconv(*args, env=env)
