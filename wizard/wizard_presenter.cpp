@@ -63,6 +63,7 @@ void TWizardPresenter::FormShow() {
         FirstRunFill();
     else
         RestoreState();
+    ActivateShownPair();
 }
 
 void TWizardPresenter::ShowUnattended() {
@@ -70,6 +71,7 @@ void TWizardPresenter::ShowUnattended() {
         FirstRunFill();
     else
         RestoreSavedState();
+    ActivateShownPair();
 }
 
 void TWizardPresenter::FormClose() {
@@ -101,11 +103,14 @@ void TWizardPresenter::ShowChosenSlot() {
     // Both platforms show the x32 slot, the first target of a run over both.
     const bool both = PlatformCB.ItemIndex == BothPlatformsIndex;
     const int platform = both ? PlatformIndex(Platform::X32) : PlatformCB.ItemIndex;
-    const int shown = SupportsPlatform(ide, platform) ? platform : PlatformIndex(Platform::X32);
-    ActiveProps = CompilerSlots[ide][shown];
+    ActiveProps = CompilerSlots[ide][SlotPlatformOf(ide, platform)];
     SetCompiler();
     if (both)
         PlatformCB.ItemIndex = BothPlatformsIndex;
+}
+
+int TWizardPresenter::SlotPlatformOf(int ide, int platform) {
+    return SupportsPlatform(ide, platform) ? platform : PlatformIndex(Platform::X32);
 }
 
 bool TWizardPresenter::FirstRun() const {
@@ -119,6 +124,26 @@ void TWizardPresenter::FirstRunFill() {
                 CompilerSlots[ide][platform].Compiler = CompilerCB.Items[ide];
                 CompilerSlots[ide][platform].PlatformNumber = platform;
             }
+}
+
+void TWizardPresenter::ActivateShownPair() {
+    // A failed restore leaves the slots unnamed on purpose: nothing is saved.
+    if (RestoreFailed || !ActiveProps.Compiler.empty())
+        return;
+    const int ide = CompilerCB.ItemIndex;
+    if (ide < 0 || ide >= IdeCount)
+        return;
+    const int platform = SlotPlatformOf(ide, PlatformCB.ItemIndex);
+    if (SlotHasChoices[ide][platform]) {
+        ActiveProps = CompilerSlots[ide][platform];
+        SetCompiler();
+        return;
+    }
+    // The window keeps what it shows (the first guess and the defaults), and
+    // the active pair holds it from now on.
+    ActiveProps.Compiler = CompilerSlots[ide][platform].Compiler;
+    ActiveProps.PlatformNumber = platform;
+    SaveCompiler();
 }
 
 void TWizardPresenter::RestoreState() {

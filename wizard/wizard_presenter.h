@@ -62,7 +62,8 @@ class TWizardPresenter {
 
     // The creation step, on what the machine says (ReadMachineFacts).
     void FormCreate(const TMachineFacts& facts);
-    // The show step: FirstRun, then RestoreState or the first-run fill.
+    // The show step: FirstRun, then RestoreState or the first-run fill, then
+    // the pair shown becomes the active one if none is.
     void FormShow();
     // The close handling: SaveState.
     void FormClose();
@@ -159,6 +160,14 @@ class TWizardPresenter {
     bool RestoreFailed = false;
 
     void FirstRunFill();
+    // After the show step: when no IDE is active (a first start, or a main key
+    // saved without one), the pair on the lists becomes the active one, so
+    // that the choices made before any switch are saved for it and the next
+    // start and every unattended run use them.
+    void ActivateShownPair();
+    // The slot's platform index for a platform index of the list: x32 where
+    // the IDE lacks the platform.
+    static int SlotPlatformOf(int ide, int platform);
     // RestoreState without its box: the store's error passes out.
     void RestoreSavedState();
     RecompileRequest MakeRequest() const;

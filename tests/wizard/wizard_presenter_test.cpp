@@ -92,16 +92,63 @@ TEST_F(WizardPresenterTest, FirstSwitchOnAFirstStartShowsTheEmptySlot) {
     EXPECT_EQ(w.tbPathE.Text, "");
     EXPECT_FALSE(w.tbPathE.Enabled);
     EXPECT_EQ(w.PVversionCB.Text(), "Professional");
-    // The pair shown before had no name: nothing of it was kept.
-    for (const auto& ide : w.CompilerSlots)
-        for (const Trw_CompilerProps& slot : ide)
-            EXPECT_EQ(slot.TeePath, "");
+    // The guessed pair shown before keeps what was chosen for it.
+    EXPECT_EQ(w.CompilerSlots[XE4][x32].TeeVer, "TeeChart9");
+    EXPECT_EQ(w.CompilerSlots[XE4][x32].TeePath, "C:\\tee");
+    EXPECT_EQ(w.CompilerSlots[XE4][x32].tbPath, "C:\\tabrix");
+    EXPECT_EQ(w.CompilerSlots[XE4][x32].Language, "English");
 
     // The choices made on x64 go to that IDE's x64 slot at the next switch.
     SelectTee(3);
     Choose(XE4, x32);
     EXPECT_EQ(w.CompilerSlots[XE8][x64].TeeVer, "TeeChartStd9");
 }
+
+// What the store holds when the window first shows: nothing (a first start),
+// or a main key that names no IDE (as an older wizard saved at a first start).
+struct FirstChoicesCase {
+    bool EmptyMainKey;
+};
+
+class FirstChoicesTest : public WizardPresenterTest,
+                         public ::testing::WithParamInterface<FirstChoicesCase> {};
+
+TEST_P(FirstChoicesTest, AreSavedWithoutTouchingTheIdeListAndUsedByTheNextStartAndRuns) {
+    if (GetParam().EmptyMainKey)
+        Memory.Main = Trw_CompilerProps{};
+    Facts.Guess = {XE7, x64};
+    TWizardPresenter& w = Start();
+    SelectTee(3);
+    w.TeePathE.Text = "C:\\tee";
+    w.LanguageCB.SelectText("German");
+    w.FormClose();
+
+    ASSERT_TRUE(Memory.Main);
+    EXPECT_EQ(Memory.Main->Compiler, "Embarcadero RAD Studio XE7  (Delphi, C++)");
+    EXPECT_EQ(Memory.Main->PlatformNumber, x64);
+    EXPECT_EQ(Memory.Main->TeeVer, "TeeChartStd9");
+    EXPECT_EQ(Memory.Main->PVVer, "Professional");
+    EXPECT_EQ(Memory.Main->Language, "German");
+    EXPECT_EQ(Memory.Slots.at({XE7, x64}).TeePath, "C:\\tee");
+
+    Facts.Guess = {XE4, x32}; // the next start shows what was saved, not a guess
+    TWizardPresenter& again = Start();
+    EXPECT_EQ(again.CompilerCB.ItemIndex, XE7);
+    EXPECT_EQ(again.PlatformCB.ItemIndex, x64);
+    EXPECT_EQ(again.TeeCB.Text(), "TeeChartStd9 add-on");
+    EXPECT_EQ(again.LanguageCB.Text(), "German");
+    EXPECT_TRUE(Host.Boxes.empty());
+
+    EXPECT_TRUE(UnattendedError().empty());
+    ASSERT_EQ(Runs.size(), 1u);
+    EXPECT_EQ(Runs[0].CompilerIndex, XE7);
+    EXPECT_EQ(Runs[0].TargetPlatform, Platform::X64);
+    EXPECT_EQ(Runs[0].TeeName, "TeeChartStd9");
+    EXPECT_EQ(Runs[0].TeePath, "C:\\tee");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, FirstChoicesTest,
+                         ::testing::Values(FirstChoicesCase{false}, FirstChoicesCase{true}));
 
 TEST_F(WizardPresenterTest, ChoicesComeBackPerPairAndAfterARestart) {
     TWizardPresenter& w = Start();
