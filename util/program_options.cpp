@@ -41,8 +41,7 @@ TProgramOptions ReadProgramOptions(int argc, const char* const* argv, const char
         } else if (word == "--") {
             optionsEnded = true;
         } else if (std::ranges::find(programOptions, word) != programOptions.end()) {
-            options.ProgramOption = word;
-            return options;
+            options.ProgramOptions.emplace_back(word);
         } else {
             options.Request = OptionRequest(word);
             if (options.Request == TRequest::UnknownOption)

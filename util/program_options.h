@@ -3,7 +3,8 @@
 // The command line of a native console program, read by GNU conventions:
 // "-h" or "--help" and "--version" may stand anywhere before "--", which ends
 // the options; "-" alone is an operand; any other word that begins with "-"
-// is an unknown option. The first option decides what the call asks for.
+// is an unknown option, unless it is one of the program's own. The first
+// standard or unknown option decides what the call asks for.
 
 #include <string>
 #include <vector>
@@ -13,8 +14,8 @@ struct TProgramOptions {
     TRequest Request = TRequest::Run;
     std::vector<std::string> Operands; // in their order
     std::string UnknownOption;         // as given, when Request is UnknownOption
-    // One of the program's own options, when that came first (Request is Run).
-    std::string ProgramOption;
+    // The program's own options given before the option that decided, in their order.
+    std::vector<std::string> ProgramOptions;
     std::string ProgramName; // the file name the program was invoked by
 };
 

@@ -5,11 +5,16 @@
 
 #include "wizard/unattended_run.h"
 
+#include "util/console_streams.h"
+
+#include <string>
+#include <vector>
+
 // The pane's lines go to standard output as they come; a box's text follows
 // "Error: " on standard error, "Information: " or "Warning: " on standard
 // output (a plain box's text alone); the error that ends the program follows
 // "recompile: " on standard error.
-class TConsoleHost final : public TUnattendedHost {
+class TConsoleHost : public TUnattendedHost {
   public:
     void ClearMessages() override {}
     void AddMessage(const std::string& line) override;
@@ -21,4 +26,27 @@ class TConsoleHost final : public TUnattendedHost {
     bool Visible() const override { return false; }
     void ShowMessage(const std::string& text) override;
     void ShowEndingError(const std::string& text) override;
+
+  protected:
+    // Writes one line; the standard streams' by default.
+    virtual void Write(TStandardStream stream, const std::string& line);
 };
+
+// The same lines kept, in their order, for the one box that ends a program
+// started without a console: nothing waits for a click while it works.
+class TEndingLinesHost : public TConsoleHost {
+  public:
+    const std::vector<std::string>& Lines() const { return Kept; }
+
+  protected:
+    void Write(TStandardStream stream, const std::string& line) override;
+
+  private:
+    std::vector<std::string> Kept;
+};
+
+// The text of the box that ends a program started without a console: the
+// lines, the last EndingBoxLines of them when there are more, after a line
+// that says how many were left out.
+std::string EndingBoxText(const std::vector<std::string>& lines);
+inline constexpr std::size_t EndingBoxLines = 40;

@@ -1,14 +1,16 @@
 // The wizard's start: interactively the warning window, then the wizard
-// window; with a language name as argument one unattended recompile with the
-// saved settings and no window.
+// window; with arguments (ReadRecompileCommand) one unattended recompile with
+// the saved settings and no window, the load check or a discard of the journal.
 
 #include "engine/recompile_run.h"
 #include "engine/run_journal.h"
 #include "util/console_streams.h"
+#include "util/program_options.h"
 #include "util/wide.h"
 #include "wizard/console_host.h"
 #include "wizard/main_form.h"
 #include "wizard/message_loop.h"
+#include "wizard/recompile_command.h"
 #include "wizard/splash_form.h"
 #include "wizard/unattended_run.h"
 #include "wizard/version_text.h"
@@ -22,7 +24,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,90 +56,34 @@ int RunInteractive(HINSTANCE instance, const std::optional<std::string>& recover
     return ExitAllCompiled;
 }
 
-// The unattended program started without a console (a shortcut, a scheduled
-// task): its boxes are the only way to tell what happened; the pane is not shown.
-class TBoxHost : public TUnattendedHost {
-  public:
-    void ClearMessages() override {}
-    void AddMessage(const std::string&) override {}
-    void SetBusy(bool) override {}
-    void ShowError(const std::string& text) override { Box(text, "Error", MB_ICONERROR); }
-    void ShowInformation(const std::string& text) override {
-        Box(text, "Information", MB_ICONINFORMATION);
-    }
-    void ShowWarning(const std::string& text) override { Box(text, "Warning", MB_ICONWARNING); }
-    void FocusFolderBox(FolderBox) override {}
-    bool Visible() const override { return false; }
-    void ShowMessage(const std::string& text) override { Box(text, WizardCaption(), 0); }
-    void ShowEndingError(const std::string& text) override {
-        Box(text, WizardCaption(), MB_ICONERROR);
-    }
+// The help of the Windows program: how to call it, and its options.
+std::string HelpText(const std::string& name) {
+    return UsageLines(name) + "  or:  " + name + "   (no argument: the wizard window)\n\n" +
+           StandardOptionsHelp + RecompileOptionsHelp + TargetOptionsHelp;
+}
 
-  protected:
-    static std::string WizardCaption() { return ::WizardCaption(GetVersionText()); }
-    static void Box(const std::string& text, const std::string& title, UINT icon) {
-        ::MessageBoxW(nullptr, Utf16(text).c_str(), Utf16(title).c_str(),
-                      MB_OK | icon | MB_TASKMODAL);
-    }
-};
-
-// The check started without any console (its shortcut): its lines, which a
-// user sends to support, come in one box at its end.
-class TCheckBoxHost final : public TBoxHost {
-  public:
-    void AddMessage(const std::string& line) override {
-        Lines += (Lines.empty() ? "" : "\r\n") + line;
-    }
-    void ShowLines(int status) const {
-        if (!Lines.empty())
-            Box(Lines, WizardCaption(),
-                status == ExitAllCompiled ? MB_ICONINFORMATION : MB_ICONWARNING);
-    }
-
-  private:
-    std::string Lines;
-};
-
-int RunCheckMode() {
+// Started with arguments. From a console, a script or a build server, or with
+// the output redirected, the program writes to the standard streams and shows
+// no box that would wait for a click. Started without any (a shortcut, a
+// scheduled task), it shows what it would have written in one box at its
+// end, titled as the window and with the icon of its exit status, unless
+// "--quiet" asks for none.
+int RunCommandMode(const TRecompileCommand& command) {
+    const std::string help = HelpText(command.ProgramName);
     if (ConnectStandardStreams()) {
         TConsoleHost host;
-        return RunCheckProgram(host);
+        return RunRecompileCommand(command, host, ExitRunFailed, help);
     }
-    TCheckBoxHost host;
-    const int status = RunCheckProgram(host);
-    host.ShowLines(status);
+    TEndingLinesHost host;
+    const int status = RunRecompileCommand(command, host, ExitRunFailed, help);
+    if (!command.Quiet && !host.Lines().empty()) {
+        const UINT icon = status == ExitAllCompiled       ? MB_ICONINFORMATION
+                          : status == ExitSomeNotCompiled ? MB_ICONWARNING
+                                                          : MB_ICONERROR;
+        ::MessageBoxW(nullptr, Utf16(EndingBoxText(host.Lines())).c_str(),
+                      Utf16(WizardCaption(GetVersionText())).c_str(), MB_OK | icon | MB_TASKMODAL);
+    }
     return status;
-}
-
-// The option that discards a journal comes first; else the target options
-// may stand anywhere and the language is the first other argument.
-int RunOnHost(TUnattendedHost& host, std::vector<char*> arguments) {
-    if (arguments[1] == std::string_view(DiscardJournalOption))
-        return RunDiscardJournal(host);
-    TTargetOptions targets;
-    try {
-        targets = TakeTargetOptions(arguments);
-    } catch (const ETargetOptionError& error) {
-        host.ShowEndingError(error.Message());
-        return ExitRunFailed;
-    }
-    if (arguments.size() < 2) {
-        host.ShowEndingError("Give the language to recompile in, e.g. recompile.exe English --all");
-        return ExitRunFailed;
-    }
-    return RunUnattendedProgram(arguments[1], host, ExitRunFailed, targets);
-}
-
-// From a console, a script or a build server, or with the output redirected,
-// the run writes to the standard streams and shows no box that would wait
-// for a click.
-int RunUnattendedMode(const std::vector<char*>& arguments) {
-    if (ConnectStandardStreams()) {
-        TConsoleHost host;
-        return RunOnHost(host, arguments);
-    }
-    TBoxHost host;
-    return RunOnHost(host, arguments);
 }
 
 } // namespace
@@ -150,12 +95,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     ::InitCommonControlsEx(&controls);
     // The folder dialog needs COM on this thread.
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The program's name as the help and the usage errors call it, not the
+    // path it was started by.
+    std::vector<char*> words(arguments.Values(), arguments.Values() + arguments.Count());
+    char programName[] = "recompile.exe";
+    if (!words.empty())
+        words[0] = programName;
+    const TRecompileCommand command = ReadRecompileCommand(words, programName);
     int status = ExitRunFailed;
     std::optional<std::string> recovered;
-    if (arguments.Count() >= 2 && std::string(arguments.Values()[1]) == CheckOption)
-        status = RunCheckMode();
-    else if (arguments.Count() >= 2)
-        status = RunUnattendedMode({arguments.Values(), arguments.Values() + arguments.Count()});
+    if (command.Action != TRecompileCommand::TAction::Window)
+        status = RunCommandMode(command);
     else if (RecoverStoppedRunAtStart(recovered))
         status = RunInteractive(instance, recovered);
     ::CoUninitialize();

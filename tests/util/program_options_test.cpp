@@ -43,13 +43,16 @@ TEST(ProgramOptionsTest, FirstOptionDecidesAndOperandsKeepTheirOrder) {
     }
 }
 
-TEST(ProgramOptionsTest, AProgramsOwnOptionIsTakenWhereItComesFirst) {
-    const Words own = {"--discard-journal"};
-    EXPECT_EQ(Read({"tool", "--discard-journal"}, own).ProgramOption, "--discard-journal");
-    EXPECT_EQ(Read({"tool", "--discard-journal"}, own).Request, TRequest::Run);
+TEST(ProgramOptionsTest, AProgramsOwnOptionsAreTakenAnywhereBeforeTheEnd) {
+    const Words own = {"--discard-journal", "--quiet"};
+    const TProgramOptions both = Read({"tool", "--quiet", "x", "--discard-journal"}, own);
+    EXPECT_EQ(both.ProgramOptions, (Words{"--quiet", "--discard-journal"}));
+    EXPECT_EQ(both.Request, TRequest::Run);
+    EXPECT_EQ(both.Operands, Words{"x"});
     EXPECT_EQ(Read({"tool", "--help", "--discard-journal"}, own).Request, TRequest::Help);
-    EXPECT_EQ(Read({"tool", "--help", "--discard-journal"}, own).ProgramOption, "");
+    EXPECT_EQ(Read({"tool", "--discard-journal", "--help"}, own).Request, TRequest::Help);
     EXPECT_EQ(Read({"tool", "--", "--discard-journal"}, own).Operands, Words{"--discard-journal"});
+    EXPECT_TRUE(Read({"tool", "--", "--discard-journal"}, own).ProgramOptions.empty());
     EXPECT_EQ(Read({"tool", "--discard-journal"}).Request, TRequest::UnknownOption);
 }
 

@@ -61,6 +61,12 @@ for call in "-x" "--bogus" "English -x"; do
 Try 'recompile --help' for more information." "recompile $call"
   [ ! -s "$work/out.txt" ] || fail "recompile $call printed: $(cat "$work/out.txt")"
 done
+# The one command line of both builds: options anywhere before "--", and a
+# check that is given a language is a usage error, never a run or a check.
+run status English --check
+expect_eq "$status" 64 "status of recompile English --check"
+expect_eq "$(cat "$work/err.txt")" "recompile: --check takes no LANGUAGE
+Try 'recompile --help' for more information." "recompile English --check"
 [ ! -e "$lib/recompile.log" ] || fail "a run started"
 
 # First start: the guess, the defaults, the language in any case; nothing saved.
