@@ -56,6 +56,15 @@ void RequireIdeClosed(const TRunPlan& plan) {
 }
 
 // Each package's folder is the folder its compiler runs in.
+// Windows counts a path's length in UTF-16 units.
+void RefuseLongerThan(std::size_t limit, const std::string& named, const std::string& path,
+                      const std::string& allowed) {
+    const std::size_t length = Utf16Length(path);
+    if (length > limit)
+        throw Exception(named + " is " + std::to_string(length) + " characters long, over the " +
+                        std::to_string(limit) + " characters that Windows allows " + allowed);
+}
+
 void RequireCompilerFolders(const TRunPlan& plan) {
     for (const TRunStep& step : plan.Steps)
         if (const auto* compile = std::get_if<TCompileStep>(&step);
@@ -146,14 +155,16 @@ void CheckBeforeRun(const TRunPlan& plan) {
     RequireIdeClosed(plan);
     RequireOwnFiles(plan);
     RequireTargetsReplaceable(plan);
+    CheckCompilerPath(plan.Compiler);
     RequireCompilerFolders(plan);
 }
 
 void CheckCompilerFolder(const std::string& folder) {
-    const std::size_t length = Utf16Length(folder);
-    if (length > CompilerFolderLimit)
-        throw Exception("The folder " + DisplayPath(folder) + " is " + std::to_string(length) +
-                        " characters long, over the " + std::to_string(CompilerFolderLimit) +
-                        " characters that Windows allows the folder a compiler runs in: "
-                        "move the library to a shorter folder.");
+    RefuseLongerThan(CompilerFolderLimit, "The folder " + DisplayPath(folder), folder,
+                     "the folder a compiler runs in: move the library to a shorter folder.");
+}
+
+void CheckCompilerPath(const std::string& compiler) {
+    RefuseLongerThan(CompilerPathLimit, "The compiler " + DisplayPath(compiler), compiler,
+                     "the path of a program it starts: install the IDE in a shorter folder.");
 }

@@ -23,9 +23,10 @@
 // folder or a device (CheckOwnFile), no file that the run would replace in
 // the IDE's folders (the BPL and DCP folders, the system folder, x64:
 // "Bin64") is a link, read-only or held open by a running program (all such
-// files named, one line each), and every package's folder is one a compiler
-// can run in (CheckCompilerFolder); each with an Exception that tells the
-// user what to do.
+// files named, one line each), the compiler's path is one Windows can start
+// (CheckCompilerPath), and every package's folder is one a compiler can run
+// in (CheckCompilerFolder); each with an Exception that tells the user what
+// to do.
 void CheckBeforeRun(const TRunPlan& plan);
 
 // The first of those checks: the texts from outside that go onto the
@@ -44,6 +45,15 @@ inline constexpr std::size_t CompilerFolderLimit = 258;
 // Raises an Exception naming the folder, its length and the limit when a
 // compiler could not run in it, so that the run is refused up front.
 void CheckCompilerFolder(const std::string& folder);
+
+// The longest path of a program that Windows starts: MAX_PATH with its
+// closing null. A compiler at a longer path gives "File not found" for every
+// package, although the file is there.
+inline constexpr std::size_t CompilerPathLimit = 259;
+
+// Raises an Exception naming the compiler, its length and the limit when
+// Windows could not start it, so that the run is refused up front.
+void CheckCompilerPath(const std::string& compiler);
 
 // The IDE's name in messages: the IDE list's text without its "(Delphi, C++)".
 std::string IdeName(const std::string& compilerTitle);

@@ -1,6 +1,7 @@
 // What the run refuses before it changes anything: a package in the IDE's
 // folders that is a link or read-only, a file of the program's own that is a
-// link, and a run of another installation for the same IDE; and a package
+// link, a compiler Windows cannot start for its path's length, and a run of
+// another installation for the same IDE; and a package
 // folder setting that names the library's own folder, which is passed over.
 
 #include "tests/e2e/recompile_run_fixture.h"
@@ -133,6 +134,31 @@ TEST_F(RecompileRunTest, ReadOnlyPackagesAreNamedEachAndTheRunGoesThroughOnceWri
     EXPECT_EQ(Host.Messages.back(), "Done");
     EXPECT_NE(Sample.Read(bpl), "the installed package");
     EXPECT_TRUE(JournalFiles(Sample).empty());
+}
+
+// Windows starts no program from a path of 260 characters or more: a
+// compiler that deep would give "File not found" for every package.
+TEST_F(RecompileRunTest, ACompilerWhosePathReaches260CharactersIsRefusedBeforeAnythingChanges) {
+    std::string ide = "deep";
+    while ((Sample / (ide + "\\Bin\\dcc32.exe")).size() < 260)
+        ide += "\\folder";
+    fs::create_directories(Sample.Path(ide).parent_path());
+    fs::rename(Sample.Path("ide"), Sample.Path(ide));
+    RecompileRequest request = Sample.Request(0);
+    request.SysProps.RootDir = Sample / ide;
+    const std::string compiler = request.SysProps.RootDir + "\\Bin\\dcc32.exe";
+    ASSERT_TRUE(FileExists(compiler));
+    const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
+    const IdeState before = ReadIdeState(Sample, request);
+
+    EXPECT_EQ(FailedRun(request, Host).StopMessage,
+              "The compiler " + DisplayPath(compiler) + " is " + std::to_string(compiler.size()) +
+                  " characters long, over the 259 characters that Windows allows the path of a "
+                  "program it starts: install the IDE in a shorter folder.");
+    untouched.Expect();
+    EXPECT_EQ(ReadIdeState(Sample, request), before);
+    EXPECT_TRUE(JournalFiles(Sample).empty());
+    EXPECT_TRUE(Host.Messages.empty());
 }
 
 TEST_F(RecompileRunTest, ARunOfAnotherInstallationForTheSameIdeRefusesThisOneUntilItEnds) {

@@ -16,42 +16,56 @@ std::string Repeated(std::string_view piece, std::size_t count) {
     return text;
 }
 
-struct FolderCase {
+// A path the run hands to Windows: the folder a compiler runs in, or the
+// compiler's own path.
+struct LengthCase {
     const char* Name;
-    std::string Folder;
+    bool Compiler;
+    std::string Path;
     std::size_t Length; // in characters as Windows counts them; 0: within the limit
 };
 
-class CompilerFolderTest : public testing::TestWithParam<FolderCase> {};
+class PathLengthTest : public testing::TestWithParam<LengthCase> {};
 
-TEST_P(CompilerFolderTest, AFolderOverTheLimitIsNamedWithItsLength) {
-    const FolderCase& c = GetParam();
+TEST_P(PathLengthTest, APathOverTheLimitIsNamedWithItsLength) {
+    const LengthCase& c = GetParam();
+    const auto check = c.Compiler ? CheckCompilerPath : CheckCompilerFolder;
     if (c.Length == 0) {
-        EXPECT_NO_THROW(CheckCompilerFolder(c.Folder));
+        EXPECT_NO_THROW(check(c.Path));
         return;
     }
+    const std::string expected =
+        c.Compiler ? "The compiler " + DisplayPath(c.Path) + " is " + std::to_string(c.Length) +
+                         " characters long, over the 259 characters that Windows allows the path "
+                         "of a program it starts: install the IDE in a shorter folder."
+                   : "The folder " + DisplayPath(c.Path) + " is " + std::to_string(c.Length) +
+                         " characters long, over the 258 characters that Windows allows the "
+                         "folder a compiler runs in: move the library to a shorter folder.";
     try {
-        CheckCompilerFolder(c.Folder);
+        check(c.Path);
         FAIL() << "accepted";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "The folder " + DisplayPath(c.Folder) + " is " +
-                                       std::to_string(c.Length) +
-                                       " characters long, over the 258 characters that Windows "
-                                       "allows the folder a compiler runs in: move the library "
-                                       "to a shorter folder.");
+        EXPECT_EQ(error.Message(), expected);
     }
 }
+
+const std::string Bin = "\\IDE\\Bin\\dcc32.exe"; // 18 characters
 
 // Windows counts UTF-16 units: a Greek letter is one, an emoji two, however
 // many bytes their UTF-8 takes.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CompilerFolderTest,
-    testing::Values(FolderCase{"AtTheLimit", "C:\\" + Repeated("a", 255), 0},
-                    FolderCase{"OneOver", "C:\\" + Repeated("a", 256), 259},
-                    FolderCase{"GreekAtTheLimit", "C:\\" + Repeated("\u03a9", 255), 0},
-                    FolderCase{"EmojiAtTheLimit", "C:\\" + Repeated("\U0001F600", 127) + "a", 0},
-                    FolderCase{"EmojiOver", "C:\\" + Repeated("\U0001F600", 128), 259}),
-    [](const testing::TestParamInfo<FolderCase>& info) { return info.param.Name; });
+    Cases, PathLengthTest,
+    testing::Values(
+        LengthCase{"FolderAtTheLimit", false, "C:\\" + Repeated("a", 255), 0},
+        LengthCase{"FolderOneOver", false, "C:\\" + Repeated("a", 256), 259},
+        LengthCase{"GreekFolderAtTheLimit", false, "C:\\" + Repeated("\u03a9", 255), 0},
+        LengthCase{"EmojiFolderAtTheLimit", false, "C:\\" + Repeated("\U0001F600", 127) + "a", 0},
+        LengthCase{"EmojiFolderOver", false, "C:\\" + Repeated("\U0001F600", 128), 259},
+        LengthCase{"CompilerAtTheLimit", true, "C:\\" + Repeated("a", 238) + Bin, 0},
+        LengthCase{"CompilerAt260", true, "C:\\" + Repeated("a", 239) + Bin, 260},
+        LengthCase{"GreekCompilerAt260", true, "C:\\" + Repeated("\u03a9", 239) + Bin, 260},
+        LengthCase{"EmojiCompilerOver", true, "C:\\" + Repeated("\U0001F4E6", 120) + Bin, 261}),
+    [](const testing::TestParamInfo<LengthCase>& info) { return info.param.Name; });
 
 RecompileRequest RequestIn(const std::string& workDir) {
     RecompileRequest request;
