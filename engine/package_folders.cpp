@@ -1,10 +1,10 @@
 #include "engine/package_folders.h"
 
+#include "util/environment.h"
 #include "util/fs.h"
 #include "util/registry.h"
 #include "util/text.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -160,11 +160,7 @@ TIdeSettingsReader SystemIdeSettings() {
                     value.Text = registry.ReadString(name);
                 return value;
             },
-        .Environment = [](const std::string& name) -> std::optional<std::string> {
-            if (const char* text = std::getenv(name.c_str()))
-                return std::string(text);
-            return std::nullopt;
-        },
+        .Environment = EnvironmentVariable,
     };
 }
 

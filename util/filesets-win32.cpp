@@ -1,4 +1,6 @@
 #include "util/filesets.h"
+
+#include "util/environment.h"
 #include "util/wide.h"
 
 #include <windows.h>
@@ -39,11 +41,5 @@ std::string GetWindowsFolder() {
 }
 
 std::string InheritedSearchPath() {
-    const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-    if (size == 0)
-        return {};
-    std::wstring path(size, L'\0');
-    const DWORD length = GetEnvironmentVariableW(L"PATH", path.data(), size);
-    path.resize(length < size ? length : 0);
-    return Utf8(path);
+    return EnvironmentVariable("PATH").value_or("");
 }

@@ -6,7 +6,10 @@ Lists what each program imports (objdump -p) and fails on
   has the same function in a wide form (ending in "W"), as the MinGW import
   library of that DLL tells;
 - a C runtime function that takes a narrow path (fopen, _stat, ...): those
-  go through the ANSI code page too.
+  go through the ANSI code page too;
+- a C runtime function that reads or sets the environment in narrow text
+  (getenv, _putenv, ...): a variable such as USERPROFILE comes out in the
+  ANSI code page ("Jürgen" in Windows-1252 bytes, "Ελένη" as "?").
 
 The compiler's runtime libraries, linked in statically, import a few ANSI
 forms that name no file and take no text of ours (RUNTIME_IMPORTS). A program
@@ -33,6 +36,10 @@ NARROW_PATH_CRT = re.compile(
     r"utime|utime32|utime64|findfirst|findfirst32|findfirst64|findfirsti64|"
     r"findnext|findnext32|findnext64|findnexti64|tempnam|popen|system|"
     r"spawn[lv]p?e?|exec[lv]p?e?|searchenv|splitpath|makepath)$")
+
+# The C runtime's narrow environment; util reads it in UTF-16 (_wgetenv's kin
+# and GetEnvironmentVariableW are what the programs may use).
+NARROW_ENVIRONMENT_CRT = re.compile(r"^_?(getenv|getenv_s|dupenv_s|putenv|putenv_s)$")
 
 
 # What MinGW-w64's runtime imports on its own, and why it is harmless.
@@ -80,7 +87,8 @@ def exports_of(nm, libs, dll):
 def is_forbidden(function, dll, exported):
     if function.endswith("A") and function[:-1] + "W" in exported:
         return True
-    return bool(NARROW_PATH_CRT.match(function)) and "crt" in dll
+    narrow = NARROW_PATH_CRT.match(function) or NARROW_ENVIRONMENT_CRT.match(function)
+    return bool(narrow) and "crt" in dll
 
 
 def faults_of(program, objdump, nm, libs):
