@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# The main job: sets up the machine, builds both builds and shows what is ready.
+# The main job: sets up the machine, builds the programs it runs (optimised,
+# no test programs: scripts/test.sh builds and runs those) and shows them at work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 scripts/setup.sh
-cmake --preset native-debug >/dev/null
-cmake --build --preset native-debug
+# The native programs and the stand-in compilers the sample runs use, and the
+# Windows product's programs.
+cmake --preset native-release >/dev/null
+cmake --build --preset native-release --target "${vr_product_targets[@]}"
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target "${vr_product_targets[@]}"
+native=build/native-release
 echo
 echo "Built:"
-find build/native-debug build/windows -maxdepth 2 -type f \( -name 'recompile' -o -name 'resconv' -o -name '*.exe' \) \
-  ! -path '*/googletest/*' ! -name '*_test*' | sort
+find "$native" build/windows -maxdepth 3 -type f \( -name 'recompile' -o -name 'resconv' -o -name '*.exe' \) \
+  ! -path '*/CMakeFiles/*' | sort
 
 # resconv: converts a copy of the bundled sample resource tree and shows what it wrote.
 echo
@@ -19,7 +23,7 @@ echo "resconv on the sample resource tree (sample/resources, converted in build/
 rm -rf build/resconv-demo
 mkdir -p build/resconv-demo
 cp -r sample/resources build/resconv-demo/native
-(cd build/resconv-demo/native && ../../native-debug/resconv/resconv codepages.txt)
+(cd build/resconv-demo/native && "../../../$native/resconv/resconv" codepages.txt)
 (cd build/resconv-demo/native && find . -name '*.xml' | sort | while read -r xml; do
   echo "--- $xml"
   cat "$xml"
@@ -45,8 +49,8 @@ echo "recompile on the sample installation (13 Florence x64 with its 64-bit IDE,
 demo=$PWD/build/recompile-demo
 rm -rf "$demo"
 mkdir -p "$demo/registry" "$demo/system32"
-sample/lay-out.sh --compiler 37 --x64-ide "$demo/native" build/native-debug >/dev/null
-cp build/native-debug/wizard/recompile "$demo/native/lib/"
+sample/lay-out.sh --compiler 37 --x64-ide "$demo/native" "$native" >/dev/null
+cp "$native/wizard/recompile" "$demo/native/lib/"
 # What the wizard window saves: 13 Florence on x64; the package boxes keep their defaults.
 settings='[%s\\Software\\Vantrel FMX\\recompile]\r\n"TeeVer"="NotUse"\r\n"TeePath"=""\r\n"Compiler"="Embarcadero RAD Studio 13 Florence (Delphi, C++)"\r\n"PVVer"="Professional"\r\n"Language"="English"\r\n"tbUSE"=dword:00000000\r\n"mlUSE"=dword:00000000\r\n"tbPath"=""\r\n"mlPath"=""\r\n"x64OS"=dword:00000001\r\n'
 # The native registry is a file store in regedit's format, in the folder VR_REGISTRY_DIR names.
@@ -84,3 +88,12 @@ if vr_wine32_runs; then
 else
   echo "(This machine cannot run 32-bit programs; the Windows build's whole runs are tested in the 64-bit Windows build: ctest -R recompile_run_e2e.)"
 fi
+
+echo
+echo "Where to look next:"
+echo "  README.md, \"The recompile wizard\": the window, the unattended run and its command line"
+echo "  README.md, \"resconv: manual\" and \"recompile: manual (native build)\": every option and exit status"
+echo "  $demo: the sample installation, its run log and registry files, as the run left them"
+echo "  build/resconv-demo: the converted sample resources"
+echo "  the wizard window under Wine: README.md, \"The window, under Wine on Linux\""
+echo "  scripts/test.sh: builds and runs every test of both builds (takes much longer)"
