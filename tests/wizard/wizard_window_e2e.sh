@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The wizard's real windows under Wine, on a laid-out sample installation:
 # a stopped run's journal rolled back at the start and said in the pane,
-# the warning window, "Continue", the IDE list, choices made in the wizard window, a
+# the warning window, "Continue", the IDE list, the choices of a first start
+# saved without a switch, choices made in the wizard window, a
 # recompile, the pane's lines, the saved settings after Esc, and then an
 # unattended run from a script (output redirected: the pane's lines on standard
 # output, errors on standard error, never a box) that first rolls back a
 # stopped run's journal and must leave the settings as they were, a language
 # that is not there, a saved setting of another type, a run terminated during
-# a compile and rolled back by the next start, and an error that ends an
-# unattended run started without a console (a box), an empty folder box that
+# a compile and rolled back by the next start, a run, a check and an error
+# started without a console (one box at the end; none with --quiet), an empty folder box that
 # ends a run (exit status 1). The keyboard: Enter,
 # Esc, the first focus and Tab to the message pane. Screenshots of
 # both windows go to the build folder. Run it inside a virtual display, through
@@ -94,10 +95,29 @@ expect_eq "$(sed -n 13p <<<"$ides")" "Embarcadero RAD Studio 13 Florence (Delphi
 expect_eq "$(tail -n 1 <<<"$ides")" "All installed IDEs" "last item of the IDE list"
 expect_eq "$(drive items main $PlatformCB | tr '\n' '|')" "x32|x64|x32 and x64|" "platform list items"
 
+# A first start keeps what was chosen without touching the IDE list: the
+# guessed IDE and platform hold it, the close saves it, the next start shows it.
+drive select main $LanguageCB German
+drive select main $TeeCB 1
+drive key main escape
+wait "$wizard_pid" || fail "the wizard ended with status $?"
+wizard_pid=
+expect_eq "$(setting '' Compiler)" "Embarcadero RAD Studio XE4  (Delphi, C++)" "IDE saved by a first start"
+expect_eq "$(setting '' Language)" German "language saved by a first start"
+expect_eq "$(setting '' TeeVer)" TeeChartStd "TeeChart choice saved by a first start"
+expect_eq "$(setting '\comp18' Language)" German "XE4 x32 slot saved by a first start"
+wine_run "$work/sample/lib/recompile.exe" &
+wizard_pid=$!
+drive wait splash 60 || fail "the warning window did not appear at the second start"
+drive key splash return
+drive wait main 30 || fail "the wizard window did not appear at the second start"
+expect_eq "$(drive text main $LanguageCB)" German "language at the second start"
+expect_eq "$(drive text main $TeeCB)" "TeeChartStd built-in" "TeeChart choice at the second start"
+
 drive select main $CompilerCB 0
 drive select main $PlatformCB 0
-# The first switch on a first start shows the new pair's empty slot.
-expect_eq "$(drive state main $LanguageCB | cut -d' ' -f3)" -1 "language after the first switch"
+# A switch to the pair shown keeps its choices.
+expect_eq "$(drive text main $LanguageCB)" German "language after a switch to the same pair"
 grep -qx 'Ελληνικά' <<<"$(drive items main $LanguageCB)" ||
   fail "the Greek language folder is not listed: $(drive items main $LanguageCB)"
 rmdir "$work/sample/lib/Res/Ελληνικά"
@@ -286,8 +306,25 @@ wait "$wizard_pid" || status=$?
 wizard_pid=
 expect_eq "$status" 2 "status of --check from a shortcut"
 case $box in *"designide180.bpl not found"*"Load check: 1 of 2 packages will not load"*) ;; *) fail "--check's box: $box" ;; esac
+# --quiet, as a scheduled task is told: no box, the exit status tells. A box
+# would hold the program until the driver gives up (status 1).
+status=0
+drive detached 60 "$(as_windows "$lib/recompile.exe")" --check --quiet || status=$?
+expect_eq "$status" 2 "status of --check --quiet from a shortcut"
+if box=$(drive box); then fail "a box after --quiet: $box"; fi
 mv "$work/designide180.bpl" "$work/sample/ide/Bin/designide180.bpl"
 state | diff "$work/state-before.txt" - || fail "--check changed something"
+
+# A whole run from a shortcut: nothing while it works, then one box with what
+# a console would have shown, the pane's last line "Done".
+status=0
+drive detached 180 "$(as_windows "$lib/recompile.exe")" English &
+wizard_pid=$!
+box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 180) || fail "no box at the end of a run from a shortcut"
+wait "$wizard_pid" || status=$?
+wizard_pid=
+expect_eq "$status" 0 "status of a run from a shortcut"
+case $box in *"FMXpvxd18.dpk compiled"*Done*) ;; *) fail "the box at the end of a run: $box" ;; esac
 
 # A language that names no folder under Res, and a saved "Compiler" of
 # binary type: exit status 1, the error on standard error, nothing changed.
