@@ -307,16 +307,18 @@ std::optional<TLoadContext> PlanLoadContext(const TRunPlan& plan, const TLoadMac
 
 std::vector<TDeliveredPackage> InstalledPackages(const TRunPlan& plan) {
     std::vector<TDeliveredPackage> packages;
+    // Where a run delivers: the IDE's BPL folder, or the library folder only
+    // when that could not be made. The library folder is the runs' work
+    // area, not the IDE's: a failed run that was rolled back leaves its
+    // compiled packages there, and they are not installed.
+    const std::string& bplFolder = plan.PackageFolders.Folders.BplDir;
+    const std::string deliveryFolder = IsDirectory(bplFolder) ? bplFolder : plan.LibraryFolder();
     for (const TRunStep& step : plan.Steps) {
         const auto* compile = std::get_if<TCompileStep>(&step);
         if (!compile || !plan.Builds(*compile))
             continue;
-        // Where a run delivered it: the IDE's BPL folder, or the library folder
-        // when that could not be made.
-        const std::string name = NamePart(ChangeExtension(compile->File, ".bpl"));
-        std::string bpl = JoinPath(plan.PackageFolders.Folders.BplDir, name);
-        if (!FileExists(bpl))
-            bpl = JoinPath(plan.LibraryFolder(), name);
+        const std::string bpl =
+            JoinPath(deliveryFolder, NamePart(ChangeExtension(compile->File, ".bpl")));
         if (!FileExists(bpl))
             continue;
         const std::optional<std::string> copy = plan.SystemFolderTarget(*compile);

@@ -75,8 +75,9 @@ TLoadVerdict CheckPackagesLoad(const std::vector<TDeliveredPackage>& packages,
 std::optional<TLoadContext> PlanLoadContext(const TRunPlan& plan, const TLoadMachine& machine);
 
 // The library's packages of the plan as they are installed: the BPLs that
-// lie in the IDE's BPL folder (or, where a run could not make that folder,
-// in the library folder "LibD<n>"), with their system-folder copies.
+// lie in the IDE's BPL folder (or, only where that folder does not exist, as
+// a run could not make it, in the library folder "LibD<n>"), with their
+// system-folder copies.
 std::vector<TDeliveredPackage> InstalledPackages(const TRunPlan& plan);
 
 // The check of what a run delivered: the run log gets the whole resolution,

@@ -12,6 +12,7 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,11 @@ void TResourceConverter::ReportError(const std::string& message) {
     ErrorsReported = true;
 }
 
+void TResourceConverter::ReportWarning(const std::string& message) {
+    Out << "Warning: " << message << '\n';
+    Errors << "Warning: " << message << '\n';
+}
+
 bool TResourceConverter::WalkedBefore(const std::string& folder) const {
     const auto identity = ReadFolderIdentity(folder);
     return identity && Visited.contains(*identity);
@@ -117,15 +123,32 @@ std::vector<FolderEntry> TResourceConverter::ListFolderOrReport(const std::strin
     return ListFolder(folder, "*.*");
 }
 
+const TCodePageLine* TResourceConverter::TakeLine(const std::string& folder,
+                                                  const std::string& key) {
+    const TCodePageLine* line = CodePages.LineFor(key);
+    if (line)
+        LinesTaken.insert(line);
+    else
+        ReportError("No line of \"" + TableName + "\" names the language \"" + key +
+                    "\" of the folder " + DisplayPath(folder) +
+                    ": its sources are left as they were");
+    return line;
+}
+
 void TResourceConverter::ConvertFolder(const std::string& folder, const std::string& key) {
     if (const auto identity = ReadFolderIdentity(folder))
         Visited.insert(*identity);
     // Each of its sources' XML files is written through a new file beside it.
     const TFolderKeptOpen keptOpen(folder);
+    bool lineLookedFor = false;
+    const TCodePageLine* language = nullptr;
     for (const FolderEntry& entry : ListFolderOrReport(folder)) {
         const std::string path = JoinPath(folder, entry.Name);
         if (EndsWithTextAscii(entry.Name, SourceExtension)) {
-            ConvertFile(path, key);
+            if (!std::exchange(lineLookedFor, true))
+                language = TakeLine(folder, key);
+            if (language)
+                ConvertFile(path, *language);
         } else if (entry.IsFolder && !WalkedBefore(path)) {
             Out << entry.Name << ":\n";
             ConvertFolder(path, entry.Name);
@@ -134,7 +157,21 @@ void TResourceConverter::ConvertFolder(const std::string& folder, const std::str
     Out << '\n';
 }
 
-void TResourceConverter::ConvertFile(const std::string& path, const std::string& key) {
+void TResourceConverter::ReportLinesNotTaken(const std::string& folder) {
+    for (const TCodePageLine& line : CodePages.Lines()) {
+        if (LinesTaken.contains(&line))
+            continue;
+        const std::string named = "line " + std::to_string(line.LineNumber) + " of \"" + TableName +
+                                  "\", \"" + line.Text + "\", ";
+        if (const TCodePageLine* earlier = CodePages.EarlierLineOfItsName(line))
+            ReportWarning(named + "is passed over: line " + std::to_string(earlier->LineNumber) +
+                          " names the same language");
+        else
+            ReportWarning(named + "names no folder of sources below " + DisplayPath(folder));
+    }
+}
+
+void TResourceConverter::ConvertFile(const std::string& path, const TCodePageLine& language) {
     const std::string bytes = ReadRegularFileBytes(path);
     const bool utf8 = bytes.starts_with(Utf8ByteOrderMark);
     const std::string_view content =
@@ -145,7 +182,7 @@ void TResourceConverter::ConvertFile(const std::string& path, const std::string&
     document.AutoIndent = true;
 
     const std::string xmlPath = XmlPathOf(path);
-    const int codePage = CodePages.CodePageOf(key);
+    const int codePage = CodePageOf(language);
     document.Root()->SetAttr("CodePage", std::to_string(codePage));
     try {
         AddLines(*document.Root(), content, utf8, codePage, path);

@@ -37,8 +37,10 @@ int ConvertResources(int argc, char** argv) {
     }
     try {
         const TCodePageTable codePages(*call.TableFile);
-        TResourceConverter converter(codePages, std::cout, std::cerr);
-        converter.ConvertFolder(GetCurrentFolder(), call.Language);
+        TResourceConverter converter(codePages, DisplayPath(*call.TableFile), std::cout, std::cerr);
+        const std::string folder = GetCurrentFolder();
+        converter.ConvertFolder(folder, call.Language);
+        converter.ReportLinesNotTaken(folder);
         return Ending(converter.HadErrors() ? TExitStatus::SomethingPassedOver : TExitStatus::Done);
     } catch (const std::exception& error) {
         std::cout.flush();

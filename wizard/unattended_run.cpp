@@ -3,6 +3,7 @@
 #include "engine/load_check.h"
 #include "engine/recompile_run.h"
 #include "engine/run_journal.h"
+#include "util/folder_names.h"
 #include "util/fs.h"
 #include "util/text.h"
 #include "wizard/ide_catalogue.h"
@@ -30,7 +31,7 @@ std::string LanguageList(std::vector<std::string> languages) {
 std::string FindLanguage(const std::vector<std::string>& languages, const std::string& resFolder,
                          const std::string& argument) {
     for (const std::string& language : languages)
-        if (SameTextAscii(language, argument))
+        if (SameFolderName(language, argument))
             return language;
     const std::string found = languages.empty() ? "it holds no language folder"
                                                 : "the languages are: " + LanguageList(languages);
@@ -94,7 +95,7 @@ void CheckNamedIdes(const TWizardPresenter& wizard, const TTargetChoice& choice)
 TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language,
                           const TTargetOptions& targets) {
     wizard.ShowUnattended();
-    wizard.LanguageCB.SelectText(language);
+    wizard.LanguageCB.SelectFolderName(language);
     if (!targets.Given()) {
         wizard.CompileBClick();
         return ExitStatusOf(wizard.LastOutcome());

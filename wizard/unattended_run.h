@@ -27,9 +27,10 @@ class EUnknownLanguage : public Exception {
 };
 
 // The language of an unattended run: the folder among languages (those under
-// "Res") that the argument names, letter case ignored, as the folder spells
-// it. Raises EUnknownLanguage naming the argument, resFolder and the
-// languages there when there is none.
+// "Res") that the argument names, letter case ignored as Windows ignores it
+// in names (SameFolderName), as the folder spells it. Raises
+// EUnknownLanguage naming the argument, resFolder and the languages there
+// when there is none.
 std::string FindLanguage(const std::vector<std::string>& languages, const std::string& resFolder,
                          const std::string& argument);
 

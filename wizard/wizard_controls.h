@@ -17,6 +17,9 @@ struct TListControl {
     int IndexOf(std::string_view text) const;
     // Selects that item, or nothing when none matches.
     void SelectText(std::string_view text) { ItemIndex = IndexOf(text); }
+    // Selects the first item that names the same folder as the name, as
+    // Windows compares names (SameFolderName), or nothing when none does.
+    void SelectFolderName(std::string_view name);
 };
 
 struct TEditControl {

@@ -229,7 +229,7 @@ void TWizardPresenter::SetCompiler() {
     PlatformCB.ItemIndex = PlatformIndex(onX64 ? Platform::X64 : Platform::X32);
     if (const int edition = PVversionCB.IndexOf(ActiveProps.PVVer); edition >= 0)
         PVversionCB.ItemIndex = edition;
-    LanguageCB.SelectText(ActiveProps.Language);
+    LanguageCB.SelectFolderName(ActiveProps.Language);
 }
 
 RecompileRequest TWizardPresenter::MakeRequest() const {

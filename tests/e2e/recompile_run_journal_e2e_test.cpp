@@ -3,6 +3,7 @@
 // them; one that compiles them all keeps its changes and no journal.
 
 #include "engine/ide_changes.h"
+#include "engine/load_check.h"
 #include "tests/e2e/recompile_run_fixture.h"
 
 #include <functional>
@@ -57,6 +58,25 @@ TEST_F(RecompileRunJournalTest, AFirstRunWhoseDesignTimePackageFailsLeavesNothin
             Contains(log, "Removed " + DisplayPath(file) + ", which was not there before\r\n"))
             << file;
     EXPECT_TRUE(JournalFiles(Sample).empty());
+}
+
+// The library folder keeps what the failed run compiled; it is not installed.
+TEST_F(RecompileRunJournalTest, TheCheckAfterAFailedFirstRunFindsNoPackageInstalled) {
+    AddToSource("dclFMXpvxd18.dpk", DesignTimeError);
+    const RecompileRequest request = MainPackRequest();
+    RunWithoutError(request, Host);
+    ASSERT_TRUE(Sample.Exists("lib\\LibD18\\FMXpvxd18.bpl"));
+
+    RecordingHost checkHost;
+    const TRunOutcome check = CheckInstalledPackages(request, checkHost);
+
+    EXPECT_EQ(check.End, TRunEnd::SomeFailed);
+    EXPECT_FALSE(check.Load);
+    std::string bplFolder = Bpl("");
+    bplFolder.pop_back(); // its delimiter
+    EXPECT_EQ(checkHost.Messages,
+              std::vector<std::string>{"Load check: no package of the library is installed in " +
+                                       DisplayPath(bplFolder)});
 }
 
 TEST_F(RecompileRunJournalTest, ASecondRunThatFailsLeavesTheFirstRunsStateByteForByte) {

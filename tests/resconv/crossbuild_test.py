@@ -15,6 +15,12 @@ an error of its line, and a source stops at its first error. A folder of
 UTF-8 sources holds, one per source, byte sequences that are not UTF-8 or
 encode a surrogate or a noncharacter (errors of their line), and one of the
 characters next to them (copied as they are).
+
+The table is saved as Notepad saves it, with a byte-order mark, and has
+blanks around "=" and names in another letter case than their folders, in
+Greek and Cyrillic too; a folder of sources that no line names and a line
+that names no folder are reported alike by both builds. A second tree has a
+table in the ANSI code page (Windows-1252 for both builds here).
 """
 import argparse
 import os
@@ -68,40 +74,70 @@ UTF8_SOURCES.append(("edges.tbc", [b"edges=" + "\x7f\x80\ud7ff\ue000\ufdcf\ufdf0
                                               "\U00010000\U0010fffd".encode()]))
 FOLDERS = [("cp%d" % code_page, code_page, SOURCES) for code_page in CODE_PAGES]
 FOLDERS.append((UTF8_FOLDER, 1252, UTF8_SOURCES))
+# Folders and the names their table lines give them, letter case as Windows ignores it.
+NAMED_SOURCES = [("s.tbc", [b"a=" + bytes(range(0xC0, 0x100))])]
+NAMED_FOLDERS = [("ελληνικά", "ΕΛΛΗΝΙΚΆ", 1253), ("Русский", "рУССКИЙ", 1251),
+                 ("Ωμέγα 開発", "ωΜΈΓΑ 開発", 1253)]
+FOLDERS += [(folder, code_page, NAMED_SOURCES) for folder, _, code_page in NAMED_FOLDERS]
+# A folder of sources without a line, and a line without a folder.
+NO_LINE_FOLDER = "ελληνικα"
+UNUSED_LINE = "Grek = 1253"
+FOLDERS.append((NO_LINE_FOLDER, None, NAMED_SOURCES))
+# The tree whose table is in the ANSI code page.
+ANSI_FOLDERS = [("FRANÇAIS", NAMED_SOURCES)]
+ANSI_TABLE = "Français = 1252\r\n".encode("cp1252")
 
 
-def write_tree(root):
-    table = []
-    for folder_name, code_page, sources_of_folder in FOLDERS:
+def write_sources(root, folders):
+    for folder_name, _, sources_of_folder in folders:
         folder = os.path.join(root, folder_name)
         os.makedirs(folder)
         utf8 = folder_name == UTF8_FOLDER
         for name, lines in sources_of_folder:
             with open(os.path.join(folder, name), "wb") as f:
                 f.write((BOM if utf8 else b"") + b"\r\n".join(lines) + b"\r\n")
-        table.append(b"%s=%d" % (folder_name.upper().encode(), code_page))
+
+
+def write_tree(root):
+    write_sources(root, FOLDERS)
+    table = ["%s%s%d" % (folder_name.upper(), " = " if code_page % 2 else "=", code_page)
+             for folder_name, code_page, _ in FOLDERS[:len(CODE_PAGES) + 1]]
+    table += ["%s = %d" % (name, code_page) for _, name, code_page in NAMED_FOLDERS]
+    table.append(UNUSED_LINE)
     with open(os.path.join(root, "codepages.txt"), "wb") as f:
-        f.write(b"\r\n".join(table) + b"\r\n")
+        f.write(BOM + "\r\n".join(table).encode() + b"\r\n")
+    ansi_root = os.path.join(root, "ansi")
+    write_sources(ansi_root, [(folder, None, sources) for folder, sources in ANSI_FOLDERS])
+    with open(os.path.join(ansi_root, "codepages.txt"), "wb") as f:
+        f.write(ANSI_TABLE)
 
 
 def run(command, folder):
-    """The errors reported, each as its source's folder and name and what it says."""
+    """The errors reported, each as its source's folder and name and what it says, and
+    the other lines on standard error, their paths below the folder made relative."""
     # Output to a file: a Wine server started by the run keeps pipes open after it ends.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        environment = {k: v for k, v in os.environ.items() if k != "RESCONV_DEFAULT_CODEPAGE"}
         done = subprocess.run(command + ["codepages.txt"], cwd=folder, stdout=out, stderr=err,
-                              timeout=1800)
+                              env=environment, timeout=1800)
         err.seek(0)
-        errors = err.read().decode("latin-1").replace("\r\n", "\n")
+        errors = err.read().decode("utf-8", "replace").replace("\r\n", "\n")
         if done.returncode not in (0, 2):
             out.seek(0)
             sys.exit("%s failed (%d):\n%s%s" % (command[-1], done.returncode,
                                                  out.read().decode("latin-1"), errors))
     reported = set()
+    shown_folders = (folder, "Z:" + folder.replace("/", "\\"))
     for line in errors.splitlines():
         found = re.fullmatch(r"Cannot convert .*[\\/](cp\w+)[\\/](\w+\.tbc)(.*)", line)
-        if not found:
+        if found:
+            reported.add(found.groups())
+        elif line.startswith(("No line of ", "Warning: ")):
+            for shown in shown_folders:
+                line = line.replace(shown, "<tree>")
+            reported.add(("table", line.replace("\\", "/"), ""))
+        else:
             sys.exit("%s reported an unexpected error: %s" % (command[-1], line))
-        reported.add(found.groups())
     return reported
 
 
@@ -133,11 +169,16 @@ def main():
         windows_root = os.path.join(work, "windows")
         write_tree(native_root)
         shutil.copytree(native_root, windows_root)
-        native_errors = run([os.path.abspath(args.native)], native_root)
-        windows_errors = run([os.path.abspath(args.wine_run), os.path.abspath(args.windows)],
-                             windows_root)
+        native_command = [os.path.abspath(args.native)]
+        windows_command = [os.path.abspath(args.wine_run), os.path.abspath(args.windows)]
+        native_errors = run(native_command, native_root)
+        windows_errors = run(windows_command, windows_root)
+        native_errors |= run(native_command, os.path.join(native_root, "ansi"))
+        windows_errors |= run(windows_command, os.path.join(windows_root, "ansi"))
         failures = 0
-        for folder, _, sources_of_folder in FOLDERS:
+        compared = FOLDERS + [(os.path.join("ansi", folder), 1252, sources)
+                              for folder, sources in ANSI_FOLDERS]
+        for folder, code_page, sources_of_folder in compared:
             written = 0
             for source, _ in sources_of_folder:
                 name = os.path.join(folder, source[:-4] + ".xml")
@@ -150,6 +191,21 @@ def main():
                                                 if native is None or windows is None
                                                 else first_difference(native, windows)))
             print("%s: %d XML files written" % (folder, written))
+            # The table's rules: a folder its line names is converted, one without is not.
+            if (code_page is None) != (written == 0):
+                failures += 1
+                print("%s: %s" % (folder, "converted without a table line" if written
+                                  else "not converted although its table line names it"))
+        expected = {
+            ("table", 'No line of "codepages.txt" names the language "%s" of the folder '
+                      "<tree>/%s: its sources are left as they were" % (NO_LINE_FOLDER,
+                                                                        NO_LINE_FOLDER), ""),
+            ("table", 'Warning: line %d of "codepages.txt", "%s", names no folder of sources '
+                      "below <tree>" % (len(CODE_PAGES) + 1 + len(NAMED_FOLDERS) + 1,
+                                        UNUSED_LINE), "")}
+        for error in sorted(expected - native_errors):
+            failures += 1
+            print("not reported: %s" % error[1])
         # Each UTF-8 source that is not UTF-8 is an error of its second line.
         refused = {(UTF8_FOLDER, name) for name, lines in UTF8_SOURCES if len(lines) > 1}
         for folder, name in sorted(refused - {(f, n) for f, n, _ in native_errors}):

@@ -32,7 +32,8 @@ def version():
     cmake_lists = os.path.join(os.path.dirname(__file__), "..", "..", "CMakeLists.txt")
     with open(cmake_lists) as f:
         return re.search(r"project\(\S+ VERSION (\d+\.\d+\.\d+)", f.read()).group(1)
-TABLE = b"russian=1251\r\ngreek=1253\r\nthai=874\r\n"
+# Every line of a table is taken by a folder of sources, or warned of.
+TABLE = b"russian=1251\r\n"
 
 
 def expected_xml(code_page, entries):
@@ -207,7 +208,7 @@ class ResconvTest(unittest.TestCase):
                          % self.shown("russian/strings.xml"))
 
     def test_nested_folders_print_their_names_and_an_empty_line_each(self):
-        self.write("codepages.txt", TABLE)
+        self.write("codepages.txt", b"greek=1253\r\n")
         self.write("a/greek/s.tbc", b"x=\xe1\r\n")
         out = self.convert("codepages.txt")
         self.assertEqual(out, "a:\ngreek:\ns.tbc -> %s\n\n\n\n" % self.shown("a/greek/s.xml"))
@@ -250,8 +251,8 @@ class ResconvTest(unittest.TestCase):
 
     def test_files_in_the_starting_folder_take_the_language_argument(self):
         self.write("s.tbc", b"a=b\r\n")
-        cases = [(TABLE, ["russian"], 1251), (TABLE, ["Greek", "ignored"], 1253),
-                 (TABLE, [], 0), (TABLE + b"=874\r\n", [], 874)]
+        cases = [(TABLE, ["russian"], 1251), (b"greek=1253\r\n", ["Greek", "ignored"], 1253),
+                 (b" = 874\r\n", [], 874)]
         for table, args, code_page in cases:
             with self.subTest(table=table, args=args):
                 self.write("codepages.txt", table)
@@ -347,7 +348,8 @@ class ResconvTest(unittest.TestCase):
     def test_default_code_page_setting(self):
         if WINE_RUN:
             self.skipTest("the Windows build uses the system's default code page")
-        self.write("codepages.txt", TABLE)
+        # A line without a number asks for the default code page.
+        self.write("codepages.txt", b"french=\r\n")
         self.write("french/s.tbc", b"a=\xe0\r\n")
         cases = [({}, "à"), ({"RESCONV_DEFAULT_CODEPAGE": "1251"}, "а"),
                  ({"RESCONV_DEFAULT_CODEPAGE": ""}, "à")]
@@ -363,6 +365,70 @@ class ResconvTest(unittest.TestCase):
             "codepages.txt", env={"RESCONV_DEFAULT_CODEPAGE": "cyrillic"})
         self.assertEqual(err, "RESCONV_DEFAULT_CODEPAGE does not name a code page: 'cyrillic'\n")
         self.assertEqual(self.read("french/s.xml"), expected_xml(0, [(b"a", "à".encode())]))
+
+    # -- the table ---------------------------------------------------------
+
+    def shown_folder(self):
+        return "Z:" + self.root.replace("/", "\\") if WINE_RUN else self.root
+
+    def test_table_as_editors_save_it_finds_folders_in_any_letter_case(self):
+        # Notepad's byte-order mark, blanks around "=", letter case in any script.
+        self.write("codepages.txt", b"\xef\xbb\xbf" + "Ελληνικά = 1253\r\n".encode()
+                   + b"  RUSSIAN\t=\t1251  \r\n")
+        self.write("ελληνικά/s.tbc", b"x=\xe1\r\n")
+        self.write("russian/s.tbc", b"x=\xe0\r\n")
+        code, out, err = self.run_resconv("codepages.txt")
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertEqual(self.read("ελληνικά/s.xml"), expected_xml(1253, [(b"x", "α".encode())]))
+        self.assertEqual(self.read("russian/s.xml"), expected_xml(1251, [(b"x", "а".encode())]))
+
+    def test_table_that_is_no_utf8_is_read_in_the_ansi_code_page(self):
+        # Windows-1252, the Windows build's ANSI code page under Wine here and
+        # the native build's default.
+        self.write("codepages.txt", b"Fran\xe7ais=1252\r\n")
+        self.write("FRANÇAIS/s.tbc", b"x=\xe9\r\n")
+        code, out, err = self.run_resconv("codepages.txt", env={"RESCONV_DEFAULT_CODEPAGE": ""})
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertEqual(self.read("FRANÇAIS/s.xml"), expected_xml(1252, [(b"x", "é".encode())]))
+        if not WINE_RUN:
+            self.write("codepages.txt", "Ελληνικά=1253\r\n".encode("cp1253"))
+            self.write("ΕΛΛΗΝΙΚΆ/s.tbc", b"x=\xe1\r\n")
+            shutil.rmtree(os.path.join(self.root, "FRANÇAIS"))
+            code, out, err = self.run_resconv("codepages.txt",
+                                              env={"RESCONV_DEFAULT_CODEPAGE": "1253"})
+            self.assertEqual((code, err), (0, ""), out)
+            self.assertEqual(self.read("ΕΛΛΗΝΙΚΆ/s.xml"),
+                             expected_xml(1253, [(b"x", "α".encode())]))
+
+    def test_folder_without_a_table_line_is_left_and_lines_no_folder_takes_are_warned_of(self):
+        self.write("codepages.txt", b"Grek = 1253\r\nrussian=1251\r\nRUSSIAN=866\r\n")
+        for source in ("greek/s.tbc", "greek/u.tbc", "russian/s.tbc"):
+            self.write(source, b"x=\xe1\r\n")
+        self.write("greek/s.xml", b"old")
+        self.write("empty/readme.txt", b"")
+        code, out, err = self.run_resconv("codepages.txt")
+        self.assertEqual(code, 2, out + err)
+        self.assertEqual(err, (
+            'No line of "codepages.txt" names the language "greek" of the folder %s: '
+            "its sources are left as they were\n"
+            'Warning: line 1 of "codepages.txt", "Grek = 1253", names no folder of sources '
+            "below %s\n"
+            'Warning: line 3 of "codepages.txt", "RUSSIAN=866", is passed over: line 2 names '
+            "the same language\n") % (self.shown("greek"), self.shown_folder()))
+        for line in err.splitlines():
+            self.assertIn(line + "\n", out)
+        self.assert_listing("greek", ["s.tbc", "u.tbc", "s.xml"])
+        self.assertEqual(self.read("greek/s.xml"), b"old")
+        self.assertEqual(self.read("russian/s.xml"), expected_xml(1251, [(b"x", "б".encode())]))
+
+    def test_sources_in_the_starting_folder_without_a_language_are_left(self):
+        self.write("codepages.txt", TABLE)
+        self.write("s.tbc", b"a=b\r\n")
+        code, out, err = self.run_resconv("codepages.txt")
+        self.assertEqual(code, 2, out + err)
+        self.assertTrue(err.startswith('No line of "codepages.txt" names the language "" of the '
+                                       "folder %s: " % self.shown_folder()), err)
+        self.assertFalse(os.path.exists(os.path.join(self.root, "s.xml")))
 
     # -- the walk ------------------------------------------------------------
 
@@ -413,7 +479,7 @@ class ResconvTest(unittest.TestCase):
         self.assert_listing("disk/russian", ["s.tbc", "s.xml"])
 
     def test_hidden_entries_are_passed_over(self):
-        self.write("codepages.txt", TABLE)
+        self.write("codepages.txt", b"")
         self.write(".hidden/s.tbc", b"a=b\r\n")
         self.write("russian/.s.tbc", b"a=b\r\n")
         out = self.convert("codepages.txt")
@@ -468,7 +534,7 @@ class ResconvTest(unittest.TestCase):
         self.write("russian/s.xml", b"old")
         code, out, err = self.run_resconv("codepages.txt")
         self.assertEqual((code, out), (1, "russian:\n"))
-        self.assertEqual(err, "EConvertError: '12X' is not a valid integer value\n")
+        self.assertEqual(err, "EConvertError: '12x' is not a valid integer value\n")
         self.assertEqual(self.read("russian/s.xml"), b"old")
         self.assert_listing("russian", ["s.tbc", "s.xml"])
 

@@ -58,9 +58,17 @@ class CodePageTableTest : public testing::Test {
     TempFolder Folder;
 };
 
-TEST_F(CodePageTableTest, FindsTheFirstLineOfTheKeyInAnyCase) {
-    const TCodePageTable table(WriteTable("russian=1251\r\nGerman=1252\nRUSSIAN=866\n"
-                                          "Thai\n=874\nempty=\nminus=-5"));
+// The code page of the line the key finds, or -1 when none does.
+int CodePageFound(const TCodePageTable& table, std::string_view key) {
+    const TCodePageLine* line = table.LineFor(key);
+    return line ? CodePageOf(*line) : -1;
+}
+
+TEST_F(CodePageTableTest, FindsTheFirstLineOfTheKeyAsWindowsComparesNames) {
+    const TCodePageTable table(WriteTable("\xEF\xBB\xBFrussian=1251\r\nGerman = 1252\n"
+                                          "RUSSIAN=866\nThai\n=874\nempty=\nminus=-5\n"
+                                          "\t\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD"
+                                          "\xCE\xB9\xCE\xBA\xCE\xAC\t=\t1253 \n"));
     struct TCase {
         std::string Key;
         int CodePage;
@@ -68,24 +76,33 @@ TEST_F(CodePageTableTest, FindsTheFirstLineOfTheKeyInAnyCase) {
     for (const auto& c : std::vector<TCase>{{"Russian", 1251},
                                             {"russian", 1251},
                                             {"GERMAN", 1252},
-                                            {"thai", 0},
+                                            {"thai", -1},
                                             {"", 874},
                                             {"empty", 0},
                                             {"minus", -5},
-                                            {"french", 0}}) {
-        EXPECT_EQ(table.CodePageOf(c.Key), c.CodePage) << "key: " << c.Key;
+                                            {"french", -1},
+                                            {"German ", -1},
+                                            {"\xCE\xB5\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9"
+                                             "\xCE\xBA\xCE\xAC",
+                                             1253}}) {
+        EXPECT_EQ(CodePageFound(table, c.Key), c.CodePage) << "key: " << c.Key;
     }
+    ASSERT_EQ(table.Lines().size(), 7u);
+    EXPECT_EQ(table.Lines()[1].Text, "German = 1252");
+    EXPECT_EQ(table.Lines()[2].LineNumber, 3u);
+    EXPECT_EQ(table.EarlierLineOfItsName(table.Lines()[2]), &table.Lines()[0]);
+    EXPECT_EQ(table.EarlierLineOfItsName(table.Lines()[0]), nullptr);
 }
 
 TEST_F(CodePageTableTest, WithoutAnEmptyKeyLineTheEmptyKeyFindsNothing) {
     const TCodePageTable table(WriteTable("russian=1251\n"));
-    EXPECT_EQ(table.CodePageOf(""), 0);
+    EXPECT_EQ(table.LineFor(""), nullptr);
 }
 
 TEST_F(CodePageTableTest, NumberThatIsNoIntegerIsAnError) {
-    const TCodePageTable table(WriteTable("a=12x\nb= 1251\nc=99999999999\n"));
-    for (const char* key : {"a", "b", "c"}) {
-        EXPECT_THROW(table.CodePageOf(key), EConvertError) << "key: " << key;
+    const TCodePageTable table(WriteTable("a=12x\nb=1 251\nc=99999999999\n"));
+    for (const TCodePageLine& line : table.Lines()) {
+        EXPECT_THROW(CodePageOf(line), EConvertError) << "line: " << line.Text;
     }
 }
 

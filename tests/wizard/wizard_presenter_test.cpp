@@ -212,6 +212,14 @@ INSTANTIATE_TEST_SUITE_P(Values, TeeRestoreTest,
                                            TeeRestoreCase{"", ""},
                                            TeeRestoreCase{"TeeChart8", ""}));
 
+// The saved language finds its folder as Windows compares names, in any script.
+TEST_F(WizardPresenterTest, SavedLanguageSelectsItsFolderInAnyLetterCase) {
+    Facts.Languages = {"English", "Ελληνικά"};
+    StoreMainKey("Embarcadero RAD Studio XE4  (Delphi, C++)", 0, "NotUse", "Professional",
+                 "ελληνικά");
+    EXPECT_EQ(Start().LanguageCB.Text(), "Ελληνικά");
+}
+
 TEST_F(WizardPresenterTest, UnmatchedTextsLeaveTheirListsAsThePartsSay) {
     Facts.Guess = {XE8, x32};
     StoreMainKey("Embarcadero RAD Studio 2099", 1, "NotUse", "Enterprise", "Klingon");
@@ -432,6 +440,13 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, FindLanguageTest,
     ::testing::Values(
         LanguageCase{"gERMAN", {"English", "German"}, "German"},
+        // Letter case in every script, as Windows compares folder names.
+        LanguageCase{"ελληνικά", {"English", "Ελληνικά"}, "Ελληνικά"},
+        LanguageCase{"РУССКИЙ", {"English", "Русский"}, "Русский"},
+        LanguageCase{"Ελληνικα",
+                     {"Ελληνικά"},
+                     "No language \"Ελληνικα\" under C:\\Vantrel\\Res; the languages are: "
+                     "Ελληνικά."},
         LanguageCase{"Germn",
                      {"german", "English", "Czech"},
                      "No language \"Germn\" under C:\\Vantrel\\Res; the languages are: Czech, "
