@@ -2,6 +2,7 @@
 
 #include "util/environment.h"
 #include "util/fs.h"
+#include "util/path.h"
 #include "util/registry.h"
 #include "util/text.h"
 
@@ -76,7 +77,8 @@ std::string_view WithoutClosingDelimiters(std::string_view folder) {
     return folder;
 }
 
-// The same path as spelled, or, when both exist, the same folder.
+} // namespace
+
 bool SameFolder(const std::string& one, const std::string& other) {
     if (SameTextAscii(WithoutClosingDelimiters(DisplayPath(one)),
                       WithoutClosingDelimiters(DisplayPath(other))))
@@ -84,6 +86,8 @@ bool SameFolder(const std::string& one, const std::string& other) {
     const std::optional<FolderIdentity> identity = ReadFolderIdentity(one);
     return identity && identity == ReadFolderIdentity(other);
 }
+
+namespace {
 
 // What the folder is of the library's own; empty when it is none of them.
 std::string OwnFolderRole(const std::string& folder, const TLibraryFolders& library) {
@@ -208,4 +212,22 @@ TResolvedPackageFolders ResolvePackageFolders(const Trw_SysCompilerProps& ide, P
                                     " (" + source + ")");
     }
     return resolved;
+}
+
+Platform SiblingPlatform(Platform platform) {
+    return platform == Platform::X32 ? Platform::X64 : Platform::X32;
+}
+
+TPackageFolders SiblingPackageFolders(const Trw_SysCompilerProps& ide, Platform platform,
+                                      const TLibraryFolders& library,
+                                      const TIdeSettingsReader& read) {
+    const Platform sibling = SiblingPlatform(platform);
+    Trw_SysCompilerProps other = ide;
+    other.LibraryKey = FolderPart(ide.LibraryKey) + RowOf(sibling).LibraryKey;
+    const std::string own = RowOf(platform).OutputSubFolder;
+    for (std::string* folder : {&other.BplDir, &other.DcpDir})
+        *folder = folder->ends_with(own) ? folder->substr(0, folder->size() - own.size()) +
+                                               RowOf(sibling).OutputSubFolder
+                                         : std::string();
+    return ResolvePackageFolders(other, sibling, library, read).Folders;
 }

@@ -93,3 +93,20 @@ struct TLibraryFolders {
 TResolvedPackageFolders ResolvePackageFolders(const Trw_SysCompilerProps& ide, Platform platform,
                                               const TLibraryFolders& library,
                                               const TIdeSettingsReader& read = SystemIdeSettings());
+
+// The platform whose packages have the same names as the platform's: x64 for
+// x32, x32 for the others.
+Platform SiblingPlatform(Platform platform);
+
+// The BPL and DCP folders of the IDE (the entry of the platform) on its
+// sibling platform, as ResolvePackageFolders takes them from the settings
+// under that platform's library key. The sibling's default folder is told
+// from the entry's own, since x64's and OSX32's lie below x32's; one that
+// cannot be told that way (an entry that does not lie so) is empty.
+TPackageFolders SiblingPackageFolders(const Trw_SysCompilerProps& ide, Platform platform,
+                                      const TLibraryFolders& library,
+                                      const TIdeSettingsReader& read = SystemIdeSettings());
+
+// The same path, letter case and closing delimiters not counted, or, when
+// both exist, the same folder (links followed).
+bool SameFolder(const std::string& one, const std::string& other);

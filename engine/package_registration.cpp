@@ -17,13 +17,20 @@ std::string PackageName(const std::string& path) {
     return LowerCaseAscii(NamePart(path));
 }
 
-// The entries of a list; those without a description only when `all`.
+// The entries of a list; those without a description only when `all`. A
+// value that is no string names no package for the IDE, which passes over
+// it (another product may keep one there): it is skipped and logged.
 std::vector<TRegistryValue> ListedEntries(TRegistry& registry, const std::string& key,
-                                          bool all = false) {
+                                          std::string& logText, bool all = false) {
     std::vector<TRegistryValue> entries;
     if (!registry.OpenKey(key, false))
         return entries;
-    for (TRegistryValue& value : registry.ReadStringValues())
+    TStringValues values = registry.ListStringValues();
+    for (const TRegistryValue& other : values.Others)
+        logText += " skipped the value \"" + other.Name + "\" of " +
+                   RootKeyName(TRootKey::CurrentUser) + "\\" + key + ": it holds " + other.Data +
+                   " data, not a string\r\n";
+    for (TRegistryValue& value : values.Strings)
         if (all || !value.Data.empty())
             entries.push_back(std::move(value));
     return entries;
@@ -36,7 +43,7 @@ std::vector<std::string> ReEnable(TRegistry& registry, const std::string& knownP
                                   TIdeChanges& changes) {
     const std::string key = DisabledPackagesKey(knownPackagesKey);
     std::vector<std::string> lines;
-    for (const TRegistryValue& entry : ListedEntries(registry, key, true)) {
+    for (const TRegistryValue& entry : ListedEntries(registry, key, logText, true)) {
         if (PackageName(entry.Name) != name)
             continue;
         changes.DeleteValue(key, entry.Name);
@@ -81,14 +88,17 @@ std::string WithFolderAdded(const std::string& searchPath, const std::string& fo
     return searchPath + ";" + folder;
 }
 
+// A missing key is created by `changes` alone, which records it for a roll-back.
 std::string UpdatedSearchPath(TRegistry& registry, const std::string& libraryKey,
                               const std::string& keyName, const std::string& folder,
                               TIdeChanges& changes) {
-    const TRegistryDataType type = registry.GetDataType(SearchPath);
+    const bool keyExists = registry.OpenKey(libraryKey, false);
+    const TRegistryDataType type =
+        keyExists ? registry.GetDataType(SearchPath) : TRegistryDataType::Missing;
     if (type != TRegistryDataType::Missing && type != TRegistryDataType::String)
         return "Library path: not changed, the value \"" + std::string(SearchPath) + "\" of " +
                keyName + " is not a plain string";
-    const std::string current = registry.ReadString(SearchPath);
+    const std::string current = keyExists ? registry.ReadString(SearchPath) : std::string();
     if (ListsFolder(current, folder))
         return "Library path: already holds " + DisplayPath(folder);
     changes.WriteString(libraryKey, SearchPath, WithFolderAdded(current, folder));
@@ -106,7 +116,7 @@ std::vector<std::string> RegisterPackage(const std::string& workDir,
         "\r\nAKnowPack: " + knownPackagesKey + " - " + name + " (" + description + ")\r\n";
 
     TRegistry registry(TRootKey::CurrentUser);
-    for (const TRegistryValue& entry : ListedEntries(registry, knownPackagesKey)) {
+    for (const TRegistryValue& entry : ListedEntries(registry, knownPackagesKey, logText)) {
         if (PackageName(entry.Name) != name)
             continue;
         logText += " deleted " + DisplayPath(entry.Name) + "\r\n";
@@ -134,8 +144,6 @@ std::string AddToLibraryPath(const std::string& workDir, const std::string& libr
                              const std::string& folder, TIdeChanges& changes) {
     const std::string keyName = std::string(RootKeyName(TRootKey::CurrentUser)) + "\\" + libraryKey;
     TRegistry registry(TRootKey::CurrentUser);
-    if (!registry.OpenKey(libraryKey, true))
-        throw ERegistryError("Cannot create the registry key " + keyName);
     const std::string line = UpdatedSearchPath(registry, libraryKey, keyName, folder, changes);
     WriteLog(workDir, line);
     return line;

@@ -114,6 +114,28 @@ void RequireOwnFiles(const TRunPlan& plan) {
             throw OwnFileRefusal(path, {TNameKind::Link});
 }
 
+// Packages of x32 and x64 have the same names: in a folder that both
+// platforms of the IDE deliver into, a run for one would replace the other's
+// packages, and its roll-back put its old ones back over the other's
+// delivery, whatever locks the runs take.
+void RequireFoldersOfThePlatform(const TRunPlan& plan) {
+    const TPackageFolders& own = plan.PackageFolders.Folders;
+    const TPackageFolders& sibling = plan.SiblingFolders;
+    const char* const siblingPlatform = RowOf(SiblingPlatform(plan.Target())).ListText;
+    const std::string keys = std::string(RootKeyName(TRootKey::CurrentUser)) + "\\" +
+                             FolderPart(plan.Choice.SysProps.LibraryKey) + "Win32 and \\Win64";
+    for (const auto& [kind, folder] : {std::pair{"BPL", own.BplDir}, std::pair{"DCP", own.DcpDir}})
+        for (const std::string& shared : {sibling.BplDir, sibling.DcpDir})
+            if (!shared.empty() && SameFolder(folder, shared))
+                throw Exception(
+                    std::string("The ") + kind + " folder " + DisplayPath(folder) + " is also a " +
+                    "package folder of " + IdeName(plan.Choice.CompilerTitle) + " on " +
+                    siblingPlatform + ": packages of x32 and x64 have the same names, so a run " +
+                    "for one platform would replace the other's. Give each platform folders " +
+                    "of its own (the IDE's \"Package DPL Output\" and \"Package DCP Output\" " +
+                    "of " + keys + ") and start again.");
+}
+
 } // namespace
 
 void CheckCommandLineSettings(const RecompileRequest& choice) {
@@ -154,6 +176,7 @@ void CheckBeforeRun(const TRunPlan& plan) {
     RequireLibraryInstallation(plan);
     RequireIdeClosed(plan);
     RequireOwnFiles(plan);
+    RequireFoldersOfThePlatform(plan);
     RequireTargetsReplaceable(plan);
     CheckCompilerPath(plan.Compiler);
     RequireCompilerFolders(plan);

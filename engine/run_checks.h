@@ -18,7 +18,9 @@
 // separated by ';' with no quoting: a ';' in it ends the run likewise. Then:
 // the chosen IDE is installed (it has a root folder and the platform's
 // compiler), WorkDir is the library's installation folder (it holds
-// "Source"), the IDE is not running, the program's own files in WorkDir (its
+// "Source"), the IDE is not running, the run's BPL and DCP folders are no
+// package folder of the IDE's sibling platform (SiblingPackageFolders:
+// packages of x32 and x64 have the same names), the program's own files in WorkDir (its
 // lock, journal, run log and "log.txt") are files or nothing, never a link, a
 // folder or a device (CheckOwnFile), no file that the run would replace in
 // the IDE's folders (the BPL and DCP folders, the system folder, x64:

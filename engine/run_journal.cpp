@@ -108,7 +108,8 @@ std::string EntryLine(const TJournalEntry& entry) {
         break;
     }
     return "value\t" + std::string(RootKeyName(entry.Root)) + "\t" + Escaped(entry.Path) + "\t" +
-           Escaped(entry.Name) + "\t" + TypeName(entry.Type) + "\t" + Escaped(entry.Data);
+           Escaped(entry.Name) + "\t" + TypeName(entry.Type) + "\t" + Escaped(entry.Data) +
+           (entry.Place ? "\t" + std::to_string(*entry.Place) : "");
 }
 
 TJournalEntry FileRecord(const std::string& path) {
@@ -167,6 +168,11 @@ std::optional<TJournalEntry> ValueEntry(const std::vector<std::string_view>& fie
     TJournalEntry entry = ValueRecord(*root, *key, *name);
     entry.Type = *type;
     entry.Data = *data;
+    if (fields.size() == 7) {
+        entry.Place = NumberIn<std::size_t>(fields[6]);
+        if (!entry.Place || *type == TRegistryDataType::Missing)
+            return std::nullopt;
+    }
     return entry;
 }
 
@@ -182,7 +188,7 @@ std::optional<TJournalEntry> ParsedEntry(std::string_view line) {
     const std::vector<std::string_view> fields = SplitAt(line, '\t');
     if (fields[0] == "file" && (fields.size() == 3 || fields.size() == 7))
         return FileEntry(fields);
-    if (fields[0] == "value" && fields.size() == 6)
+    if (fields[0] == "value" && (fields.size() == 6 || fields.size() == 7))
         return ValueEntry(fields);
     if (fields[0] == "key" && fields.size() == 3)
         return KeyEntry(fields);
@@ -267,8 +273,8 @@ std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir) {
         std::string folder = DisplayPath(workDir);
         if (folder.size() > 1 && (folder.ends_with('/') || folder.ends_with('\\')))
             folder.pop_back();
-        throw Exception("Another recompile is running in " + folder + " (process " +
-                        std::to_string(attempt.Holder) + ")");
+        throw EAnotherRun("Another recompile is running in " + folder + " (process " +
+                          std::to_string(attempt.Holder) + ")");
     }
     return std::move(attempt.Lock);
 }
@@ -287,8 +293,8 @@ std::string IdeLockPath(const Trw_SysCompilerProps& ide) {
 std::unique_ptr<TFileLock> LockIde(const std::string& lockPath, const std::string& compilerTitle) {
     TLockAttempt attempt = TryLockFile(lockPath);
     if (!attempt.Lock)
-        throw Exception("Another recompile is changing " + IdeName(compilerTitle) + " (process " +
-                        std::to_string(attempt.Holder) + ")");
+        throw EAnotherRun("Another recompile is changing " + IdeName(compilerTitle) + " (process " +
+                          std::to_string(attempt.Holder) + ")");
     return std::move(attempt.Lock);
 }
 
@@ -375,14 +381,23 @@ std::optional<std::string> RestoreValue(const TJournalEntry& entry) {
             throw ERegistryError("Cannot delete " + ValueDisplayName(entry));
         return "Deleted " + ValueDisplayName(entry) + ", which was not there before";
     }
-    if (keyExists && HoldsRecordedValue(registry, entry))
+    // The value and its place in one write of the native store.
+    TRegistryBatch batch(entry.Root);
+    bool restored = !keyExists || !HoldsRecordedValue(registry, entry);
+    if (restored) {
+        if (!registry.OpenKey(entry.Path, true))
+            throw ERegistryError("Cannot restore " + ValueDisplayName(entry));
+        if (entry.Type == TRegistryDataType::Dword)
+            registry.WriteDword(entry.Name, static_cast<std::uint32_t>(std::stoul(entry.Data)));
+        else
+            registry.WriteString(entry.Name, entry.Data);
+    }
+    // A value that the run deleted comes back last in its key, not where it was.
+    if (entry.Place && registry.MoveValue(entry.Name, *entry.Place))
+        restored = true;
+    batch.Commit();
+    if (!restored)
         return std::nullopt;
-    if (!registry.OpenKey(entry.Path, true))
-        throw ERegistryError("Cannot restore " + ValueDisplayName(entry));
-    if (entry.Type == TRegistryDataType::Dword)
-        registry.WriteDword(entry.Name, static_cast<std::uint32_t>(std::stoul(entry.Data)));
-    else
-        registry.WriteString(entry.Name, entry.Data);
     return "Restored " + ValueDisplayName(entry);
 }
 
@@ -666,6 +681,7 @@ void TRunJournal::RecordValue(TRootKey root, const std::string& key, const std::
             throw ERegistryError("Cannot change " + ValueDisplayName(entry) +
                                  ": its type is neither a plain string nor a number, and a "
                                  "failed run could not restore it");
+        entry.Place = registry.ValuePlace(name);
     }
     Add({std::move(entry)});
 }

@@ -2,6 +2,7 @@
 
 #include "engine/package_folders.h"
 #include "engine/recompile_request.h"
+#include "util/errors.h"
 #include "util/file_lock.h"
 #include "util/fs.h"
 #include "util/registry.h"
@@ -31,7 +32,15 @@ inline constexpr const char* RunLockFileName = "recompile.lock";
 // The option of the program that discards a journal it will not roll back.
 inline constexpr const char* DiscardJournalOption = "--discard-journal";
 
-// Takes the installation's lock; raises Exception "Another recompile is
+// Another program's run holds the installation or an IDE that a run or a
+// start needs: refused before it changes anything, which tells it apart
+// from a run that failed.
+class EAnotherRun : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// Takes the installation's lock; raises EAnotherRun "Another recompile is
 // running in <folder> (process <number>)" when another program holds it.
 std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir);
 
@@ -42,7 +51,7 @@ std::unique_ptr<TFileLock> LockInstallation(const std::string& workDir);
 std::string IdeLockPath(const Trw_SysCompilerProps& ide);
 // Takes an IDE's lock (IdeLockPath), after the installation's: runs for one
 // IDE and platform share its folders and keys, also from other installations
-// of the library. Raises Exception "Another recompile is changing <IDE>
+// of the library. Raises EAnotherRun "Another recompile is changing <IDE>
 // (process <number>)", <IDE> named after the IDE list's item compilerTitle,
 // when another program holds it.
 std::unique_ptr<TFileLock> LockIde(const std::string& lockPath, const std::string& compilerTitle);
@@ -74,6 +83,9 @@ struct TJournalEntry {
     std::string Name;
     TRegistryDataType Type = TRegistryDataType::Missing; // String, Dword or Missing
     std::string Data;                                    // a Dword as its decimal number
+    // The old value's place among its key's values (TRegistry::ValuePlace),
+    // where a roll-back puts it back; nothing where the store keeps no order.
+    std::optional<std::size_t> Place;
 
     bool operator==(const TJournalEntry&) const = default;
 };

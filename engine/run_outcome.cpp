@@ -37,6 +37,16 @@ std::string FailedPackages(const TRunOutcome& outcome) {
     return text;
 }
 
+bool HeldByAnotherRun(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAnotherRun&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // An error's first line without its full stop, to go inside a sentence.
 std::string FirstLine(const std::string& text) {
     std::string line = text.substr(0, text.find_first_of("\r\n"));
@@ -66,7 +76,7 @@ std::vector<std::string> TRunOutcome::Registrations() const {
 }
 
 void EndWithError(TRunOutcome& outcome, std::exception_ptr error, bool changed) {
-    outcome.End = TRunEnd::Failed;
+    outcome.End = HeldByAnotherRun(error) ? TRunEnd::Refused : TRunEnd::Failed;
     outcome.StopMessage = MessageOf(error);
     outcome.Error = std::move(error);
     outcome.StoppedBeforeChange = !changed;
@@ -94,6 +104,8 @@ std::string FailureText(const TRunOutcome& outcome) {
     case TRunEnd::Failed:
         cause = FirstLine(outcome.StopMessage);
         break;
+    case TRunEnd::Refused:
+        return "Refused: " + FirstLine(outcome.StopMessage) + "; nothing was changed";
     }
     const char* state = outcome.StoppedBeforeChange ? "nothing was changed"
                         : outcome.RolledBack
@@ -129,7 +141,8 @@ void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host
     if (outcome.End == TRunEnd::StoppedAtFolderBox) {
         host.ShowError(outcome.StopMessage);
         host.FocusFolderBox(*outcome.EmptyFolderBox);
-    } else if (visible && !line.empty() && outcome.End != TRunEnd::Failed) {
+    } else if (visible && !line.empty() && outcome.End != TRunEnd::Failed &&
+               outcome.End != TRunEnd::Refused) {
         host.ShowWarning(line);
     }
 }

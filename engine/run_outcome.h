@@ -46,6 +46,7 @@ enum class TRunEnd {
     NothingCompiled, // packages were chosen, but none of their sources was found
     StoppedAtFolderBox, // a folder box that the choices need is empty
     Failed,             // an error ended the run
+    Refused,            // another program's run held the installation or the IDE (EAnotherRun)
 };
 
 struct TRunOutcome {

@@ -191,5 +191,7 @@ TRunPlan MakeRunPlan(const RecompileRequest& request, const TIdeSettingsReader& 
     }
     plan.PackageFolders = ResolvePackageFolders(request.SysProps, request.TargetPlatform,
                                                 LibraryFoldersOf(plan), machine);
+    plan.SiblingFolders = SiblingPackageFolders(request.SysProps, request.TargetPlatform,
+                                                LibraryFoldersOf(plan), machine);
     return plan;
 }

@@ -78,6 +78,9 @@ struct TRunPlan {
     // The BPL and DCP folders packages are delivered to, with the run log's
     // lines on where each came from.
     TResolvedPackageFolders PackageFolders;
+    // The same IDE's folders on its other platform (SiblingPlatform), as
+    // SiblingPackageFolders tells them.
+    TPackageFolders SiblingFolders;
     std::string Compiler; // the IDE's command-line compiler of the platform
     bool PackagesChosen = false;
     std::vector<TRunStep> Steps; // the chosen groups' steps, macros expanded

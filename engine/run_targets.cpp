@@ -47,12 +47,17 @@ std::string TargetsFailureLine(const TTargetsOutcome& outcome) {
         }
     const int all = static_cast<int>(outcome.Targets.size());
     const int completed = all - outcome.FailedCount();
-    std::string line = "Failed: " + std::to_string(outcome.FailedCount()) + " of " +
-                       Counted(all, "target", "targets") + " (" + titles + "); " +
-                       (allAsBefore ? "the IDE's packages of the failed targets are as they "
-                                      "were before this run"
-                                    : "the IDE's packages of a failed target could not all be "
-                                      "restored (see the error)");
+    const std::string counted =
+        std::to_string(outcome.FailedCount()) + " of " + Counted(all, "target", "targets");
+    // Targets that another run held did not run at all: no failure of theirs.
+    std::string line =
+        outcome.RefusedCount() == outcome.FailedCount()
+            ? "Refused: another recompile held " + counted + " (" + titles + "), which did not run"
+            : "Failed: " + counted + " (" + titles + "); " +
+                  (allAsBefore ? "the IDE's packages of the failed targets are as they "
+                                 "were before this run"
+                               : "the IDE's packages of a failed target could not all be "
+                                 "restored (see the error)");
     if (completed > 0)
         line += ", the other " +
                 (completed == 1 ? std::string("target") : Counted(completed, "target", "targets")) +
@@ -145,6 +150,12 @@ bool TargetAvailable(const RecompileRequest& request) {
 int TTargetsOutcome::FailedCount() const {
     return static_cast<int>(std::ranges::count_if(Targets, [](const TTargetOutcome& target) {
         return target.Outcome.End != TRunEnd::Completed;
+    }));
+}
+
+int TTargetsOutcome::RefusedCount() const {
+    return static_cast<int>(std::ranges::count_if(Targets, [](const TTargetOutcome& target) {
+        return target.Outcome.End == TRunEnd::Refused;
     }));
 }
 

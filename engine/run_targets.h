@@ -34,6 +34,8 @@ struct TTargetsOutcome {
     std::vector<TTargetOutcome> Targets; // in the order they ran
     std::string RunLog;                  // "recompile.log", once a target has begun writing it
     int FailedCount() const;
+    // The targets refused because another program's run held them (TRunEnd::Refused).
+    int RefusedCount() const;
 };
 
 // A target's run; RunRecompileTarget, or a stand-in in tests.
@@ -61,6 +63,8 @@ std::string TargetSummaryLine(const TTargetOutcome& target);
 
 // The last pane line over all targets: "Done" when each completed, with the
 // Information box that names the library folders for a shown window; else
-// "Failed: 1 of 4 targets (<title>); ..." and the shown window's Warning box
-// with the same text.
+// "Failed: 1 of 4 targets (<title>); ..." (or, when every target that did
+// not complete was refused because another run held it, "Refused: another
+// recompile held 1 of 4 targets (<title>), which did not run...") and the shown window's
+// Warning box with the same text.
 void ShowTargetsEnding(const TTargetsOutcome& outcome, bool visible, RecompileHost& host);

@@ -373,3 +373,25 @@ bool TRegFileKey::EraseValue(std::string_view name) {
             --index;
     return true;
 }
+
+std::optional<std::size_t> TRegFileKey::PlaceOf(std::string_view name) const {
+    const auto found = EntryIndex.find(LowerCaseAscii(name));
+    if (found == EntryIndex.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool TRegFileKey::MoveValue(std::string_view name, std::size_t place) {
+    const std::optional<std::size_t> from = PlaceOf(name);
+    if (!from)
+        return false;
+    const std::size_t to = std::min(place, Entries.size() - 1);
+    if (*from == to)
+        return false;
+    TRegFileValue value = std::move(Entries[*from]);
+    Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(*from));
+    Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(to), std::move(value));
+    for (std::size_t index = std::min(*from, to); index <= std::max(*from, to); ++index)
+        EntryIndex[LowerCaseAscii(Entries[index].Name)] = index;
+    return true;
+}

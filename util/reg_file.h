@@ -6,6 +6,7 @@
 // type are kept as written and read back unchanged, so a rewrite loses nothing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,11 @@ class TRegFileKey {
     void PutValue(TRegFileValue value);
     // False when there is no such value.
     bool EraseValue(std::string_view name);
+    // The value's index among the key's values; nothing when it is missing.
+    std::optional<std::size_t> PlaceOf(std::string_view name) const;
+    // Moves the value to the index (the last place when past it); false when
+    // it is missing or stands there already.
+    bool MoveValue(std::string_view name, std::size_t place);
 
   private:
     std::string Location;

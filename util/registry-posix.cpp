@@ -83,13 +83,21 @@ class TFileDescriptor {
     int Fd;
 };
 
-// The store of one root key; a missing file is an empty store.
+// The store of one root key; a missing file is an empty store. Anything but
+// a file is refused: opening a pipe would wait for a writer, and a device
+// may never end.
 TRegFile LoadStore(const std::string& file, TRootKey root) {
-    TFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0 && errno == ENOENT)
         return {};
     if (fd.Get() < 0)
         throw ERegistryError("Cannot open the registry file " + file + ": " + SystemMessage(errno));
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) != 0)
+        throw ERegistryError("Cannot read the registry file " + file + ": " + SystemMessage(errno));
+    if (!S_ISREG(status.st_mode))
+        throw ERegistryError("Cannot read the registry file " + file +
+                             ": it is not a regular file");
     std::string bytes;
     char buffer[65536];
     for (ssize_t n; (n = ::read(fd.Get(), buffer, sizeof buffer)) != 0;) {
@@ -350,18 +358,31 @@ bool TRegistry::DeleteValue(const std::string& name) {
     });
 }
 
-std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
+std::optional<std::size_t> TRegistry::ValuePlace(const std::string& name) const {
     return ReadingStore(RequireKey().StoreFile, Root, [&](const TRegFile& store) {
-        std::vector<TRegistryValue> values;
+        const TRegFileKey* key = store.FindKey(KeyPath);
+        return key ? key->PlaceOf(name) : std::nullopt;
+    });
+}
+
+bool TRegistry::MoveValue(const std::string& name, std::size_t place) {
+    return ChangingStore(RequireKey().StoreFile, Root, [&](TRegFile& store) {
+        TRegFileKey* key = store.FindKey(KeyPath);
+        return key && key->MoveValue(name, place);
+    });
+}
+
+TStringValues TRegistry::ListStringValues() const {
+    return ReadingStore(RequireKey().StoreFile, Root, [&](const TRegFile& store) {
+        TStringValues values;
         const TRegFileKey* key = store.FindKey(KeyPath);
         if (!key)
             return values;
-        for (const TRegFileValue& value : key->Values()) {
-            if (!IsString(value))
-                throw ERegistryError(
-                    WrongTypeMessage(value.Name, RegistryTypeName(StoredType(value)), "a string"));
-            values.push_back({value.Name, value.Text});
-        }
+        for (const TRegFileValue& value : key->Values())
+            if (IsString(value))
+                values.Strings.push_back({value.Name, value.Text});
+            else
+                values.Others.push_back({value.Name, RegistryTypeName(StoredType(value))});
         return values;
     });
 }

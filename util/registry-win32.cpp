@@ -187,7 +187,17 @@ bool TRegistry::DeleteValue(const std::string& name) {
     return RegDeleteValueW(RequireKey().Handle, Utf16(name).c_str()) == ERROR_SUCCESS;
 }
 
-std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
+std::optional<std::size_t> TRegistry::ValuePlace(const std::string&) const {
+    RequireKey();
+    return std::nullopt;
+}
+
+bool TRegistry::MoveValue(const std::string&, std::size_t) {
+    RequireKey();
+    return false;
+}
+
+TStringValues TRegistry::ListStringValues() const {
     const HKEY key = RequireKey().Handle;
     DWORD count = 0;
     DWORD longestName = 0;
@@ -197,7 +207,7 @@ std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
         throw ERegistryError("Cannot list the values of " + KeyName() + ": " +
                              SystemMessage(status));
     // Names first, then each one's data: enumeration gives no room for data that grows.
-    std::vector<TRegistryValue> values;
+    TStringValues values;
     std::wstring name(longestName + 1, L'\0');
     for (DWORD index = 0; index < count; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
@@ -209,11 +219,12 @@ std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
             throw ERegistryError("Cannot list the values of " + KeyName() + ": " +
                                  SystemMessage(status));
         const std::string valueName = Utf8(std::wstring_view(name.data(), length));
-        if (!IsString(type))
-            throw ERegistryError(WrongTypeMessage(valueName, RegistryTypeName(type), "a string"));
-        values.push_back({valueName, {}});
+        if (IsString(type))
+            values.Strings.push_back({valueName, {}});
+        else
+            values.Others.push_back({valueName, RegistryTypeName(type)});
     }
-    for (TRegistryValue& value : values)
+    for (TRegistryValue& value : values.Strings)
         value.Data = ReadString(value.Name);
     return values;
 }

@@ -3,6 +3,7 @@
 #include "util/errors.h"
 
 #include <iterator>
+#include <utility>
 
 const char* RootKeyName(TRootKey root) {
     return root == TRootKey::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
@@ -42,4 +43,12 @@ std::string TRegistry::WrongTypeMessage(const std::string& name, const std::stri
 
 std::string TRegistry::RelativeKeyPath(const std::string& path) {
     return path.starts_with('\\') ? path.substr(1) : path;
+}
+
+std::vector<TRegistryValue> TRegistry::ReadStringValues() const {
+    TStringValues values = ListStringValues();
+    if (!values.Others.empty())
+        throw ERegistryError(
+            WrongTypeMessage(values.Others.front().Name, values.Others.front().Data, "a string"));
+    return std::move(values.Strings);
 }

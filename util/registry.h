@@ -6,8 +6,10 @@
 // a file store in the registry's export format, one file per root key.
 // Failures of the store raise ERegistryError naming the key or value.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,13 @@ enum class TRegistryDataType { Missing, String, ExpandString, Dword, Other };
 struct TRegistryValue {
     std::string Name; // empty for the key's default value
     std::string Data;
+};
+
+// A key's values split by their type, each part in listing order.
+struct TStringValues {
+    std::vector<TRegistryValue> Strings; // plain and expandable strings, with their data
+    // Every other value: its name, and its type's name (RegistryTypeName) as Data.
+    std::vector<TRegistryValue> Others;
 };
 
 // One root key with at most one open key. Keys are opened asking for full access.
@@ -66,10 +75,22 @@ class TRegistry {
     void WriteDword(const std::string& name, std::uint32_t data);
     // False when the value could not be deleted (missing, or access denied).
     bool DeleteValue(const std::string& name);
+    // Where the value stands among the key's values, for putting a deleted
+    // value back where it was (MoveValue): its index in the native store;
+    // nothing when it is missing, and on Windows, whose registry keeps no
+    // order that a program sets.
+    std::optional<std::size_t> ValuePlace(const std::string& name) const;
+    // Moves the value to the index (ValuePlace; the last place when past
+    // it). False when nothing moved: the value is missing or there already,
+    // and always on Windows.
+    bool MoveValue(const std::string& name, std::size_t place);
     // Every value of the open key with its string data, in listing order. A
     // value that is neither a plain nor an expandable string makes the whole
     // listing fail with ERegistryError.
     std::vector<TRegistryValue> ReadStringValues() const;
+    // Every value of the open key, the strings with their data apart from
+    // the values of other types, which a list of strings may pass over.
+    TStringValues ListStringValues() const;
 
   private:
     struct TOpenKey; // the backend's handle of the open key

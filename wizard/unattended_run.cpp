@@ -48,12 +48,15 @@ TExitStatus ExitStatusOf(const TRunOutcome& outcome) {
         return ExitSomeNotCompiled;
     case TRunEnd::StoppedAtFolderBox:
     case TRunEnd::Failed:
+    case TRunEnd::Refused:
         break;
     }
     return ExitRunFailed;
 }
 
 TExitStatus ExitStatusOf(const TTargetsOutcome& outcome) {
+    if (outcome.RefusedCount() > 0) // busy, as a single run that another holds
+        return ExitRunFailed;
     return outcome.FailedCount() == 0 ? ExitAllCompiled : ExitSomeNotCompiled;
 }
 

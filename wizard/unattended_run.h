@@ -36,9 +36,11 @@ std::string FindLanguage(const std::vector<std::string>& languages, const std::s
 
 // The exit status of a run that came to the outcome: 0 when it completed, 2
 // when a package did not compile or was not delivered or none was compiled,
-// 1 when an error or an empty folder box ended it.
+// 1 when an error or an empty folder box ended it, or another run held the
+// installation or the IDE.
 TExitStatus ExitStatusOf(const TRunOutcome& outcome);
-// Of a run over several targets: 0 when every target completed, else 2.
+// Of a run over several targets: 0 when every target completed, 1 when
+// another run held the installation or the IDE of a target, else 2.
 TExitStatus ExitStatusOf(const TTargetsOutcome& outcome);
 
 // The targets that the options choose, on the restored window: "--all" every

@@ -2,6 +2,7 @@
 // same installation: no file is left half written, and nothing is reported
 // as a success that was not one.
 
+#include "engine/run_targets.h"
 #include "tests/e2e/recompile_run_fixture.h"
 #include "tests/support/full_disk.h"
 #include "util/fs.h"
@@ -120,12 +121,23 @@ TEST_F(RecompileRunTest, ARunOfTheSameInstallationElsewhereRefusesThisOneUntilIt
     const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
     std::unique_ptr<BackgroundProgram> other = HoldRunLock(Sample, Sample / "lib\\recompile.lock");
 
-    EXPECT_EQ(FailedRun(request, Host).StopMessage, "Another recompile is running in " +
-                                                        DisplayPath(Sample / "lib") + " (process " +
-                                                        std::to_string(other->Id()) + ")");
+    const std::string busy = "Another recompile is running in " + DisplayPath(Sample / "lib") +
+                             " (process " + std::to_string(other->Id()) + ")";
+    EXPECT_EQ(RefusedRun(request, Host).StopMessage, busy);
     untouched.Expect();
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_TRUE(Host.BusyChanges.empty());
+
+    // As one target of a run over targets: refused, not failed.
+    const TTargetsOutcome targets = RunTargets({request}, request.VersionText, Host, false);
+    EXPECT_EQ(targets.RefusedCount(), 1);
+    EXPECT_EQ(Host.Messages,
+              (Lines{"[1/1] RAD Studio XE4, x32", busy, "Summary:",
+                     "[1/1] RAD Studio XE4, x32: Refused: " + busy + "; nothing was changed",
+                     "Refused: another recompile held 1 of 1 target (RAD Studio XE4, x32), which "
+                     "did not run."}));
+    untouched.Expect();
+    Host.Messages.clear();
 
     other.reset(); // killed: the system releases its lock
     RunWithoutError(request, Host);

@@ -100,6 +100,15 @@ inline TRunOutcome FailedRun(const RecompileRequest& request, RecompileHost& hos
     return outcome;
 }
 
+// Runs and returns the outcome of a run refused because another program's
+// run holds the installation or the IDE.
+inline TRunOutcome RefusedRun(const RecompileRequest& request, RecompileHost& host) {
+    TRunOutcome outcome = RunRecompile(request, host);
+    EXPECT_EQ(outcome.End, TRunEnd::Refused) << outcome.StopMessage;
+    EXPECT_TRUE(outcome.StoppedBeforeChange);
+    return outcome;
+}
+
 // Runs; a run that an error ended fails the test, as the error did when it
 // passed out of the run.
 inline TRunOutcome RunWithoutError(const RecompileRequest& request, RecompileHost& host) {

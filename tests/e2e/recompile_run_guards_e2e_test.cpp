@@ -173,7 +173,7 @@ TEST_F(RecompileRunTest, ARunOfAnotherInstallationForTheSameIdeRefusesThisOneUnt
     // as a run of another installation for the same IDE and platform does
     std::unique_ptr<BackgroundProgram> other = HoldRunLock(Sample, IdeLockPath(request.SysProps));
 
-    EXPECT_EQ(FailedRun(request, Host).StopMessage,
+    EXPECT_EQ(RefusedRun(request, Host).StopMessage,
               "Another recompile is changing RAD Studio XE4 (process " +
                   std::to_string(other->Id()) + ")");
     untouched.Expect();

@@ -4,6 +4,7 @@
 
 #include "engine/ide_changes.h"
 #include "engine/load_check.h"
+#include "engine/package_registration.h"
 #include "tests/e2e/recompile_run_fixture.h"
 
 #include <functional>
@@ -129,6 +130,34 @@ TEST_F(RecompileRunJournalTest, AFailingSecondGroupRestoresKnownPackagesAndTheLi
                                   ", which was not there before\r\n"));
 }
 
+// The values a run deleted (an older entry of its package, and the IDE's
+// disabled entry for it) go back to their places: the native store is byte
+// for byte as before.
+TEST_F(RecompileRunJournalTest, ARollBackLeavesTheStoreByteForByte) {
+    const std::optional<fs::path> store = UserStore();
+    if (!store)
+        GTEST_SKIP() << "the Windows registry keeps no order of values that a program sets";
+    RecompileRequest request = Sample.Request(0);
+    request.RecompileExportPack = false;
+    const std::string& key = request.SysProps.KnownPackagesKey;
+    const std::string old = "C:\\Old Vantrel\\Bpl\\dclFMXpvxd18.bpl";
+    for (const std::string& listKey : {key, DisabledPackagesKey(key)}) {
+        PutValue(listKey, "C:\\First\\dclFirst.bpl", "First");
+        PutValue(listKey, old, "Vantrel FMX");
+        PutValue(listKey, "C:\\Last\\dclLast.bpl", "Last");
+    }
+    PutSearchPath(request.SysProps.LibraryKey, "$(BDSLIB)\\$(Platform)\\release");
+    AddToSource("ChartPack\\dclFMXpvxcd18.dpk", DesignTimeError);
+    const std::string before = ReadFileBytes(store->string());
+
+    RunWithoutError(request, Host);
+
+    ASSERT_TRUE(std::ranges::find(Host.Messages, "Re-enabled " + DisplayPath(old) +
+                                                     " (the IDE had disabled it)") !=
+                Host.Messages.end());
+    EXPECT_EQ(ReadFileBytes(store->string()), before);
+}
+
 TEST_F(RecompileRunJournalTest, ADeliveryThatFailsAfterOthersRestoresThem) {
     const RecompileRequest request = MainPackRequest();
     // A folder where the runtime package goes into the system folder fails its
@@ -207,6 +236,27 @@ TEST_F(RecompileRunJournalTest, AStoppedRunIsNotRolledBackWhileAnotherRunChanges
     EXPECT_EQ(State(request), before);
     EXPECT_TRUE(JournalFiles(Sample).empty());
     EXPECT_TRUE(Backups(Sample).empty());
+}
+
+// A first run stopped once it added the library folder to a library key it
+// created: the start takes back the key (and its parents) with the value.
+TEST_F(RecompileRunJournalTest, AStoppedFirstRunLeavesNoLibraryKeyBehind) {
+    const RecompileRequest request = MainPackRequest();
+    const std::string& key = request.SysProps.LibraryKey;
+    const std::string parent = key.substr(0, key.rfind('\\'));
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_FALSE(registry.OpenKey(parent, false));
+    {
+        TIdeChanges changes(request.WorkDir);
+        AddToLibraryPath(request.WorkDir, key, "C:\\Stopped", changes);
+        EXPECT_EQ(SearchPath(key), "C:\\Stopped");
+    } // neither committed nor rolled back, as a kill leaves it
+
+    ASSERT_TRUE(RecoverSample(Sample));
+
+    EXPECT_FALSE(registry.OpenKey(key, false));
+    EXPECT_FALSE(registry.OpenKey(parent, false));
+    EXPECT_TRUE(JournalFiles(Sample).empty());
 }
 
 TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) {

@@ -138,6 +138,50 @@ TEST_F(FlorenceRunTest, AnUnknownMacroLeavesTheDefaultAndTheLogSaysWhy) {
                                   DisplayPath(Studio("Bpl")) + " (the default)\r\n"));
 }
 
+// Packages of x32 and x64 have the same names: a package folder that the
+// IDE's settings give both platforms is refused before anything changes,
+// whichever platform runs, also when named through a link to it.
+TEST_F(FlorenceRunTest, APackageFolderThatBothPlatformsUseIsRefused) {
+    const RecompileRequest x32 = Sample.Request(Florence, Platform::X32);
+    const RecompileRequest x64 = Sample.Request(Florence, Platform::X64);
+    struct Case {
+        std::string Setting;
+        std::string Folder; // as the refusal names it on x32
+    };
+    std::vector<Case> cases{{"Package DCP Output", x32.SysProps.DcpDir},
+                            {"Package DPL Output", x32.SysProps.BplDir}};
+    fs::create_directories(Sample.Path("docs/Embarcadero/Studio/37.0/Bpl"));
+    if (MakeLink(Sample.Path("docs/Embarcadero/Studio/37.0/Bpl"), Sample.Path("docs/BplLink")))
+        cases.push_back({"Package DPL Output", Sample / "docs\\BplLink"});
+    for (const Case& shared : cases) {
+        PutValue(x64.SysProps.LibraryKey, shared.Setting, shared.Folder);
+        for (const RecompileRequest* request : {&x32, &x64}) {
+            const bool onX32 = request == &x32;
+            const std::string kind = shared.Setting == "Package DPL Output" ? "BPL" : "DCP";
+            const std::string folder =
+                onX32 ? (kind == "BPL" ? x32.SysProps.BplDir : x32.SysProps.DcpDir) : shared.Folder;
+            const std::string message = FailedRun(*request, Host).StopMessage;
+            EXPECT_EQ(message,
+                      "The " + kind + " folder " + DisplayPath(folder) +
+                          " is also a package folder of Embarcadero RAD Studio 13 Florence on " +
+                          (onX32 ? "x64" : "x32") +
+                          ": packages of x32 and x64 have the same names, so a run for one "
+                          "platform would replace the other's. Give each platform folders of "
+                          "its own (the IDE's \"Package DPL Output\" and \"Package DCP Output\" "
+                          "of HKEY_CURRENT_USER\\" +
+                          Sample.IdeUserKey() + "\\Library\\Win32 and \\Win64) and start again.")
+                << shared.Folder;
+            EXPECT_FALSE(Sample.Exists("lib\\LibD37"));
+            EXPECT_TRUE(Host.Messages.empty());
+        }
+        TRegistry registry(TRootKey::CurrentUser);
+        ASSERT_TRUE(registry.OpenKey(x64.SysProps.LibraryKey, false));
+        registry.DeleteValue(shared.Setting);
+    }
+    RunWithoutError(x64, Host); // each platform in its own folders again
+    EXPECT_EQ(Host.Messages.back(), "Done");
+}
+
 TEST_F(FlorenceRunTest, TheRunning64BitIdeRefusesTheRun) {
     const RecompileRequest request = Sample.Request(Florence, Platform::X64);
     const BackgroundProgram ide(Sample.Path("ide/Bin64/bds.exe").string(), {});

@@ -49,9 +49,10 @@ TEST_P(LibraryPathTest, AddsTheFolderOnceAndKeepsEveryOtherEntryAsItWas) {
     EXPECT_EQ(line, expectedLine);
     EXPECT_EQ(SearchPath(), c.After);
     EXPECT_EQ(Dir.Read("recompile.log"), expectedLine + "\r\n");
-    // The change went through the run's journal: undone, the value is as before.
+    // The change went through the run's journal: undone, the value is as
+    // before, and a key the run created is gone with it.
     changes.RollBack();
-    EXPECT_EQ(SearchPath(), c.Before ? *c.Before : "");
+    EXPECT_EQ(SearchPath(), c.Before ? *c.Before : "(no key)");
 }
 
 const std::string Macros = "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports";

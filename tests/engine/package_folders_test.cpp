@@ -309,3 +309,36 @@ TEST(ResolvePackageFoldersFileTest, PassesOverTheLibrarysOwnFolders) {
 }
 
 } // namespace
+
+// The sibling platform's folders, for the check that both platforms' packages
+// do not share one: its settings under its own library key, else its default
+// told from the entry's own, or nothing where the entry's does not tell it.
+TEST(SiblingPackageFoldersTest, TakesTheOtherPlatformsSettingsOrItsDefaults) {
+    FakeSettings settings;
+    const TLibraryFolders library{"C:\\Lib\\", {}};
+    EXPECT_EQ(SiblingPlatform(Platform::X32), Platform::X64);
+    EXPECT_EQ(SiblingPlatform(Platform::X64), Platform::X32);
+
+    const Trw_SysCompilerProps x64 = Florence(Platform::X64);
+    const TPackageFolders fromX32 =
+        SiblingPackageFolders(Florence(Platform::X32), Platform::X32, library, settings.Reader());
+    EXPECT_EQ(fromX32.BplDir, x64.BplDir);
+    EXPECT_EQ(fromX32.DcpDir, x64.DcpDir);
+    const TPackageFolders fromX64 =
+        SiblingPackageFolders(Florence(Platform::X64), Platform::X64, library, settings.Reader());
+    EXPECT_EQ(fromX64.BplDir, Florence(Platform::X32).BplDir);
+    EXPECT_EQ(fromX64.DcpDir, Florence(Platform::X32).DcpDir);
+
+    // The sibling's own setting, read under its library key.
+    settings.Put(std::string(LibraryKey) + "32", "Package DPL Output", "D:\\Shared\\Bpl");
+    EXPECT_EQ(
+        SiblingPackageFolders(Florence(Platform::X64), Platform::X64, library, settings.Reader())
+            .BplDir,
+        "D:\\Shared\\Bpl");
+
+    // An entry whose folder does not lie below x32's tells no x32 default.
+    Trw_SysCompilerProps elsewhere = Florence(Platform::X64);
+    elsewhere.DcpDir = "C:\\Elsewhere\\Dcp64";
+    EXPECT_EQ(SiblingPackageFolders(elsewhere, Platform::X64, library, settings.Reader()).DcpDir,
+              "");
+}

@@ -34,7 +34,7 @@ class PackageRegistrationTest : public testing::Test {
         TRegistry registry(TRootKey::CurrentUser);
         Values values;
         if (registry.OpenKey(key, false))
-            for (const TRegistryValue& value : registry.ReadStringValues())
+            for (const TRegistryValue& value : registry.ListStringValues().Strings)
                 values.emplace_back(value.Name, value.Data);
         return values;
     }
@@ -113,6 +113,39 @@ TEST_F(PackageRegistrationTest, ReEnablesThePackageTheIdeHadDisabled) {
     Values expected = before;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(restored, expected);
+}
+
+// Another product's value of another type in either list is passed over, as
+// the IDE passes over it, and stays; the run log names it.
+TEST_F(PackageRegistrationTest, PassesOverValuesThatAreNoStringAndLogsThem) {
+    Put("C:\\Other\\dclOther.bpl", "another package");
+    Put("D:\\Old\\dclFMXpvxd18.bpl", "Vantrel FMX old");
+    PutIn(DisabledKey, "D:\\Old\\dclFMXpvxd18.bpl", "");
+    for (const std::string& key : {Key, DisabledKey}) {
+        TRegistry registry(TRootKey::CurrentUser);
+        ASSERT_TRUE(registry.OpenKey(key, false));
+        registry.WriteDword("OtherProductFlags", 7);
+    }
+
+    const std::string package = "C:\\IDE\\Bpl\\dclFMXpvxd18.bpl";
+    const std::vector<std::string> lines = Register(package, "Vantrel FMX");
+
+    EXPECT_EQ(lines.size(), 2u); // installed, and re-enabled
+    Values entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries,
+              (Values{{package, "Vantrel FMX"}, {"C:\\Other\\dclOther.bpl", "another package"}}));
+    EXPECT_EQ(EntriesOf(DisabledKey), Values{});
+    const std::string log = Dir.Read("recompile.log");
+    for (const std::string& key : {Key, DisabledKey}) {
+        EXPECT_NE(log.find(" skipped the value \"OtherProductFlags\" of HKEY_CURRENT_USER\\" + key +
+                           ": it holds REG_DWORD data, not a string\r\n"),
+                  std::string::npos)
+            << log;
+        TRegistry registry(TRootKey::CurrentUser);
+        ASSERT_TRUE(registry.OpenKey(key, false));
+        EXPECT_EQ(registry.ReadDword("OtherProductFlags"), 7u);
+    }
 }
 
 TEST_F(PackageRegistrationTest, CreatesAMissingKeyAndLeavesOneEntryWhenRepeated) {

@@ -179,9 +179,10 @@ TEST_P(RunPlanTest, FollowsFromTheRequestAndTheMachine) {
     const TCompileStep& design = std::get<TCompileStep>(plan.Steps.back());
     ASSERT_TRUE(design.Install);
     EXPECT_EQ(plan.Registers(design), c.RegistersDesignTime);
-    // The request stays as chosen; the plan looked at its machine alone.
+    // The request stays as chosen; the plan looked at its machine alone (the
+    // setting, which this machine gives both platforms, once for each).
     EXPECT_EQ(plan.Choice.SysProps.BplDir, "C:\\Docs\\Bpl");
-    EXPECT_EQ(machine.Looked.size(), c.DplOutput ? 2u : 1u);
+    EXPECT_EQ(machine.Looked.size(), c.DplOutput ? 3u : 1u);
 }
 
 const std::vector<std::string> MainPack = {"LibD37\\FMXpvxd37.dpk", "LibD37\\dclFMXpvxd37.dpk"};

@@ -223,6 +223,43 @@ TEST(RegFileIndexTest, FindsKeysAndValuesInAnyLetterCaseAfterChanges) {
               "Software\\Vantrel\\Known Packages");
 }
 
+// A value written again after it was erased goes back to its place, and is
+// still found there by name.
+TEST(RegFileIndexTest, AValueMovesBackToItsPlace) {
+    TRegFile file;
+    TRegFileKey& key = file.AddKey("Known Packages");
+    for (const char* name : {"a", "b", "c", "d"})
+        key.PutValue({name, TRegValueKind::String, name, 0, {}});
+    EXPECT_EQ(key.PlaceOf("C"), 2u);
+    EXPECT_TRUE(key.EraseValue("b"));
+    key.PutValue({"b", TRegValueKind::String, "b", 0, {}});
+    EXPECT_TRUE(key.MoveValue("B", 1));
+    EXPECT_FALSE(key.MoveValue("b", 1));
+    EXPECT_FALSE(key.MoveValue("missing", 0));
+    EXPECT_TRUE(key.MoveValue("a", 99)); // past the end: last
+    std::string order;
+    for (const TRegFileValue& value : key.Values()) {
+        EXPECT_EQ(key.PlaceOf(value.Name), order.size()) << value.Name; // names are one letter
+        order += value.Name;
+    }
+    EXPECT_EQ(order, "bcda");
+}
+
+// A pipe or a device in the store's place is refused at once: reading one
+// would wait for a writer, or never end.
+TEST_F(RegistryFileTest, AStoreThatIsNoFileIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(UserFile.c_str(), 0600), 0);
+    TRegistry registry(TRootKey::CurrentUser);
+    for (const bool create : {false, true})
+        EXPECT_THAT(
+            [&] { registry.OpenKey("Software\\X", create); },
+            ::testing::ThrowsMessage<ERegistryError>(HasSubstr(
+                "Cannot read the registry file " + UserFile + ": it is not a regular file")));
+    fs::remove(UserFile);
+    fs::create_symlink("/dev/zero", UserFile);
+    EXPECT_THROW(registry.OpenKey("Software\\X", false), ERegistryError);
+}
+
 TEST_F(RegistryFileTest, ALineBreakIsRefusedAndNothingIsWritten) {
     TRegistry registry(TRootKey::CurrentUser);
     ASSERT_TRUE(registry.OpenKey("Software\\X", true));

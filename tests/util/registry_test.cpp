@@ -178,6 +178,19 @@ TEST_P(RegistryTest, ABinaryValueMakesTheListingFailAndIsKept) {
                 UnorderedElementsAre(IsValue("first", "x"), IsValue("second", "y")));
 }
 
+// A list of strings (the IDE's package lists) passes over what is no string,
+// as the IDE does, and is told each such value's name and type.
+TEST_P(RegistryTest, AListingSetsValuesOfOtherTypesApart) {
+    OpenCreated();
+    Registry.WriteString("first", "x");
+    Registry.WriteDword("tbUSE", 1);
+    Sandbox.PutBinaryValue(GetParam(), Sandbox.Key() + "\\Key", "blob");
+    const TStringValues values = Registry.ListStringValues();
+    EXPECT_THAT(values.Strings, ElementsAre(IsValue("first", "x")));
+    EXPECT_THAT(values.Others,
+                UnorderedElementsAre(IsValue("tbUSE", "REG_DWORD"), IsValue("blob", "REG_BINARY")));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothRoots, RegistryTest,
                          ::testing::Values(TRootKey::CurrentUser, TRootKey::LocalMachine),
                          [](const auto& info) {

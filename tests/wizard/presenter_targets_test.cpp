@@ -25,6 +25,7 @@ class PresenterTargetsTest : public WizardPresenterFixture {
     std::vector<RecompileRequest> Targets;
     std::vector<std::string> CaptionsSeen; // the title as each target ran
     std::string FailingTarget;             // the title of a target that fails
+    std::string HeldTarget;                // the title of a target that another program's run holds
 
     PresenterTargetsTest() {
         // XE4 and 13 Florence installed with package sources; XE5's sources
@@ -59,6 +60,11 @@ class PresenterTargetsTest : public WizardPresenterFixture {
                 outcome.Packages = {
                     Package("FMXpvxd.dpk", TCompileResult::Compiled),
                     Package("dclFMXpvxd.dpk", TCompileResult::Compiled, "C:\\dcl.bpl")};
+                if (TargetTitle(request) == HeldTarget) {
+                    outcome = Ended(TRunEnd::Refused);
+                    outcome.StopMessage = "Another recompile is changing the IDE (process 7)";
+                    outcome.StoppedBeforeChange = true;
+                }
                 if (TargetTitle(request) == FailingTarget) {
                     outcome.End = TRunEnd::SomeFailed;
                     outcome.Packages[1] = Package("dclFMXpvxd.dpk", TCompileResult::NotCompiled);
@@ -133,6 +139,36 @@ TEST_F(PresenterTargetsTest, AFailedTargetIsNamedInTheSummaryAndTheEndingWithAWa
     EXPECT_EQ(Host.Messages.back(), ending);
     EXPECT_EQ(Host.Boxes, (std::vector<std::string>{"Warning: " + ending}));
     EXPECT_EQ(ExitStatusOf(*w.LastTargets()), ExitSomeNotCompiled);
+}
+
+// A target that another program's run holds did not run: it is told apart
+// from one that failed, and the run ends with status 1, as a single run that
+// another holds does.
+TEST_F(PresenterTargetsTest, ATargetHeldByAnotherRunIsRefusedNotFailed) {
+    HeldTarget = Title(Florence, "x64");
+    TWizardPresenter& w = StartWithTargets();
+    ChooseAll();
+    w.CompileBClick();
+
+    ASSERT_GE(Host.Messages.size(), 2u);
+    EXPECT_EQ(Host.Messages[Host.Messages.size() - 2],
+              "[4/4] " + HeldTarget +
+                  ": Refused: Another recompile is changing the IDE (process 7); nothing was "
+                  "changed");
+    const std::string ending = "Refused: another recompile held 1 of 4 targets (" + HeldTarget +
+                               "), which did not run, the other 3 targets completed.";
+    EXPECT_EQ(Host.Messages.back(), ending);
+    EXPECT_EQ(Host.Boxes, (std::vector<std::string>{"Warning: " + ending}));
+    EXPECT_EQ(ExitStatusOf(*w.LastTargets()), ExitRunFailed);
+
+    // Beside a target that failed, the ending counts both as failed; still status 1.
+    FailingTarget = Title(XE4, "x32");
+    Host.Messages.clear();
+    w.CompileBClick();
+    EXPECT_TRUE(Host.Messages.back().starts_with("Failed: 2 of 4 targets (" + FailingTarget + "; " +
+                                                 HeldTarget + "); "))
+        << Host.Messages.back();
+    EXPECT_EQ(ExitStatusOf(*w.LastTargets()), ExitRunFailed);
 }
 
 // Each target runs with its own saved choices where its IDE and platform has

@@ -6,7 +6,7 @@
 # run log with a section per target; a target whose package fails only on
 # x64 for 37 is rolled back alone (exit status 2, the summary names it); and
 # "--ide 26" for the 10.3 that is not installed ends at once (exit status 1,
-# nothing changed).
+# nothing changed); a target that another run holds is refused (exit status 1).
 # Usage: recompile_targets_e2e.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -147,6 +147,23 @@ expect_eq "$(grep -nxF -e "[1/4] ${titles[0]}"$'\r' -e "$refusal"$'\r' -e "[3/4]
   cut -d: -f1 | tr '\n' ' ' | awk '{ print ($1 < $2 && $2 < $4) ? "in order" : $0 }')" "in order" \
   "the refused target's section in the log"
 expect_eq "$(sed -n 3p "$lib/recompile.log" | tr -d '\r')" "Targets:" "the log's header with XE4 running"
+
+# --- Another run holds the installation: the target is refused, which is
+# no failure of its own, and the run ends with exit status 1 ---
+"$build/tests/e2e/vr_hold_run_lock" "$lib/recompile.lock" "$work/holding.txt" &
+holder=$!
+for _ in $(seq 600); do [ -f "$work/holding.txt" ] && break; sleep 0.1; done
+state > "$work/state-held.txt"
+run status English --ide 18 --platform x32
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+expect_eq "$status" 1 "status while another run holds the installation"
+grep -qxF "Another recompile is running in $lib (process $holder)" "$work/out.txt" ||
+  fail "no line naming the run that holds the installation: $(cat "$work/out.txt")"
+expect_eq "$(tail -n 1 "$work/out.txt")" \
+  "Refused: another recompile held 1 of 1 target (${titles[0]}), which did not run." \
+  "the ending while another run holds the installation"
+state | diff "$work/state-held.txt" - || fail "the refused run changed files"
 
 # A bad value is a usage error.
 run status English --platform x86
