@@ -2,12 +2,15 @@
 // window is the Windows build's; this program runs a recompile with the
 // settings saved in the registry file store and prints what the window shows.
 
+#include "engine/run_journal.h"
 #include "util/program_options.h"
 #include "wizard/console_host.h"
 #include "wizard/unattended_run.h"
 #include "wizard/version_text.h"
 
+#include <algorithm>
 #include <iostream>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -49,10 +52,12 @@ void ShowHelp(const std::string& name) {
     ShowSynopsis(std::cout, name);
     std::cout << "\n"
               << StandardOptionsHelp
-              << "      --discard-journal\n"
+              << "      --discard-journal [--force]\n"
                  "                 discard the journal of a stopped run that the start\n"
-                 "                 refused to roll back (damaged, or a backup missing),\n"
-                 "                 keeping the IDE as it is now, and exit\n"
+                 "                 refused to roll back (damaged, a backup missing, or an\n"
+                 "                 item changed since), keeping the IDE as it is now, say\n"
+                 "                 what that leaves, and exit; one that the start would\n"
+                 "                 roll back is discarded only with --force\n"
               << TargetOptionsHelp
               << "\n"
                  "Environment:\n"
@@ -112,7 +117,9 @@ std::variant<std::string, int> ReadLanguage(int argc, char** argv, const TTarget
     }
     if (!options.ProgramOption.empty()) {
         TConsoleHost host;
-        return RunDiscardJournal(host);
+        return RunDiscardJournal(
+            host,
+            std::ranges::find(argv + 1, argv + argc, std::string_view(ForceOption)) != argv + argc);
     }
     switch (options.Request) {
     case TProgramOptions::TRequest::Help:

@@ -19,6 +19,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -114,7 +115,9 @@ int RunCheckMode() {
 // may stand anywhere and the language is the first other argument.
 int RunOnHost(TUnattendedHost& host, std::vector<char*> arguments) {
     if (arguments[1] == std::string_view(DiscardJournalOption))
-        return RunDiscardJournal(host);
+        return RunDiscardJournal(host, std::ranges::find(arguments.begin() + 2, arguments.end(),
+                                                         std::string_view(ForceOption)) !=
+                                           arguments.end());
     TTargetOptions targets;
     try {
         targets = TakeTargetOptions(arguments);
