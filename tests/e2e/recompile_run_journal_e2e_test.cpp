@@ -584,6 +584,27 @@ TEST_F(RecompileRunJournalTest, AStoppedRunOfAnotherInstallationNeitherUndoesNor
     EXPECT_TRUE(Backups(Sample).empty());
 }
 
+// A run that registers a package anew deletes its entry and writes it
+// again: killed in between, the entry is absent, which is the run's too.
+TEST_F(RecompileRunJournalTest, EachStateTheStoppedRunPutAnItemInIsItsOwn) {
+    const RecompileRequest request = MainPackRequest();
+    const std::string& key = request.SysProps.KnownPackagesKey;
+    PutKnownPackage(key, Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX");
+    {
+        TIdeChanges changes(request.WorkDir);
+        changes.DeleteValue(key, Bpl("dclFMXpvxd18.bpl"));
+        changes.WriteString(key, Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX 2");
+    } // killed
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey(key, false));
+    ASSERT_TRUE(registry.DeleteValue(Bpl("dclFMXpvxd18.bpl"))); // as between the two
+
+    EXPECT_EQ(RecoverSample(Sample),
+              "The previous run was stopped; restored the IDE's packages as they were before it "
+              "(0 files, 1 registry value)");
+    EXPECT_EQ(KnownPackages(key), (Values{{Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX"}}));
+}
+
 struct ChangedSinceCase {
     const char* Name;
     // Changes what the stopped run left; returns the item's line as the refusal names it.
