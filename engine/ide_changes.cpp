@@ -27,8 +27,10 @@ void TIdeChanges::CopyFile(const std::string& source, const std::string& target)
     CheckNotReadOnly(target);
     // Written before anything changes: a full disk or a kill meanwhile leaves
     // the old file in place and at most a temporary file that goes later.
-    TStagedFile staged(target, ReadFileBytes(source));
-    const std::optional<std::string> backup = Journal.RecordFile(target);
+    const std::string bytes = ReadFileBytes(source);
+    TStagedFile staged(target, bytes);
+    const std::optional<std::string> backup =
+        Journal.RecordFile(target, WrittenFile(bytes, staged.State()));
     if (backup)
         RenameFile(target, *backup, TRenameMode::NoReplace);
     try {
@@ -43,7 +45,10 @@ void TIdeChanges::CopyFile(const std::string& source, const std::string& target)
 void TIdeChanges::WriteString(const std::string& key, const std::string& name,
                               const std::string& data) {
     Journal.RecordCreatedKeys(TRootKey::CurrentUser, MissingKeys(TRootKey::CurrentUser, key));
-    Journal.RecordValue(TRootKey::CurrentUser, key, name);
+    TWritten written;
+    written.Type = TRegistryDataType::String;
+    written.Data = data;
+    Journal.RecordValue(TRootKey::CurrentUser, key, name, written);
     TRegistry registry(TRootKey::CurrentUser);
     if (!registry.OpenKey(key, true))
         throw ERegistryError(std::string("Cannot create the registry key ") +
@@ -52,7 +57,7 @@ void TIdeChanges::WriteString(const std::string& key, const std::string& name,
 }
 
 bool TIdeChanges::DeleteValue(const std::string& key, const std::string& name) {
-    Journal.RecordValue(TRootKey::CurrentUser, key, name);
+    Journal.RecordValue(TRootKey::CurrentUser, key, name, TWritten{});
     TRegistry registry(TRootKey::CurrentUser);
     return registry.OpenKey(key, false) && registry.DeleteValue(name);
 }

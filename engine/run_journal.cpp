@@ -2,6 +2,7 @@
 
 #include "engine/run_checks.h"
 #include "engine/run_log.h"
+#include "engine/run_plan.h"
 #include "util/errors.h"
 #include "util/filesets.h"
 #include "util/fs_checks.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const char* const VersionLine = "Vantrel FMX recompile journal 2";
+const char* const VersionLine = "Vantrel FMX recompile journal 3";
 const char* const Absent = "absent";
 const char* const CheckField = "check";
 
@@ -95,13 +96,35 @@ std::string StateFields(const FileState& state) {
            std::to_string(state.Volume) + "\t" + std::to_string(state.Index);
 }
 
+std::string HashText(std::uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// A state the run put the item in, as one field: a file's
+// "<size>:<hash>:<volume>:<index>", a value's "<type>:<data>".
+std::string WrittenField(TJournalEntry::TKind kind, const TWritten& written) {
+    if (kind == TJournalEntry::TKind::File)
+        return std::to_string(written.Size) + ":" + HashText(written.Hash) + ":" +
+               std::to_string(written.Volume) + ":" + std::to_string(written.Index);
+    return std::string(TypeName(written.Type)) + ":" + Escaped(written.Data);
+}
+
+std::string WrittenFields(const TJournalEntry& entry) {
+    std::string text;
+    for (const TWritten& written : entry.Written)
+        text += "\t" + WrittenField(entry.Kind, written);
+    return text;
+}
+
 std::string EntryLine(const TJournalEntry& entry) {
     switch (entry.Kind) {
     case TJournalEntry::TKind::File:
         if (entry.Backup.empty())
-            return "file\t" + Escaped(entry.Path) + "\t" + Absent;
+            return "file\t" + Escaped(entry.Path) + "\t" + Absent + WrittenFields(entry);
         return "file\t" + Escaped(entry.Path) + "\t" + entry.Backup + "\t" +
-               StateFields(entry.State);
+               StateFields(entry.State) + WrittenFields(entry);
     case TJournalEntry::TKind::Key:
         return "key\t" + std::string(RootKeyName(entry.Root)) + "\t" + Escaped(entry.Path);
     case TJournalEntry::TKind::Value:
@@ -109,7 +132,8 @@ std::string EntryLine(const TJournalEntry& entry) {
     }
     return "value\t" + std::string(RootKeyName(entry.Root)) + "\t" + Escaped(entry.Path) + "\t" +
            Escaped(entry.Name) + "\t" + TypeName(entry.Type) + "\t" + Escaped(entry.Data) +
-           (entry.Place ? "\t" + std::to_string(*entry.Place) : "");
+           "\t" + (entry.Place ? std::to_string(*entry.Place) : std::string(Absent)) +
+           WrittenFields(entry);
 }
 
 TJournalEntry FileRecord(const std::string& path) {
@@ -137,13 +161,62 @@ TJournalEntry KeyRecord(TRootKey root, const std::string& key) {
     return entry;
 }
 
+std::optional<TWritten> ParsedWrittenFile(std::string_view field) {
+    const std::vector<std::string_view> parts = SplitAt(field, ':');
+    if (parts.size() != 4 || parts[1].size() != 16)
+        return std::nullopt;
+    const auto size = NumberIn<std::uint64_t>(parts[0]);
+    const auto hash = NumberIn<std::uint64_t>(parts[1], 16);
+    const auto volume = NumberIn<std::uint64_t>(parts[2]);
+    const auto index = NumberIn<std::uint64_t>(parts[3]);
+    if (!size || !hash || !volume || !index)
+        return std::nullopt;
+    TWritten written;
+    written.Size = *size;
+    written.Hash = *hash;
+    written.Volume = *volume;
+    written.Index = *index;
+    return written;
+}
+
+std::optional<TWritten> ParsedWrittenValue(std::string_view field) {
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<TRegistryDataType> type = TypeNamed(field.substr(0, colon));
+    const std::optional<std::string> data = Unescaped(field.substr(colon + 1));
+    if (!type || *type == TRegistryDataType::Dword || !data ||
+        (*type == TRegistryDataType::Missing && !data->empty()))
+        return std::nullopt;
+    TWritten written;
+    written.Type = *type;
+    written.Data = *data;
+    return written;
+}
+
+// The fields from `first` on are the states the run put the entry's item in.
+std::optional<TJournalEntry>
+WithWritten(TJournalEntry entry, const std::vector<std::string_view>& fields, std::size_t first) {
+    for (std::size_t at = first; at < fields.size(); ++at) {
+        const std::optional<TWritten> written = entry.Kind == TJournalEntry::TKind::File
+                                                    ? ParsedWrittenFile(fields[at])
+                                                    : ParsedWrittenValue(fields[at]);
+        if (!written)
+            return std::nullopt;
+        entry.Written.push_back(*written);
+    }
+    return entry;
+}
+
 std::optional<TJournalEntry> FileEntry(const std::vector<std::string_view>& fields) {
     const std::optional<std::string> path = Unescaped(fields[1]);
     if (!path || path->empty())
         return std::nullopt;
     TJournalEntry entry = FileRecord(*path);
-    if (fields.size() == 3)
-        return fields[2] == Absent ? std::optional(entry) : std::nullopt;
+    if (fields[2] == Absent)
+        return WithWritten(std::move(entry), fields, 3);
+    if (fields.size() < 7)
+        return std::nullopt;
     const auto size = NumberIn<std::uint64_t>(fields[3]);
     const auto time = NumberIn<std::int64_t>(fields[4]);
     const auto volume = NumberIn<std::uint64_t>(fields[5]);
@@ -152,7 +225,7 @@ std::optional<TJournalEntry> FileEntry(const std::vector<std::string_view>& fiel
         return std::nullopt;
     entry.Backup = fields[2];
     entry.State = {true, *size, *time, *volume, *index};
-    return entry;
+    return WithWritten(std::move(entry), fields, 7);
 }
 
 std::optional<TJournalEntry> ValueEntry(const std::vector<std::string_view>& fields) {
@@ -168,12 +241,14 @@ std::optional<TJournalEntry> ValueEntry(const std::vector<std::string_view>& fie
     TJournalEntry entry = ValueRecord(*root, *key, *name);
     entry.Type = *type;
     entry.Data = *data;
-    if (fields.size() == 7) {
+    // The old value's place among its key's values, or "absent" where the
+    // store keeps no order or the value did not exist.
+    if (fields[6] != Absent) {
         entry.Place = NumberIn<std::size_t>(fields[6]);
         if (!entry.Place || *type == TRegistryDataType::Missing)
             return std::nullopt;
     }
-    return entry;
+    return WithWritten(std::move(entry), fields, 7);
 }
 
 std::optional<TJournalEntry> KeyEntry(const std::vector<std::string_view>& fields) {
@@ -186,9 +261,9 @@ std::optional<TJournalEntry> KeyEntry(const std::vector<std::string_view>& field
 
 std::optional<TJournalEntry> ParsedEntry(std::string_view line) {
     const std::vector<std::string_view> fields = SplitAt(line, '\t');
-    if (fields[0] == "file" && (fields.size() == 3 || fields.size() == 7))
+    if (fields[0] == "file" && fields.size() >= 3)
         return FileEntry(fields);
-    if (fields[0] == "value" && (fields.size() == 6 || fields.size() == 7))
+    if (fields[0] == "value" && fields.size() >= 7)
         return ValueEntry(fields);
     if (fields[0] == "key" && fields.size() == 3)
         return KeyEntry(fields);
@@ -196,9 +271,8 @@ std::optional<TJournalEntry> ParsedEntry(std::string_view line) {
 }
 
 std::string CheckLine(std::string_view checked) {
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a64(checked)));
-    return std::string(CheckField) + "\t" + std::to_string(checked.size()) + "\t" + hash;
+    return std::string(CheckField) + "\t" + std::to_string(checked.size()) + "\t" +
+           HashText(Fnv1a64(checked));
 }
 
 // Why the text is no sound journal of this version, or nothing: its last
@@ -243,6 +317,12 @@ bool IsListed(const std::vector<std::string>& list, std::string_view item) {
     const std::string compared = Compared(item);
     return std::ranges::any_of(
         list, [&](const std::string& listed) { return Compared(listed) == compared; });
+}
+
+// Keys as the registry spells them: letter case aside, exactly.
+bool IsKeyListed(const std::vector<std::string>& keys, std::string_view key) {
+    return std::ranges::any_of(
+        keys, [key](const std::string& listed) { return SameTextAscii(listed, key); });
 }
 
 bool ClimbsUp(std::string_view path) {
@@ -422,23 +502,75 @@ std::optional<std::string> Restore(const TJournalEntry& entry) {
     return RestoreValue(entry);
 }
 
+// --- What another run changed since ---
+
+bool WasWritten(const TJournalEntry& entry, const TWritten& now) {
+    return std::ranges::find(entry.Written, now) != entry.Written.end();
+}
+
+// A file that another run replaced since has another identity, also when
+// it holds the same bytes; one changed in place has other bytes.
+bool FileHoldsWhatTheRunLeft(const TJournalEntry& entry) {
+    const FileState now = ReadNameState(entry.Path);
+    if (!now.Exists || (!entry.Backup.empty() && now == entry.State))
+        return true; // absent, moved aside, or never moved
+    for (const TWritten& written : entry.Written)
+        if (written.Size == now.Size && written.Volume == now.Volume && written.Index == now.Index)
+            return WasWritten(entry, WrittenFile(ReadFileBytes(entry.Path), now));
+    return false;
+}
+
+bool ValueHoldsWhatTheRunLeft(const TJournalEntry& entry) {
+    TRegistry registry(entry.Root);
+    TWritten now;
+    if (registry.OpenKey(entry.Path, false)) {
+        now.Type = registry.GetDataType(entry.Name);
+        if (now.Type == TRegistryDataType::String)
+            now.Data = registry.ReadString(entry.Name);
+        else if (now.Type == TRegistryDataType::Dword)
+            now.Data = std::to_string(registry.ReadDword(entry.Name));
+        else if (now.Type != TRegistryDataType::Missing)
+            return false;
+    }
+    return (now.Type == entry.Type && now.Data == entry.Data) || WasWritten(entry, now);
+}
+
+// Whether the item is as the stopped run left it: as before the run, or in
+// a state the run put it in. A key the run created goes only when empty.
+bool HoldsWhatTheRunLeft(const TJournalEntry& entry) {
+    switch (entry.Kind) {
+    case TJournalEntry::TKind::File:
+        return FileHoldsWhatTheRunLeft(entry);
+    case TJournalEntry::TKind::Key:
+        return true;
+    case TJournalEntry::TKind::Value:
+        break;
+    }
+    return ValueHoldsWhatTheRunLeft(entry);
+}
+
 // --- A journal that is not rolled back ---
+
+const char* const ChangedSince = "; changed since by another program, so left as it is";
 
 // What the file an entry names holds now, for the user who must decide.
 std::string FileCondition(const TJournalEntry& entry) {
+    const std::string since = HoldsWhatTheRunLeft(entry) ? "" : ChangedSince;
     if (entry.Backup.empty())
-        return "was not there before the run";
+        return "was not there before the run" + since;
     if (NameExists(BackupPath(entry)))
-        return "the bytes from before the run are in its backup " + Quoted(BackupPath(entry));
+        return "the bytes from before the run are in its backup " + Quoted(BackupPath(entry)) +
+               since;
     if (ReadNameState(entry.Path) == entry.State)
         return "holds the bytes from before the run";
     return "changed by the run; its backup " + Quoted(BackupPath(entry)) + " is missing";
 }
 
 std::string ValueCondition(const TJournalEntry& entry) {
+    const std::string since = HoldsWhatTheRunLeft(entry) ? "" : ChangedSince;
     if (entry.Type == TRegistryDataType::Missing)
-        return "was not there before the run";
-    return "was \"" + entry.Data + "\" before the run";
+        return "was not there before the run" + since;
+    return "was \"" + entry.Data + "\" before the run" + since;
 }
 
 std::string NamedItemLine(const TJournalEntry& entry, const TJournalScope* scope) {
@@ -476,6 +608,41 @@ std::vector<TJournalEntry> ReadableEntries(std::string_view text) {
     return entries;
 }
 
+// --- The journals of all installations ---
+
+const char* const MarkerPrefix = "recompile journal ";
+
+// The file in UserDataFolder that names an installation folder, there from
+// before its journal is written until after it is removed: how a run knows
+// the journals of the other installations of the library.
+std::string MarkerPath(const std::string& workDir) {
+    return UserDataFolder() + MarkerPrefix + HashText(Fnv1a64(Compared(workDir))) + ".txt";
+}
+
+// Whether a journal of any installation names the backup. A journal that
+// cannot be read may: the backup stays. A planted marker can only keep
+// backups.
+bool NamedByAJournal(const std::string& backup) {
+    const std::string compared = Compared(backup);
+    try {
+        const std::string folder = UserDataFolder();
+        for (const FolderEntry& marker : ListFolder(folder, std::string(MarkerPrefix) + "*.txt")) {
+            if (marker.IsFolder)
+                continue;
+            const std::string journal = ReadFileBytes(folder + marker.Name) + JournalFileName;
+            if (!FileExists(journal))
+                continue;
+            for (const TJournalEntry& entry : ReadableEntries(ReadFileBytes(journal)))
+                if (entry.Kind == TJournalEntry::TKind::File && !entry.Backup.empty() &&
+                    Compared(BackupPath(entry)) == compared)
+                    return true;
+        }
+    } catch (const Exception&) {
+        return true;
+    }
+    return false;
+}
+
 // The error for a journal that the start will not roll back: why, what it
 // names and in what state, and the way out.
 EFileError UntrustedJournal(const std::string& path, const std::string& why,
@@ -509,6 +676,25 @@ void CheckTrusted(const std::string& path, const std::vector<TJournalEntry>& ent
                                    "names a backup that is missing: " + Quoted(BackupPath(entry)) +
                                        " of " + Quoted(entry.Path),
                                    entries, &scope);
+    // Another run finished over what this one left, and its checks passed
+    // on what it found: undoing any part of the stopped run could take away
+    // what the other run's packages need.
+    for (const TJournalEntry& entry : entries)
+        if (!HoldsWhatTheRunLeft(entry))
+            throw UntrustedJournal(path,
+                                   "names what another program has changed since (" +
+                                       NamedItemLine(entry, nullptr).substr(2) + ")",
+                                   entries, &scope);
+}
+
+// Whether the start would roll the journal back.
+bool WouldRollBack(const std::string& path, const std::string& text, const TJournalScope& scope) {
+    try {
+        CheckTrusted(path, ParseJournal(text, path), scope);
+        return true;
+    } catch (const EFileError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -546,19 +732,29 @@ std::vector<TJournalEntry> ParseJournal(const std::string& text, const std::stri
     return entries;
 }
 
+TWritten WrittenFile(std::string_view bytes, const FileState& state) {
+    TWritten written;
+    written.Size = bytes.size();
+    written.Hash = Fnv1a64(bytes);
+    written.Volume = state.Volume;
+    written.Index = state.Index;
+    return written;
+}
+
 bool TJournalScope::TIde::Allows(const TJournalEntry& entry) const {
     if (entry.Kind == TJournalEntry::TKind::File)
-        return !ClimbsUp(entry.Path) && !NamePart(entry.Path).empty() &&
-               IsListed(Folders, FolderPart(entry.Path));
-    if (entry.Root != TRootKey::CurrentUser || ClimbsUp(entry.Path))
+        return !ClimbsUp(entry.Path) && IsListed(Files, entry.Path);
+    if (entry.Root != TRootKey::CurrentUser)
         return false;
     if (entry.Kind == TJournalEntry::TKind::Key)
-        return IsListed(CreatedKeys, entry.Path);
-    const std::string key = Compared(entry.Path);
-    return IsListed(Keys, entry.Path) ||
-           std::ranges::any_of(Values, [&](const std::pair<std::string, std::string>& value) {
-               return Compared(value.first) == key && SameTextAscii(value.second, entry.Name);
-           });
+        return IsKeyListed(CreatedKeys, entry.Path);
+    if (IsKeyListed(Keys, entry.Path))
+        return std::ranges::any_of(Packages, [&entry](const std::string& package) {
+            return SameTextAscii(package, NamePart(entry.Name));
+        });
+    return std::ranges::any_of(Values, [&](const std::pair<std::string, std::string>& value) {
+        return SameTextAscii(value.first, entry.Path) && SameTextAscii(value.second, entry.Name);
+    });
 }
 
 bool TJournalScope::Allows(const TJournalEntry& entry) const {
@@ -581,7 +777,20 @@ TJournalScope::IdesTouched(const std::vector<TJournalEntry>& entries) const {
     return touched;
 }
 
-void AddToJournalScope(TJournalScope& scope, const std::string& compilerTitle,
+namespace {
+
+// Each name in the folder; a folder not known names no file.
+void AddFiles(std::vector<std::string>& files, const std::string& folder,
+              const std::vector<std::string>& names) {
+    if (Compared(folder).empty())
+        return;
+    for (const std::string& name : names)
+        files.push_back(JoinPath(folder, name));
+}
+
+} // namespace
+
+void AddToJournalScope(TJournalScope& scope, const std::string& compilerTitle, int compilerVersion,
                        const Trw_SysCompilerProps& ide, Platform platform,
                        const std::string& systemDir, const std::string& workDir,
                        const TIdeSettingsReader& read) {
@@ -593,10 +802,13 @@ void AddToJournalScope(TJournalScope& scope, const std::string& compilerTitle,
         added.LockPath = IdeLockPath(ide);
     const TPackageFolders folders =
         ResolvePackageFolders(ide, platform, TLibraryFolders{workDir, {}}, read).Folders;
-    for (const std::string& folder :
-         {folders.BplDir, folders.DcpDir, systemDir, ide.RootDir + "\\Bin64"})
-        if (!Compared(folder).empty()) // a folder not known names no file
-            added.Folders.push_back(JoinPath(folder, ""));
+    const TPackageFileNames names = PackageFileNames(compilerVersion);
+    AddFiles(added.Files, folders.BplDir, names.Bpls);
+    AddFiles(added.Files, folders.DcpDir, names.Dcps);
+    AddFiles(added.Files, systemDir, names.SystemBpls);
+    if (!ide.RootDir.empty())
+        AddFiles(added.Files, ide.RootDir + "\\Bin64", names.SystemBpls);
+    added.Packages = names.Registered;
     const std::vector<std::string> libraryKeys = KeyAndAncestors(ide.LibraryKey);
     if (libraryKeys.size() < 3) // "<IDE's key>\Library\<platform>"
         return;
@@ -639,7 +851,9 @@ bool TRunJournal::Knows(const TJournalEntry& entry) const {
 void TRunJournal::SweepLeftBackups(const std::string& folder) {
     if (!SweptFolders.insert(Compared(folder)).second)
         return;
-    const TLeftBackups left = RemoveLeftBackups(folder);
+    // Only after a backup is found are the journals read: the run that left
+    // it wrote its journal first.
+    const TLeftBackups left = RemoveLeftBackups(folder, NamedByAJournal);
     for (const std::string& path : left.Removed)
         WriteLog(WorkDir, "Removed the backup " + DisplayPath(path) +
                               ", which an earlier run could not remove");
@@ -648,10 +862,13 @@ void TRunJournal::SweepLeftBackups(const std::string& folder) {
                               " that an earlier run left; the next run tries again");
 }
 
-std::optional<std::string> TRunJournal::RecordFile(const std::string& path) {
+std::optional<std::string> TRunJournal::RecordFile(const std::string& path,
+                                                   const TWritten& written) {
     TJournalEntry entry = FileRecord(path);
-    if (Knows(entry))
+    if (Knows(entry)) {
+        AddWritten(entry, written);
         return std::nullopt;
+    }
     const std::string folder = FolderPart(path);
     if (Entries.empty())
         RemoveStaleBackups();
@@ -662,14 +879,18 @@ std::optional<std::string> TRunJournal::RecordFile(const std::string& path) {
     std::optional<std::string> backup;
     if (!entry.Backup.empty())
         backup = BackupPath(entry);
+    entry.Written = {written};
     Add({std::move(entry)});
     return backup;
 }
 
-void TRunJournal::RecordValue(TRootKey root, const std::string& key, const std::string& name) {
+void TRunJournal::RecordValue(TRootKey root, const std::string& key, const std::string& name,
+                              const TWritten& written) {
     TJournalEntry entry = ValueRecord(root, key, name);
-    if (Knows(entry))
+    if (Knows(entry)) {
+        AddWritten(entry, written);
         return;
+    }
     TRegistry registry(root);
     if (registry.OpenKey(key, false)) {
         entry.Type = registry.GetDataType(name);
@@ -683,6 +904,7 @@ void TRunJournal::RecordValue(TRootKey root, const std::string& key, const std::
                                  "failed run could not restore it");
         entry.Place = registry.ValuePlace(name);
     }
+    entry.Written = {written};
     Add({std::move(entry)});
 }
 
@@ -698,6 +920,23 @@ void TRunJournal::RecordCreatedKeys(TRootKey root, const std::vector<std::string
 void TRunJournal::Add(std::vector<TJournalEntry> added) {
     std::vector<TJournalEntry> entries = Entries;
     std::ranges::move(added, std::back_inserter(entries));
+    Keep(std::move(entries));
+}
+
+// A start after a kill must know each state the run may have left the item in.
+void TRunJournal::AddWritten(const TJournalEntry& item, const TWritten& written) {
+    std::vector<TJournalEntry> entries = Entries;
+    const std::string compared = ItemOf(item);
+    const auto known = std::ranges::find_if(entries, [&compared](const TJournalEntry& entry) {
+        return SameTextAscii(ItemOf(entry), compared);
+    });
+    if (!known->Written.empty() && known->Written.back() == written)
+        return;
+    known->Written.push_back(written);
+    Keep(std::move(entries));
+}
+
+void TRunJournal::Keep(std::vector<TJournalEntry> entries) {
     try {
         Save(entries);
     } catch (const EFileError& error) {
@@ -709,6 +948,8 @@ void TRunJournal::Add(std::vector<TJournalEntry> added) {
 }
 
 void TRunJournal::Save(const std::vector<TJournalEntry>& entries) {
+    if (!OnDisk)
+        ReplaceOwnFileBytes(MarkerPath(WorkDir), WorkDir);
     ReplaceOwnFileBytes(JournalPath(), JournalText(entries));
     FlushFolder(WorkDir);
     OnDisk = true;
@@ -737,6 +978,7 @@ void TRunJournal::Commit() {
     if (!RemoveFile(JournalPath()))
         throw EFileError("Cannot delete file \"" + DisplayPath(JournalPath()) + "\"");
     FlushFolder(WorkDir);
+    RemoveFile(MarkerPath(WorkDir));
     RemoveBackups(Entries);
     Entries.clear();
     OnDisk = false;
@@ -802,19 +1044,34 @@ std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
     return line;
 }
 
-std::string DiscardJournal(const std::string& workDir) {
+std::string DiscardJournal(const std::string& workDir, const std::function<TJournalScope()>& scope,
+                           bool force) {
     const std::string path = workDir + JournalFileName;
     const std::unique_ptr<TFileLock> lock = LockInstallation(workDir);
     if (!FileExists(path))
         return "There is no journal " + Quoted(path) + " to discard.";
     CheckOwnFile(path);
     const std::string text = ReadFileBytes(path);
+    const TJournalScope known = scope();
+    if (!force && WouldRollBack(path, text, known))
+        throw Exception("The journal " + Quoted(path) +
+                        " of a stopped run can still be rolled back: start the program without " +
+                        DiscardJournalOption +
+                        " to restore the IDE's packages as they were before that run. To "
+                        "discard it all the same and keep the IDE as it is now, add " +
+                        ForceOption + ".");
+    std::string left;
+    for (const TJournalEntry& entry : ReadableEntries(text))
+        left += "\r\n" + NamedItemLine(entry, &known);
     if (!RemoveFile(path))
         throw EFileError("Cannot delete file \"" + DisplayPath(path) + "\"");
     FlushFolder(workDir);
+    RemoveFile(MarkerPath(workDir));
     std::string said = "Discarded the journal " + Quoted(path) +
                        " of a stopped run; the IDE's packages and registry values stay as they "
                        "are now.";
+    if (!left.empty())
+        said += "\r\nWhat it named, as it is now:" + left;
     for (const TJournalEntry& entry : ReadableEntries(text))
         if (entry.Kind == TJournalEntry::TKind::File && !entry.Backup.empty() &&
             NameExists(BackupPath(entry)))

@@ -7,6 +7,7 @@
 #include "util/fs.h"
 #include "util/registry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ inline constexpr const char* JournalFileName = "recompile.journal";
 inline constexpr const char* RunLockFileName = "recompile.lock";
 // The option of the program that discards a journal it will not roll back.
 inline constexpr const char* DiscardJournalOption = "--discard-journal";
+// Given after it, discards also a journal that the start would roll back.
+inline constexpr const char* ForceOption = "--force";
 
 // Another program's run holds the installation or an IDE that a run or a
 // start needs: refused before it changes anything, which tells it apart
@@ -70,9 +73,29 @@ std::string RestoredAfterRunLine(const TRestoredCount& count);
 // The start's line after rolling back a stopped run's journal.
 std::string RestoredStoppedRunLine(const TRestoredCount& count);
 
+// What a run put in an item's place, so that a later start can tell it from
+// what another run put there since: a file's size, FNV-1a hash and identity
+// (the file the run renamed in keeps it), or a value's type and data.
+struct TWritten {
+    std::uint64_t Size = 0;
+    std::uint64_t Hash = 0;
+    std::uint64_t Volume = 0;
+    std::uint64_t Index = 0;
+    TRegistryDataType Type = TRegistryDataType::Missing; // String or Missing (deleted)
+    std::string Data;
+
+    bool operator==(const TWritten&) const = default;
+};
+
+// What a run puts in a file's place: the bytes and the state of the file
+// that holds them.
+TWritten WrittenFile(std::string_view bytes, const FileState& state);
+
 // One recorded item: a file with the name of its backup in the file's own
 // folder (empty when the file was absent) and the state the file had; a
-// registry value with its old type and data; or a key the run created.
+// registry value with its old type and data; or a key the run created. A
+// file or value also holds each state the run put it in, oldest first: the
+// newest is recorded before it is made.
 struct TJournalEntry {
     enum class TKind { File, Value, Key };
     TKind Kind = TKind::File;
@@ -86,6 +109,7 @@ struct TJournalEntry {
     // The old value's place among its key's values (TRegistry::ValuePlace),
     // where a roll-back puts it back; nothing where the store keeps no order.
     std::optional<std::size_t> Place;
+    std::vector<TWritten> Written;
 
     bool operator==(const TJournalEntry&) const = default;
 };
@@ -97,18 +121,21 @@ struct TJournalEntry {
 std::string JournalText(const std::vector<TJournalEntry>& entries);
 std::vector<TJournalEntry> ParseJournal(const std::string& text, const std::string& source);
 
-// What a journal may name: the folders that runs deliver to and the values
-// and keys under HKEY_CURRENT_USER that runs write, of the IDEs of the table,
-// each IDE and platform apart with the lock its runs hold. Paths compare
-// ignoring letter case.
+// What a journal may name: what a run of this installation can change, of
+// the IDEs of the table, each IDE and platform apart with the lock its runs
+// hold. Paths and names compare ignoring letter case; keys compare as the
+// registry spells them (a "/" is part of a key's name, not a delimiter).
 struct TJournalScope {
     struct TIde {
         std::string CompilerTitle; // the IDE list's item
         // Its IdeLockPath; empty when the IDE is not installed, as no run
         // for it gets as far as taking its lock.
         std::string LockPath;
-        std::vector<std::string> Folders; // each ending in a backslash
-        std::vector<std::string> Keys;    // any value of which a run may write
+        std::vector<std::string> Files; // the library's package files in the IDE's folders
+        // The lists whose entries for the library's design-time packages
+        // (by their BPLs' names, Packages) a run writes or deletes.
+        std::vector<std::string> Keys;
+        std::vector<std::string> Packages;
         std::vector<std::pair<std::string, std::string>> Values; // a key and the one value
         std::vector<std::string> CreatedKeys;                    // keys a run may create
 
@@ -123,13 +150,14 @@ struct TJournalScope {
 };
 
 // Adds to the scope what a run for the IDE (the IDE list's item
-// compilerTitle) on the platform changes: its BPL and DCP folders as its
-// settings name them now (for the installation in workDir), the system
-// folder and the IDE's "Bin64"; its "Known Packages" and "Disabled Packages"
-// keys (and their " x64" twins) beside its library key, and the library
-// path. An entry of the table without a library key (no IDE there) adds
-// nothing.
-void AddToJournalScope(TJournalScope& scope, const std::string& compilerTitle,
+// compilerTitle, with that compiler number) on the platform changes: the
+// library's package files (PackageFileNames) in its BPL and DCP folders as
+// its settings name them now (for the installation in workDir), and its
+// runtime packages in the system folder and the IDE's "Bin64"; the
+// library's entries in its "Known Packages" and "Disabled Packages" keys
+// (and their " x64" twins) beside its library key, and the library path.
+// An entry of the table without a library key (no IDE there) adds nothing.
+void AddToJournalScope(TJournalScope& scope, const std::string& compilerTitle, int compilerVersion,
                        const Trw_SysCompilerProps& ide, Platform platform,
                        const std::string& systemDir, const std::string& workDir,
                        const TIdeSettingsReader& read = SystemIdeSettings());
@@ -153,16 +181,18 @@ class TRunJournal {
     TRestoredCount RollBack();
 
   private:
-    // Records the file's present state before the run changes it; a file
-    // recorded before in this run stays as first recorded. Returns the
-    // backup path that the file must be moved to (RenameFile) before it is
-    // replaced; nothing when it is absent or recorded already. The first
-    // record in a folder removes the backups that runs no longer running
-    // left there, and says so in the run log.
-    std::optional<std::string> RecordFile(const std::string& path);
+    // Records the file's present state before the run changes it, and what
+    // the run is about to put there; a file recorded before in this run
+    // stays as first recorded. Returns the backup path that the file must be
+    // moved to (RenameFile) before it is replaced; nothing when it is absent
+    // or recorded already. The first record in a folder removes the backups
+    // that runs no longer running left there and that no journal names, and
+    // says so in the run log.
+    std::optional<std::string> RecordFile(const std::string& path, const TWritten& written);
     // The same for a registry value. Raises ERegistryError for a value of a
     // type the journal cannot restore (neither a plain string nor a number).
-    void RecordValue(TRootKey root, const std::string& key, const std::string& name);
+    void RecordValue(TRootKey root, const std::string& key, const std::string& name,
+                     const TWritten& written);
     // Records that the run is about to create these keys, outermost first.
     void RecordCreatedKeys(TRootKey root, const std::vector<std::string>& keys);
 
@@ -180,6 +210,8 @@ class TRunJournal {
     std::string JournalPath() const;
     bool Knows(const TJournalEntry& entry) const;
     void Add(std::vector<TJournalEntry> added);
+    void AddWritten(const TJournalEntry& item, const TWritten& written);
+    void Keep(std::vector<TJournalEntry> entries);
     void Save(const std::vector<TJournalEntry>& entries);
     void SweepLeftBackups(const std::string& folder);
     void RemoveBackups(const std::vector<TJournalEntry>& entries) const;
@@ -204,7 +236,11 @@ std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
 
 // Removes the journal in workDir without restoring anything (the option
 // DiscardJournalOption), under the installation's lock, and returns what it
-// discarded: the journal and the backups it names, which are left for a
-// later run to remove. Raises Exception when another run holds the lock. It
-// changes none of the IDE's files or values, so it takes no IDE's lock.
-std::string DiscardJournal(const std::string& workDir);
+// discarded and what that leaves: each item it names as it is now, and the
+// backups, which are left for a later run to remove. Raises Exception when
+// another run holds the lock, and, unless `force`, when the start would
+// roll the journal back (sound, within the scope, every backup there and no
+// item changed since): discarding it would keep the stopped run's changes.
+// It changes none of the IDE's files or values, so it takes no IDE's lock.
+std::string DiscardJournal(const std::string& workDir, const std::function<TJournalScope()>& scope,
+                           bool force);

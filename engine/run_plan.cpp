@@ -118,6 +118,29 @@ std::vector<std::string> ChosenGroups(const RecompileRequest& request) {
     return chosen;
 }
 
+TPackageFileNames PackageFileNames(int compilerVersion) {
+    RecompileRequest request;
+    request.CompilerVersion = compilerVersion;
+    TtbxXMLDocument script;
+    LoadScript(script, ActionScript);
+    ExpandMacros(*script.Root(), request);
+    TPackageFileNames names;
+    for (int group = 0; group < script.Root()->Count(); ++group)
+        for (const TRunStep& step : GroupSteps(*script.Root()->Items(group))) {
+            const auto* compile = std::get_if<TCompileStep>(&step);
+            if (!compile)
+                continue;
+            const std::string bpl = NamePart(ChangeExtension(compile->File, ".bpl"));
+            names.Bpls.push_back(bpl);
+            names.Dcps.push_back(NamePart(ChangeExtension(compile->File, ".dcp")));
+            if (compile->ToSystemFolder)
+                names.SystemBpls.push_back(bpl);
+            if (compile->Install)
+                names.Registered.push_back(bpl);
+        }
+    return names;
+}
+
 bool TRunPlan::Builds(const TCompileStep& step) const {
     switch (step.Builds) {
     case TStepPlatform::X32:

@@ -68,6 +68,17 @@ void LoadScript(TtbxXMLDocument& document, std::string_view text);
 // The script's groups of the chosen packages, in the order a run builds them.
 std::vector<std::string> ChosenGroups(const RecompileRequest& request);
 
+// The library's package files that runs for the IDE with this compiler
+// number may deliver, by the names the action script gives them (every
+// group, every platform): file names only, e.g. "FMXpvxd18.bpl".
+struct TPackageFileNames {
+    std::vector<std::string> Bpls;
+    std::vector<std::string> Dcps;
+    std::vector<std::string> SystemBpls; // those of the runtime packages
+    std::vector<std::string> Registered; // those of the design-time packages
+};
+TPackageFileNames PackageFileNames(int compilerVersion);
+
 // --- The plan ---
 
 struct TRunPlan {

@@ -433,9 +433,12 @@ std::uint32_t ThisProcess() {
     return static_cast<std::uint32_t>(getpid());
 }
 
-TLeftBackups RemoveLeftBackups(const std::string& folder) {
+TLeftBackups RemoveLeftBackups(const std::string& folder,
+                               const std::function<bool(const std::string& path)>& kept) {
     TLeftBackups left;
     ForLeftFiles(NativePath(folder), BackupFileMaker, [&](int at, const char* name) {
+        if (kept(folder + name))
+            return;
         const bool removed = unlinkat(at, name, 0) == 0;
         (removed ? left.Removed : left.Kept).push_back(folder + name);
     });
@@ -496,6 +499,11 @@ FileState ReadFileState(const std::string& path) {
 FileState ReadNameState(const std::string& path) {
     struct stat info;
     return lstat(NativePath(path).c_str(), &info) == 0 ? StateOf(info) : FileState{};
+}
+
+FileState TStagedFile::State() const {
+    struct stat info;
+    return lstat(Temporary.c_str(), &info) == 0 ? StateOf(info) : FileState{};
 }
 
 std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder) {

@@ -238,9 +238,12 @@ std::uint32_t ThisProcess() {
     return GetCurrentProcessId();
 }
 
-TLeftBackups RemoveLeftBackups(const std::string& folder) {
+TLeftBackups RemoveLeftBackups(const std::string& folder,
+                               const std::function<bool(const std::string& path)>& kept) {
     TLeftBackups left;
-    ForLeftFiles(folder, BackupFileSuffix, BackupFileMaker, [&left](const std::string& path) {
+    ForLeftFiles(folder, BackupFileSuffix, BackupFileMaker, [&](const std::string& path) {
+        if (kept(path))
+            return;
         const bool removed = DeleteFileW(WidePath(path).c_str()) != 0;
         (removed ? left.Removed : left.Kept).push_back(path);
     });
@@ -298,6 +301,10 @@ FileState ReadFileState(const std::string& path) {
 
 FileState ReadNameState(const std::string& path) {
     return ReadState(path, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+FileState TStagedFile::State() const {
+    return ReadNameState(Temporary);
 }
 
 std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder) {

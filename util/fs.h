@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // longer running left (killed while they wrote); those of running programs stay.
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
 
+struct FileState;
+
 // A file's new bytes written whole beside it, not yet in its place: as
 // ReplaceFileBytes writes them (a hidden temporary file, flushed to disk), so
 // that the one step left, PutInPlace, needs no room. The temporary file goes
@@ -61,6 +64,8 @@ class TStagedFile {
     // Renames the new file to the path (as it was spelled when staged),
     // replacing what is there now. Raises EFileError.
     void PutInPlace();
+    // The new file's state before PutInPlace; the rename keeps its identity.
+    FileState State() const;
 
   private:
     std::string Path;
@@ -124,8 +129,10 @@ struct TLeftBackups {
 };
 
 // Removes the backups that programs no longer running left in the folder
-// (with its delimiter); those of running programs stay and are not listed.
-TLeftBackups RemoveLeftBackups(const std::string& folder);
+// (with its delimiter); those of running programs, and those for whose path
+// `kept` says true (asked after the backup was found), stay and are not listed.
+TLeftBackups RemoveLeftBackups(const std::string& folder,
+                               const std::function<bool(const std::string& path)>& kept);
 
 // Waits until the names made, renamed or removed in the folder are stored on
 // disk, so that a replaced file survives a power failure under its name.

@@ -24,6 +24,8 @@ TAction ActionOf(const TProgramOptions& options, std::string& error) {
     const bool discard = Given(options, DiscardJournalOption);
     if (check && discard)
         error = std::string(CheckOption) + " and " + DiscardJournalOption + " do not go together";
+    else if (Given(options, ForceOption) && !discard)
+        error = std::string(ForceOption) + " goes only with " + DiscardJournalOption;
     return check ? TAction::Check : discard ? TAction::DiscardJournal : TAction::Run;
 }
 
@@ -48,10 +50,12 @@ const char* const RecompileOptionsHelp =
     "      --check    compile and change nothing: check that the IDE will load\n"
     "                 the library's packages as they are installed for the\n"
     "                 saved IDE and platform\n"
-    "      --discard-journal\n"
+    "      --discard-journal [--force]\n"
     "                 discard the journal of a stopped run that the start\n"
-    "                 refused to roll back (damaged, or a backup missing),\n"
-    "                 keeping the IDE as it is now, and exit\n"
+    "                 refused to roll back (damaged, a backup missing, or an\n"
+    "                 item changed since), keeping the IDE as it is now, say\n"
+    "                 what that leaves, and exit; one that the start would\n"
+    "                 roll back is discarded only with --force\n"
     "      --quiet    started without a console and without redirected output\n"
     "                 (a shortcut, a scheduled task), show no box at the end;\n"
     "                 the exit status and recompile.log tell how the run ended\n";
@@ -78,9 +82,10 @@ TRecompileCommand ReadRecompileCommand(std::vector<char*> arguments, const char*
     }
     const TProgramOptions options =
         ReadProgramOptions(static_cast<int>(arguments.size()), arguments.data(), defaultName,
-                           {CheckOption, DiscardJournalOption, QuietOption});
+                           {CheckOption, DiscardJournalOption, ForceOption, QuietOption});
     command.ProgramName = options.ProgramName;
     command.Quiet = Given(options, QuietOption);
+    command.Force = Given(options, ForceOption);
     if (none) {
         command.UsageError = NoLanguage;
         return command;
@@ -118,7 +123,7 @@ int RunRecompileCommand(const TRecompileCommand& command, TUnattendedHost& host,
     case TAction::Check:
         return RunCheckProgram(host);
     case TAction::DiscardJournal:
-        return RunDiscardJournal(host);
+        return RunDiscardJournal(host, command.Force);
     case TAction::Run:
         return RunUnattendedProgram(command.Language, host, usageStatus, command.Targets);
     case TAction::Help:

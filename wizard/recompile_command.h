@@ -20,6 +20,8 @@ struct TRecompileCommand {
     TTargetOptions Targets; // Run
     // "--quiet": started without a console, show no box (also after a usage error).
     bool Quiet = false;
+    // DiscardJournal: "--force", also a journal that the start would roll back.
+    bool Force = false;
     std::string UsageError;  // UsageError and Window: what is wrong
     std::string ProgramName; // for the help's and the usage error's texts
 };

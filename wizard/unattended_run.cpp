@@ -139,14 +139,17 @@ TJournalScope JournalScopeOf(const TMachineFacts& facts) {
     TJournalScope scope;
     for (std::size_t ide = 0; ide < facts.SysCompilers.size(); ++ide)
         for (int platform = 0; platform < PlatformCount; ++platform)
-            AddToJournalScope(scope, IdeVersions[ide].ListText, facts.SysCompilers[ide][platform],
-                              static_cast<Platform>(platform), facts.SystemDir, facts.WorkDir);
+            AddToJournalScope(scope, IdeVersions[ide].ListText, IdeVersions[ide].CompilerNumber,
+                              facts.SysCompilers[ide][platform], static_cast<Platform>(platform),
+                              facts.SystemDir, facts.WorkDir);
     return scope;
 }
 
-int RunDiscardJournal(TUnattendedHost& host) {
+int RunDiscardJournal(TUnattendedHost& host, bool force) {
     try {
-        for (const std::string& line : SplitLines(DiscardJournal(WorkDir())))
+        const std::string workDir = WorkDir();
+        const auto scope = [&workDir] { return JournalScopeOf(ReadMachineFacts(workDir)); };
+        for (const std::string& line : SplitLines(DiscardJournal(workDir, scope, force)))
             host.AddMessage(line);
         return ExitAllCompiled;
     } catch (const std::exception& error) {

@@ -80,9 +80,10 @@ int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
 TJournalScope JournalScopeOf(const TMachineFacts& facts);
 
 // The option DiscardJournalOption in the installation folder the program lies
-// in: discards the journal there (DiscardJournal) and tells the host what it
-// discarded. Returns 0, or ExitRunFailed after an error, which goes to the host.
-int RunDiscardJournal(TUnattendedHost& host);
+// in: discards the journal there (DiscardJournal; `force`: ForceOption was
+// given too) and tells the host what it discarded. Returns 0, or
+// ExitRunFailed after an error, which goes to the host.
+int RunDiscardJournal(TUnattendedHost& host, bool force);
 
 // "--check": the library's installed packages for the saved IDE and platform
 // checked as a run checks what it delivered (CheckInstalledPackages), with

@@ -223,7 +223,7 @@ TEST_F(RecompileRunBackupsTest, AStoppedFirstRunsKeysGoWithItsRollBack) {
     const std::string before = UserStoreBytes();
     {
         TIdeChanges changes(request.WorkDir);
-        changes.WriteString(request.SysProps.KnownPackagesKey, "C:\\x.bpl", "X");
+        changes.WriteString(request.SysProps.KnownPackagesKey, "C:\\x\\dclFMXpvxd18.bpl", "X");
         changes.WriteString(request.SysProps.LibraryKey, "Search Path", "C:\\x");
     } // killed: neither committed nor rolled back
     ASSERT_TRUE(KeyExists(request.SysProps.LibraryKey));

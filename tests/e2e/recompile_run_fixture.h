@@ -217,8 +217,8 @@ inline TJournalScope SampleScope(const SampleCopy& sample) {
     TJournalScope scope;
     for (const int platform : {0, 1}) {
         const RecompileRequest request = sample.Request(platform);
-        AddToJournalScope(scope, request.CompilerTitle, request.SysProps, request.TargetPlatform,
-                          request.SystemDir, request.WorkDir);
+        AddToJournalScope(scope, request.CompilerTitle, request.CompilerVersion, request.SysProps,
+                          request.TargetPlatform, request.SystemDir, request.WorkDir);
     }
     return scope;
 }

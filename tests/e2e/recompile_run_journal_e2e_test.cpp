@@ -7,6 +7,7 @@
 #include "engine/package_registration.h"
 #include "tests/e2e/recompile_run_fixture.h"
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -271,17 +272,36 @@ TEST_F(RecompileRunJournalTest, AJournalWithoutEntriesIsRemovedAndTheRunGoesOn) 
     EXPECT_EQ(Host.Messages.back(), "Done");
 }
 
-// The format other programs (and the window's test script) write too.
+// The format other programs (and the window's test script) write too: after
+// the state before the run, each state the run put the item in.
 TEST(JournalTextTest, EndsWithTheLengthAndFnv1aHashOfAllBeforeIt) {
-    TJournalEntry entry;
-    entry.Path = "Z:\\a\\b.bpl";
-    entry.Backup = ".4711-0.vrbak";
-    entry.State = {true, 1, 2, 3, 4};
-    const std::string text = JournalText({entry});
-    EXPECT_EQ(text, "Vantrel FMX recompile journal 2\r\n"
-                    "file\tZ:\\a\\b.bpl\t.4711-0.vrbak\t1\t2\t3\t4\r\n"
-                    "check\t72\tc6ec679934004218\r\n");
-    EXPECT_EQ(ParseJournal(text, "journal"), std::vector<TJournalEntry>{entry});
+    TJournalEntry file;
+    file.Path = "Z:\\a\\b.bpl";
+    file.Backup = ".4711-0.vrbak";
+    file.State = {true, 1, 2, 3, 4};
+    TWritten copied;
+    copied.Size = 5;
+    copied.Hash = 0x0123456789abcdef;
+    copied.Volume = 3;
+    copied.Index = 7;
+    file.Written = {copied};
+    TJournalEntry value;
+    value.Kind = TJournalEntry::TKind::Value;
+    value.Path = "K";
+    value.Name = "N";
+    value.Type = TRegistryDataType::String;
+    value.Data = "old";
+    TWritten deleted;
+    TWritten written;
+    written.Type = TRegistryDataType::String;
+    written.Data = "new\tone";
+    value.Written = {deleted, written};
+    const std::string text = JournalText({file, value});
+    EXPECT_EQ(text, "Vantrel FMX recompile journal 3\r\n"
+                    "file\tZ:\\a\\b.bpl\t.4711-0.vrbak\t1\t2\t3\t4\t5:0123456789abcdef:3:7\r\n"
+                    "value\tHKEY_CURRENT_USER\tK\tN\tstring\told\tabsent:\tstring:new%09one\r\n"
+                    "check\t160\t4ddb59296fca03ce\r\n");
+    EXPECT_EQ(ParseJournal(text, "journal"), (std::vector<TJournalEntry>{file, value}));
 }
 
 // A journal as a stopped run leaves it: one file replaced, one value written.
@@ -394,8 +414,31 @@ TJournalEntry ValueEntry(TRootKey root, const std::string& key, const std::strin
     return entry;
 }
 
+// A state the run put the item in.
+TJournalEntry Wrote(TJournalEntry entry, const TWritten& written) {
+    entry.Written.push_back(written);
+    return entry;
+}
+
+// The file as the run left it: its bytes and identity now.
+TWritten FileNow(const std::string& path) {
+    return WrittenFile(ReadFileBytes(path), ReadNameState(path));
+}
+
+TWritten StringWritten(const std::string& data) {
+    TWritten written;
+    written.Type = TRegistryDataType::String;
+    written.Data = data;
+    return written;
+}
+
 std::string Quoted(const std::string& path) {
     return "\"" + DisplayPath(path) + "\"";
+}
+
+std::string DiscardSampleJournal(const SampleCopy& sample, bool force) {
+    return DiscardJournal(
+        sample.Request(0).WorkDir, [&sample] { return SampleScope(sample); }, force);
 }
 
 std::string JournalPath(const SampleCopy& sample) {
@@ -467,40 +510,41 @@ TEST_F(RecompileRunJournalTest, AJournalWithAMissingBackupSaysWhatIsSafeAndCanBe
     for (const std::string name : {"FMXpvxd18", "FMXpvxcd18", "FMXpvxed18"})
         Sample.Write("sys\\" + name + ".bpl", "the run's " + name);
     Sample.Write("sys\\.4711-2.vrbak", "the old FMXpvxed18");
-    const std::string text = JournalText(
-        {FileEntry(replaced, ".4711-0.vrbak", {true, 1, 2, 3, 4}),
-         FileEntry(untouched, ".4711-1.vrbak", ReadNameState(untouched)),
-         FileEntry(kept, ".4711-2.vrbak", {true, 1, 2, 3, 4}),
-         ValueEntry(TRootKey::CurrentUser, request.SysProps.LibraryKey, "Search Path", "C:\\old")});
+    const std::string text =
+        JournalText({FileEntry(replaced, ".4711-0.vrbak", {true, 1, 2, 3, 4}),
+                     FileEntry(untouched, ".4711-1.vrbak", ReadNameState(untouched)),
+                     Wrote(FileEntry(kept, ".4711-2.vrbak", {true, 1, 2, 3, 4}), FileNow(kept)),
+                     Wrote(ValueEntry(TRootKey::CurrentUser, request.SysProps.LibraryKey,
+                                      "Search Path", "C:\\old"),
+                           StringWritten("C:\\new"))});
     Sample.Write("lib\\recompile.journal", text);
     PutSearchPath(request.SysProps.LibraryKey, "C:\\new");
 
+    const std::string backup = Quoted(Sample / "sys\\.4711-0.vrbak");
+    const std::string named = "  " + Quoted(replaced) + ": changed by the run; its backup " +
+                              backup +
+                              " is missing\r\n"
+                              "  " +
+                              Quoted(untouched) +
+                              ": holds the bytes from before the run\r\n"
+                              "  " +
+                              Quoted(kept) + ": the bytes from before the run are in its backup " +
+                              Quoted(Sample / "sys\\.4711-2.vrbak") +
+                              "\r\n"
+                              "  the registry value \"Search Path\" of HKEY_CURRENT_USER\\" +
+                              request.SysProps.LibraryKey + ": was \"C:\\old\" before the run";
     try {
         RecoverSample(Sample);
         FAIL() << "the journal was taken";
     } catch (const EFileError& error) {
-        const std::string& message = error.Message();
-        const std::string backup = Quoted(Sample / "sys\\.4711-0.vrbak");
-        EXPECT_EQ(message,
+        EXPECT_EQ(error.Message(),
                   "The journal " + Quoted(JournalPath(Sample)) +
                       " of a stopped run names a backup that is missing: " + backup + " of " +
                       Quoted(replaced) +
                       ". It is left as it is, and nothing of it was restored.\r\n"
-                      "What it names:\r\n"
-                      "  " +
-                      Quoted(replaced) + ": changed by the run; its backup " + backup +
-                      " is missing\r\n"
-                      "  " +
-                      Quoted(untouched) +
-                      ": holds the bytes from before the run\r\n"
-                      "  " +
-                      Quoted(kept) + ": the bytes from before the run are in its backup " +
-                      Quoted(Sample / "sys\\.4711-2.vrbak") +
-                      "\r\n"
-                      "  the registry value \"Search Path\" of HKEY_CURRENT_USER\\" +
-                      request.SysProps.LibraryKey +
-                      ": was \"C:\\old\" before the run\r\n"
-                      "Put back by hand what you need, then discard the journal: start the "
+                      "What it names:\r\n" +
+                      named +
+                      "\r\nPut back by hand what you need, then discard the journal: start the "
                       "program with --discard-journal. Until then nothing else runs.");
     }
     EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
@@ -508,20 +552,365 @@ TEST_F(RecompileRunJournalTest, AJournalWithAMissingBackupSaysWhatIsSafeAndCanBe
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "C:\\new");
     FailedRun(request, Host); // nor does a run start over it
 
-    EXPECT_EQ(DiscardJournal(request.WorkDir),
+    // The start would not roll it back: no --force is needed.
+    EXPECT_EQ(DiscardSampleJournal(Sample, false),
               "Discarded the journal " + Quoted(JournalPath(Sample)) +
                   " of a stopped run; the IDE's packages and registry values stay as they are "
-                  "now.\r\nThe backup " +
-                  Quoted(Sample / "sys\\.4711-2.vrbak") + " of " + Quoted(kept) +
-                  " is left; the next run that delivers there removes it.");
+                  "now.\r\nWhat it named, as it is now:\r\n" +
+                  named + "\r\nThe backup " + Quoted(Sample / "sys\\.4711-2.vrbak") + " of " +
+                  Quoted(kept) + " is left; the next run that delivers there removes it.");
     EXPECT_TRUE(JournalFiles(Sample).empty());
     EXPECT_EQ(Sample.Read("sys\\FMXpvxed18.bpl"), "the run's FMXpvxed18");
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "C:\\new");
-    EXPECT_EQ(DiscardJournal(request.WorkDir),
+    EXPECT_EQ(DiscardSampleJournal(Sample, false),
               "There is no journal " + Quoted(JournalPath(Sample)) + " to discard.");
     RecordingHost next;
     RunWithoutError(request, next);
     EXPECT_EQ(next.Messages.back(), "Done");
+}
+
+// --- What others changed since a run stopped ---
+
+// As a kill leaves it: the stopped run's process is gone, so that its
+// backups are no longer those of a running program (a process number above
+// any that Linux or Windows gives).
+void AsIfItsProcessEnded(const std::string& workDir) {
+    const std::string journal = workDir + JournalFileName;
+    std::vector<TJournalEntry> entries = ParseJournal(ReadFileBytes(journal), journal);
+    int backups = 0;
+    for (TJournalEntry& entry : entries) {
+        if (entry.Backup.empty())
+            continue;
+        const std::string ended = ".4194100-" + std::to_string(backups++) + ".vrbak";
+        RenameFile(FolderPart(entry.Path) + entry.Backup, FolderPart(entry.Path) + ended,
+                   TRenameMode::NoReplace);
+        entry.Backup = ended;
+    }
+    WriteFileBytes(journal, JournalText(entries));
+}
+
+// Another installation of the library beside the sample's, for the same IDE
+// and registry.
+RecompileRequest SecondInstallation(const SampleCopy& sample, RecompileRequest request) {
+    fs::copy(sample.Path("lib"), sample.Path("lib2"), fs::copy_options::recursive);
+    request.WorkDir = sample / "lib2\\";
+    return request;
+}
+
+void ExpectChangedSinceRefusal(const SampleCopy& sample, const std::string& item) {
+    try {
+        RecoverSample(sample);
+        ADD_FAILURE() << "rolled back over what another program changed";
+    } catch (const EFileError& error) {
+        const std::string& message = error.Message();
+        EXPECT_TRUE(
+            message.starts_with("The journal " + Quoted(JournalPath(sample)) +
+                                " of a stopped run names what another program has changed since ("))
+            << message;
+        EXPECT_TRUE(Contains(message, "\r\n  " + item +
+                                          "; changed since by another program, so left as it "
+                                          "is\r\n"))
+            << item << "\n"
+            << message;
+    }
+}
+
+// Installation A's run stopped after it replaced the runtime package in the
+// system folder; installation B's run then ended "Done". A's next start
+// must not take away B's package (nor leave B's registration without it),
+// and B's run must not remove the backup that A's journal names.
+TEST_F(RecompileRunJournalTest, AStoppedRunOfAnotherInstallationNeitherUndoesNorLosesAnything) {
+    const RecompileRequest first = MainPackRequest();
+    const RecompileRequest second = SecondInstallation(Sample, first);
+    const std::string runtime = (Sample / "sys") + "\\FMXpvxd18.bpl";
+    Sample.Write("sys\\FMXpvxd18.bpl", "the installed runtime package");
+    Sample.Write("stopped.bpl", "a package of the stopped run");
+    {
+        TIdeChanges changes(first.WorkDir);
+        changes.CopyFile(Sample / "stopped.bpl", runtime);
+    } // killed
+    AsIfItsProcessEnded(first.WorkDir);
+    Sample.Write("sys\\.4194000-0.vrbak", "a backup that no journal names");
+
+    RunWithoutError(second, Host);
+    ASSERT_EQ(Host.Messages.back(), "Done");
+    const IdeState done = State(second);
+
+    EXPECT_EQ(Sample.Read("sys\\.4194100-0.vrbak"), "the installed runtime package");
+    EXPECT_FALSE(Sample.Exists("sys\\.4194000-0.vrbak"));
+    const std::string journal = Sample.Read("lib\\recompile.journal");
+    ExpectChangedSinceRefusal(Sample, Quoted(runtime) +
+                                          ": the bytes from before the run are in its backup " +
+                                          Quoted(Sample / "sys\\.4194100-0.vrbak"));
+    EXPECT_EQ(State(second), done);
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), journal);
+    EXPECT_EQ(Sample.Read("sys\\.4194100-0.vrbak"), "the installed runtime package");
+
+    // Discarded, the journal no longer keeps its backup: the next run removes it.
+    DiscardSampleJournal(Sample, false);
+    RecordingHost next;
+    RunWithoutError(second, next);
+    EXPECT_EQ(next.Messages.back(), "Done");
+    EXPECT_TRUE(Backups(Sample).empty());
+}
+
+// A run that registers a package anew deletes its entry and writes it
+// again: killed in between, the entry is absent, which is the run's too.
+TEST_F(RecompileRunJournalTest, EachStateTheStoppedRunPutAnItemInIsItsOwn) {
+    const RecompileRequest request = MainPackRequest();
+    const std::string& key = request.SysProps.KnownPackagesKey;
+    PutKnownPackage(key, Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX");
+    {
+        TIdeChanges changes(request.WorkDir);
+        changes.DeleteValue(key, Bpl("dclFMXpvxd18.bpl"));
+        changes.WriteString(key, Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX 2");
+    } // killed
+    TRegistry registry(TRootKey::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey(key, false));
+    ASSERT_TRUE(registry.DeleteValue(Bpl("dclFMXpvxd18.bpl"))); // as between the two
+
+    EXPECT_EQ(RecoverSample(Sample),
+              "The previous run was stopped; restored the IDE's packages as they were before it "
+              "(0 files, 1 registry value)");
+    EXPECT_EQ(KnownPackages(key), (Values{{Bpl("dclFMXpvxd18.bpl"), "Vantrel FMX"}}));
+}
+
+struct ChangedSinceCase {
+    const char* Name;
+    // Changes what the stopped run left; returns the item's line as the refusal names it.
+    std::function<std::string(const SampleCopy& sample, const RecompileRequest& request)> Change;
+};
+
+class RecompileRunChangedSinceTest : public RecompileRunJournalTest,
+                                     public testing::WithParamInterface<ChangedSinceCase> {};
+
+TEST_P(RecompileRunChangedSinceTest, NothingIsRestoredAndTheItemIsNamed) {
+    const RecompileRequest request = MainPackRequest();
+    PlantStoppedRun(request);
+    const std::string item = GetParam().Change(Sample, request);
+    const IdeState changed = State(request);
+    const std::string journal = Sample.Read("lib\\recompile.journal");
+    const Lines backups = Backups(Sample);
+
+    ExpectChangedSinceRefusal(Sample, item);
+
+    EXPECT_EQ(State(request), changed);
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), journal);
+    EXPECT_EQ(Backups(Sample), backups);
+}
+
+// The one backup that runs left in the sample.
+std::string TheBackup(const SampleCopy& sample) {
+    std::string relative = Backups(sample).at(0);
+    std::ranges::replace(relative, '/', '\\');
+    return sample / relative;
+}
+
+std::string SystemFile(const SampleCopy& sample, const std::string& name) {
+    return Quoted((sample / "sys") + "\\" + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RecompileRunChangedSinceTest,
+    testing::Values(
+        ChangedSinceCase{"AReplacedFileWithOtherBytes",
+                         [](const SampleCopy& sample, const RecompileRequest&) {
+                             sample.Write("sys\\FMXpvxd18.bpl", "another run's package");
+                             return SystemFile(sample, "FMXpvxd18.bpl") +
+                                    ": the bytes from before the run are in its backup " +
+                                    Quoted(TheBackup(sample));
+                         }},
+        // Another run's copy of the same build is another file.
+        ChangedSinceCase{"AnAddedFileWithTheSameBytes",
+                         [](const SampleCopy& sample, const RecompileRequest&) {
+                             ReplaceFileBytes(sample / "sys\\FMXpvxcd18.bpl",
+                                              "a package of the stopped run");
+                             return SystemFile(sample, "FMXpvxcd18.bpl") +
+                                    ": was not there before the run";
+                         }},
+        ChangedSinceCase{"AFileChangedInPlace",
+                         [](const SampleCopy& sample, const RecompileRequest&) {
+                             std::ofstream(sample.Path("sys/FMXpvxcd18.bpl"), std::ios::app)
+                                 << " and more";
+                             return SystemFile(sample, "FMXpvxcd18.bpl") +
+                                    ": was not there before the run";
+                         }},
+        ChangedSinceCase{"TheLibraryPath",
+                         [](const SampleCopy&, const RecompileRequest& request) {
+                             PutSearchPath(request.SysProps.LibraryKey, "C:\\Stopped;C:\\Other");
+                             return "the registry value \"Search Path\" of HKEY_CURRENT_USER\\" +
+                                    request.SysProps.LibraryKey + ": was not there before the run";
+                         }},
+        ChangedSinceCase{"AKnownPackageTheRunDeleted",
+                         [](const SampleCopy&, const RecompileRequest& request) {
+                             PutKnownPackage(request.SysProps.KnownPackagesKey,
+                                             "C:\\Old\\dclFMXpvxd18.bpl", "Vantrel FMX 2");
+                             return "the registry value \"C:\\Old\\dclFMXpvxd18.bpl\" of "
+                                    "HKEY_CURRENT_USER\\" +
+                                    request.SysProps.KnownPackagesKey +
+                                    ": was \"Vantrel FMX\" before the run";
+                         }}),
+    [](const testing::TestParamInfo<ChangedSinceCase>& info) { return info.param.Name; });
+
+// --- What a journal may name ---
+
+struct OutsideCase {
+    const char* Name;
+    // The planted entry (with a correct check line) and what it names.
+    std::function<TJournalEntry(const SampleCopy& sample, const RecompileRequest& request)> Entry;
+};
+
+class RecompileRunOutsideJournalTest : public RecompileRunJournalTest,
+                                       public testing::WithParamInterface<OutsideCase> {};
+
+// Each would have deleted or written what no run of this installation
+// changes; the whole journal is refused and nothing changes.
+TEST_P(RecompileRunOutsideJournalTest, IsRefusedAndChangesNothing) {
+    const RecompileRequest request = MainPackRequest();
+    for (const char* file :
+         {"ide/Bin64/bds.exe", "sys/other.dll", "docs/RAD Studio/11.0/Bpl/OtherVendor180.bpl"}) {
+        fs::create_directories(Sample.Path(file).parent_path());
+        Sample.Write(file, "not the library's");
+    }
+    PutKnownPackage(request.SysProps.KnownPackagesKey, "C:\\Other\\dclOther.bpl", "Other");
+    const TJournalEntry entry = GetParam().Entry(Sample, request);
+    const std::string text = JournalText({entry});
+    Sample.Write("lib\\recompile.journal", text);
+    const IdeState before = State(request);
+    const std::string storeBefore =
+        UserStore() ? ReadFileBytes(UserStore()->string()) : std::string();
+
+    try {
+        RecoverSample(Sample);
+        FAIL() << "the planted journal was taken";
+    } catch (const EFileError& error) {
+        EXPECT_TRUE(error.Message().starts_with("The journal " + Quoted(JournalPath(Sample)) +
+                                                " of a stopped run names what no run changes ("))
+            << error.Message();
+    }
+    EXPECT_EQ(State(request), before);
+    for (const char* file : {"ide\\Bin64\\bds.exe", "sys\\other.dll",
+                             "docs\\RAD Studio\\11.0\\Bpl\\OtherVendor180.bpl"})
+        EXPECT_EQ(Sample.Read(file), "not the library's") << file;
+    if (UserStore()) {
+        EXPECT_EQ(ReadFileBytes(UserStore()->string()), storeBefore);
+    }
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
+}
+
+TJournalEntry AddedFile(const std::string& path) {
+    return Wrote(FileEntry(path, "", {}), FileNow(path));
+}
+
+TJournalEntry KeyEntry(const std::string& key) {
+    TJournalEntry entry;
+    entry.Kind = TJournalEntry::TKind::Key;
+    entry.Path = key;
+    return entry;
+}
+
+std::string Slashed(std::string key) {
+    std::ranges::replace(key, '\\', '/');
+    return key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RecompileRunOutsideJournalTest,
+    testing::Values(OutsideCase{"TheIdesProgram",
+                                [](const SampleCopy& sample, const RecompileRequest&) {
+                                    return AddedFile(sample / "ide\\Bin64\\bds.exe");
+                                }},
+                    OutsideCase{"ASystemFileNoRunDelivers",
+                                [](const SampleCopy& sample, const RecompileRequest&) {
+                                    return AddedFile(sample / "sys\\other.dll");
+                                }},
+                    OutsideCase{"AnotherVendorsBpl",
+                                [](const SampleCopy& sample, const RecompileRequest&) {
+                                    return AddedFile(
+                                        sample / "docs\\RAD Studio\\11.0\\Bpl\\OtherVendor180.bpl");
+                                }},
+                    // The library's package by name, but in a folder that is not the IDE's.
+                    OutsideCase{"TheLibrarysPackageElsewhere",
+                                [](const SampleCopy& sample, const RecompileRequest&) {
+                                    sample.Write("FMXpvxd18.bpl", "not in the IDE's folders");
+                                    return AddedFile(sample / "FMXpvxd18.bpl");
+                                }},
+                    OutsideCase{"AKnownPackageOfAnotherBpl",
+                                [](const SampleCopy&, const RecompileRequest& request) {
+                                    return Wrote(ValueEntry(TRootKey::CurrentUser,
+                                                            request.SysProps.KnownPackagesKey,
+                                                            "C:\\Other\\dclOther.bpl", "planted"),
+                                                 StringWritten("Other"));
+                                }},
+                    OutsideCase{"TheLibraryPathBehindASlashedKey",
+                                [](const SampleCopy&, const RecompileRequest& request) {
+                                    return ValueEntry(TRootKey::CurrentUser,
+                                                      Slashed(request.SysProps.LibraryKey),
+                                                      "Search Path", "planted");
+                                }},
+                    OutsideCase{"ASlashedKey",
+                                [](const SampleCopy&, const RecompileRequest& request) {
+                                    return KeyEntry(Slashed(request.SysProps.LibraryKey));
+                                }},
+                    OutsideCase{"TheLibraryKeyWithATrailingDelimiter",
+                                [](const SampleCopy&, const RecompileRequest& request) {
+                                    return ValueEntry(TRootKey::CurrentUser,
+                                                      request.SysProps.LibraryKey + "\\",
+                                                      "Search Path", "planted");
+                                }}),
+    [](const testing::TestParamInfo<OutsideCase>& info) { return info.param.Name; });
+
+// --- Discarding a journal that could be rolled back ---
+
+TEST_F(RecompileRunJournalTest, ASoundJournalIsDiscardedOnlyWithForceAndSaysWhatItLeaves) {
+    const RecompileRequest request = MainPackRequest();
+    PlantStoppedRun(request);
+    const IdeState stopped = State(request);
+    const std::string journal = Sample.Read("lib\\recompile.journal");
+    const Lines backups = Backups(Sample);
+    ASSERT_EQ(backups.size(), 1u);
+
+    try {
+        DiscardSampleJournal(Sample, false);
+        FAIL() << "discarded without --force";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(),
+                  "The journal " + Quoted(JournalPath(Sample)) +
+                      " of a stopped run can still be rolled back: start the program without "
+                      "--discard-journal to restore the IDE's packages as they were before that "
+                      "run. To discard it all the same and keep the IDE as it is now, add "
+                      "--force.");
+    }
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), journal);
+
+    const std::string said = DiscardSampleJournal(Sample, true);
+    const std::string backup = Quoted(TheBackup(Sample));
+    const std::string runtime = SystemFile(Sample, "FMXpvxd18.bpl");
+    EXPECT_EQ(said,
+              "Discarded the journal " + Quoted(JournalPath(Sample)) +
+                  " of a stopped run; the IDE's packages and registry values stay as they are "
+                  "now.\r\nWhat it named, as it is now:\r\n  " +
+                  runtime + ": the bytes from before the run are in its backup " + backup +
+                  "\r\n  " + SystemFile(Sample, "FMXpvxcd18.bpl") +
+                  ": was not there before the run\r\n"
+                  "  the registry value \"C:\\Old\\dclFMXpvxd18.bpl\" of HKEY_CURRENT_USER\\" +
+                  request.SysProps.KnownPackagesKey +
+                  ": was \"Vantrel FMX\" before the run\r\n"
+                  "  the registry key HKEY_CURRENT_USER\\" +
+                  request.SysProps.LibraryKey.substr(0, request.SysProps.LibraryKey.rfind('\\')) +
+                  ": created by the run\r\n"
+                  "  the registry key HKEY_CURRENT_USER\\" +
+                  request.SysProps.LibraryKey +
+                  ": created by the run\r\n"
+                  "  the registry value \"Search Path\" of HKEY_CURRENT_USER\\" +
+                  request.SysProps.LibraryKey +
+                  ": was not there before the run\r\n"
+                  "The backup " +
+                  backup + " of " + runtime +
+                  " is left; the next run that delivers there removes it.")
+        << said;
+    EXPECT_EQ(State(request), stopped);
+    EXPECT_TRUE(JournalFiles(Sample).empty());
 }
 
 } // namespace

@@ -219,10 +219,21 @@ grep -qF 'start the program with --discard-journal' "$work/err.txt" || fail "no 
 [ -f "$lib/recompile.journal" ] && [ -f "$bpl" ] || fail "the damaged journal was taken"
 run status --discard-journal
 expect_eq "$status" 0 "status of --discard-journal"
-expect_eq "$(cat "$work/out.txt")" \
-  "Discarded the journal \"$lib/recompile.journal\" of a stopped run; the IDE's packages and registry values stay as they are now." \
+expect_eq "$(tr -d '\r' < "$work/out.txt")" \
+  "Discarded the journal \"$lib/recompile.journal\" of a stopped run; the IDE's packages and registry values stay as they are now.
+What it named, as it is now:
+  \"$bpl\": was not there before the run; changed since by another program, so left as it is" \
   "what --discard-journal says"
 [ ! -e "$lib/recompile.journal" ] && [ -f "$bpl" ] || fail "--discard-journal discarded too much or too little"
+# A sound journal, which the start would roll back, goes only with --force.
+printf 'Vantrel FMX recompile journal 3\r\ncheck\t33\te43b694e3446ac9d\r\n' > "$lib/recompile.journal"
+run status --discard-journal
+expect_eq "$status" 1 "status of --discard-journal without --force on a sound journal"
+grep -qF 'can still be rolled back' "$work/err.txt" || fail "no refusal: $(cat "$work/err.txt")"
+[ -f "$lib/recompile.journal" ] || fail "the sound journal was discarded without --force"
+run status --discard-journal --force
+expect_eq "$status" 0 "status of --discard-journal --force"
+[ ! -e "$lib/recompile.journal" ] || fail "--force did not discard the journal"
 run status English
 expect_eq "$status" 0 "status of the run after the journal was discarded"
 

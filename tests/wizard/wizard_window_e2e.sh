@@ -57,7 +57,7 @@ as_windows() { printf 'Z:%s' "${1//\//\\}"; }
 write_journal() {
   python3 - "$@" > "$work/sample/lib/recompile.journal" <<'JOURNAL'
 import sys
-body = "".join(line + "\r\n" for line in ["Vantrel FMX recompile journal 2"] + sys.argv[1:])
+body = "".join(line + "\r\n" for line in ["Vantrel FMX recompile journal 3"] + sys.argv[1:])
 body = body.encode()
 check = 0xcbf29ce484222325
 for byte in body:
@@ -65,10 +65,11 @@ for byte in body:
 sys.stdout.buffer.write(body + b"check\t%d\t%016x\r\n" % (len(body), check))
 JOURNAL
 }
-# A journal that a stopped run left: the window's pane says it was rolled back.
-added=$work/sample/ide/Bin64/FMXpvxadded.bpl
-printf 'a package of the stopped run' > "$added"
-write_journal "file"$'\t'"$(as_windows "$added")"$'\t'absent
+# A journal that a stopped run left, killed after it moved the library's
+# package aside: the window's pane says it was rolled back.
+moved=$work/sample/ide/Bin64/FMXpvxed18.bpl
+printf 'the package before it' > "$(dirname "$moved")/.4711-0.vrbak"
+write_journal "file"$'\t'"$(as_windows "$moved")"$'\t'.4711-0.vrbak$'\t'1$'\t'2$'\t'3$'\t'4
 wine_run "$work/sample/lib/recompile.exe" &
 wizard_pid=$!
 drive wait splash 60 || fail "the warning window did not appear"
@@ -84,7 +85,7 @@ expect_eq "$(drive text main 0)" "Vantrel FMX recompile wizard (2.1.6)" "title"
 expect_eq "$(drive text main $MessageM)" \
   "The previous run was stopped; restored the IDE's packages as they were before it (1 file, 0 registry values)" \
   "pane after a stopped run"
-[ ! -e "$added" ] || fail "the package that the stopped run added is still there"
+expect_eq "$(cat "$moved")" "the package before it" "the package that the stopped run moved aside"
 # The IDE list offers every IDE of the table, oldest first, then all of them;
 # the platform list x32, x64 and both.
 ides=$(drive items main $CompilerCB)
@@ -260,9 +261,10 @@ expect_refused() { # ERROR WHAT ARGS
 }
 
 wine_run reg export "$settings_key" "$(as_windows "$work/before.reg")" /y > /dev/null
-# A journal that a stopped run left: the start restores the file it names first.
-stopped=$work/sample/ide/Bin64/FMXpvxstopped.bpl
-printf 'a package of the stopped run' > "$stopped"
+# A journal that a stopped run left: the start restores the file it names
+# first (the run was killed after it moved the package aside).
+stopped=$work/sample/ide/Bin64/FMXpvxcd18.bpl
+rm -f "$stopped"
 # Its backup lies beside the file.
 printf 'the package before it' > "$(dirname "$stopped")/.4711-0.vrbak"
 write_journal "file"$'\t'"$(as_windows "$stopped")"$'\t'.4711-0.vrbak$'\t'1$'\t'2$'\t'3$'\t'4
