@@ -146,7 +146,6 @@ std::string EntryName(const TPeFunction& function) {
 // A module file as the check read it, once for the whole check.
 struct ModuleFile {
     std::string Path;
-    std::string Role;
     std::string Unreadable; // why the file could not be read
     TPeRead Read;
 };
@@ -154,6 +153,7 @@ struct ModuleFile {
 // Where the search for a module name ended.
 struct Resolution {
     const ModuleFile* Module = nullptr;       // what the loader takes (or fails on)
+    std::string Role;                         // of the folder that holds it
     const ModuleFile* OtherMachine = nullptr; // the first module of another machine passed over
 };
 
@@ -165,12 +165,11 @@ class ModuleSearch {
         : Wanted(context.X64 ? PeMachineX64 : PeMachineX86), Context(context) {}
 
     // Only regular files of a module's size are read: a pipe would never end.
-    const ModuleFile& Read(const std::string& path, const std::string& role) {
+    const ModuleFile& Read(const std::string& path) {
         const auto [at, added] = Files.try_emplace(LowerCaseAscii(DisplayPath(path)));
         ModuleFile& file = at->second;
         if (added) {
             file.Path = path;
-            file.Role = role;
             try {
                 file.Read = ReadPeImage(ReadRegularFileBytes(path, PeLargestModule));
             } catch (const EFileError& error) {
@@ -189,7 +188,7 @@ class ModuleSearch {
             const std::string path = JoinPath(folder.Path, name);
             if (!FileExists(path))
                 continue;
-            const ModuleFile& file = Read(path, folder.Role);
+            const ModuleFile& file = Read(path);
             // The loader passes over a module built for another machine and looks on.
             if (file.Read.Image && file.Read.Image->Machine != Wanted) {
                 if (!found.OtherMachine)
@@ -197,6 +196,7 @@ class ModuleSearch {
                 continue;
             }
             found.Module = &file;
+            found.Role = folder.Role;
             break;
         }
         return found;
@@ -228,7 +228,7 @@ class PackageWalk {
           WarningPrefix(package + " loads in " + context.Ide + ", but a first call may fail: ") {}
 
     void Run(const std::string& bpl) {
-        const ModuleFile& file = Search.Read(bpl, "");
+        const ModuleFile& file = Search.Read(bpl);
         if (!Usable(file, NoNode, false, true))
             return;
         if (file.Read.Image->Machine != Search.Wanted) {
@@ -302,7 +302,7 @@ class PackageWalk {
         }
         const ModuleFile& file = *found.Module;
         if (first)
-            Log(entry + DisplayPath(file.Path) + " (" + file.Role + ")");
+            Log(entry + DisplayPath(file.Path) + " (" + found.Role + ")");
         if (const TDeliveredPackage* own = Delivered(name); own && !IsDelivered(*own, file.Path)) {
             // The copy the loader would find but for the old one.
             const std::string& delivered = own->SystemCopy.empty() ? own->Bpl : own->SystemCopy;
@@ -439,7 +439,7 @@ class PackageWalk {
         if (!BplFolder.empty()) {
             const std::string path = JoinPath(BplFolder, name);
             if (FileExists(path)) {
-                const ModuleFile& file = Search.Read(path, "");
+                const ModuleFile& file = Search.Read(path);
                 if (file.Read.Image && file.Read.Image->Machine == Search.Wanted)
                     return "add " + DisplayPath(BplFolder) + " to the IDE's PATH";
             }

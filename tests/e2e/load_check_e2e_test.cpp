@@ -93,8 +93,9 @@ TEST_F(LoadCheckRunTest, A32BitPackageFoundFirstIsPassedOver) {
 
     EXPECT_EQ(outcome.End, TRunEnd::Completed) << testing::PrintToString(Host.Messages);
     EXPECT_TRUE(Contains(Log(), "  rtl370.bpl (needed by FMXpvxd37.bpl): " +
-                                    DisplayPath(Sample / "win64\rtl370.bpl") +
-                                    " (the IDE's PATH)\r\n"));
+                                    DisplayPath(Sample / "win64\\rtl370.bpl") +
+                                    " (the IDE's PATH)\r\n"))
+        << Log();
 }
 
 // Where no module of the IDE's bitness is found, the other IDE's is named,
