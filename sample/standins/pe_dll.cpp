@@ -179,22 +179,32 @@ std::string StandInDllBytes(const StandInDll& dll) {
     const std::uint32_t relocSize = 12; // one block of two padding entries
     const std::uint32_t dataRaw = FileAlignment;
     const std::uint32_t relocRaw = dataRaw + AlignUp(dataSize, FileAlignment);
+    // A little code, so that a loader treats the stand-in as it treats a real
+    // package (Wine maps a module without code into a process of the other
+    // bitness): DllMain, which returns TRUE.
+    const std::string code = dll.X64 ? std::string("\xB8\x01\x00\x00\x00\xC3", 6)
+                                     : std::string("\xB8\x01\x00\x00\x00\xC2\x0C\x00", 8);
+    const std::uint32_t textRva = relocRva + SectionAlignment;
+    const std::uint32_t textRaw = relocRaw + FileAlignment;
 
     Buffer file;
-    file.Reserve(relocRaw + AlignUp(relocSize, FileAlignment));
+    file.Reserve(textRaw + FileAlignment);
     file.Bytes.replace(0, 2, "MZ");
     file.Put32(0x3C, 0x40);
     file.Bytes.replace(0x40, 4, std::string("PE\0\0", 4));
     const std::uint32_t coff = 0x44;
     const std::uint32_t optionalSize = dll.X64 ? 240 : 224;
     file.Put16(coff, dll.X64 ? 0x8664 : 0x014C);
-    file.Put16(coff + 2, 2);
+    file.Put16(coff + 2, 3);
     file.Put16(coff + 16, optionalSize);
     // An executable image, a DLL; large addresses on x64, 32-bit words on x86.
     file.Put16(coff + 18, 0x2002 | (dll.X64 ? 0x0020 : 0x0100));
     const std::uint32_t optional = coff + 20;
     file.Put16(optional, dll.X64 ? 0x20B : 0x10B);
+    file.Put32(optional + 4, FileAlignment); // the code's size
     file.Put32(optional + 8, AlignUp(dataSize, FileAlignment) + FileAlignment);
+    file.Put32(optional + 16, textRva); // the entry point
+    file.Put32(optional + 20, textRva); // the code's start
     if (dll.X64)
         file.Put(optional + 24, 0x180000000ULL, 8);
     else
@@ -203,7 +213,7 @@ std::string StandInDllBytes(const StandInDll& dll) {
     file.Put32(optional + 36, FileAlignment);
     file.Put16(optional + 40, 6); // operating system 6.0
     file.Put16(optional + 48, 6); // subsystem 6.0
-    file.Put32(optional + 56, relocRva + SectionAlignment);
+    file.Put32(optional + 56, textRva + SectionAlignment);
     file.Put32(optional + 60, FileAlignment);
     file.Put16(optional + 68, 2);      // the Windows GUI subsystem
     file.Put16(optional + 70, 0x0140); // relocatable, no-execute compatible
@@ -227,9 +237,12 @@ std::string StandInDllBytes(const StandInDll& dll) {
     const std::uint32_t sectionTable = optional + optionalSize;
     PutSectionHeader(file, sectionTable, ".rdata", DataRva, dataSize, dataRaw, 0xC0000040);
     PutSectionHeader(file, sectionTable + 40, ".reloc", relocRva, relocSize, relocRaw, 0x42000040);
+    PutSectionHeader(file, sectionTable + 80, ".text", textRva,
+                     static_cast<std::uint32_t>(code.size()), textRaw, 0x60000020);
 
     file.Bytes.replace(dataRaw, dataSize, section.Data.Bytes);
     file.Put32(relocRaw, DataRva);
     file.Put32(relocRaw + 4, relocSize);
+    file.Bytes.replace(textRaw, code.size(), code);
     return file.Bytes;
 }

@@ -23,7 +23,9 @@ struct StandInExport {
 };
 
 // A stand-in package as Windows sees a real one: a minimal but valid DLL of
-// its platform whose import table names the packages it requires.
+// its platform, with a little code (a DllMain that returns TRUE), whose
+// import table names the packages it requires and whose export table names
+// what it exports.
 struct StandInDll {
     StandInDll(bool x64, std::string name, std::vector<StandInImport> imports = {},
                std::string text = {})
