@@ -248,9 +248,10 @@ class PackageWalk {
             }
             ++Stack.back().Next;
             if (next < ordinary)
-                Import(image.Imports[next], node, "");
+                Import(image.Imports[next], node, "", false);
             else
-                Import(image.DelayImports[next - ordinary], node, ", loaded at its first call");
+                Import(image.DelayImports[next - ordinary], node, ", loaded at its first call",
+                       true);
         }
     }
 
@@ -273,9 +274,11 @@ class PackageWalk {
         std::size_t Next; // the next import, the delay-loaded ones after the others
     };
 
-    void Import(const TPeImport& import, std::size_t parent, const std::string& how) {
+    // `how` follows the chain in the run log's line; `delayLoad`: loaded at a first call.
+    void Import(const TPeImport& import, std::size_t parent, const std::string& how,
+                bool delayLoad) {
         const std::string& name = import.Module;
-        const bool delayed = Nodes[parent].Delayed || !how.empty();
+        const bool delayed = Nodes[parent].Delayed || delayLoad;
         const bool first = FirstTime(name, delayed);
         const std::string entry = "  " + name + NeededBy(parent) + how + ": ";
         if (!IsPlainModuleName(name)) {
@@ -369,7 +372,7 @@ class PackageWalk {
                                  " it was built against, or rebuild " + importer);
         // The loader loads the modules that the exports used are forwarded to.
         for (const std::string& module : forwardedTo)
-            Import({module, {}}, parent, ", forwarded from " + exporter);
+            Import({module, {}}, parent, ", forwarded from " + exporter, delayed);
     }
 
     // Whether the loader finds the function in the file's exports, following

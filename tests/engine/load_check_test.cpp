@@ -272,6 +272,14 @@ TEST_F(LoadCheckTest, NamesTheFirstEntryPointTheModuleFoundLacks) {
                        DisplayPath(Dir / "sys\\moved.dll") + " (the system folder)\n"),
               std::string::npos)
         << Log;
+    StandInDll needing(true, "moved.dll", {"gone.dll"});
+    needing.Exports = {{"Moved", ""}};
+    Dir.Write("sys/moved.dll", StandInDllBytes(needing));
+    EXPECT_EQ(Check("ide\\bin64\\pkg.bpl").Problems,
+              std::vector<std::string>{Prefix +
+                                       "gone.dll not found (needed by moved.dll, which pkg.bpl "
+                                       "needs); install it, or add the folder that holds it to "
+                                       "the IDE's PATH"});
 }
 
 // Files an attacker lays in the search: each named, none read without end.
