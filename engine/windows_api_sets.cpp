@@ -3,7 +3,7 @@
 #include "util/text.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // part the loader does not compare. Windows defines these and more; a name
 // missing here is looked for as a file, which can fail a package that would
 // load, never pass one that would not. Sorted, for the search by halves.
-constexpr std::array ApiSetNames = {
+constexpr std::string_view ApiSetNames[] = {
     "api-ms-win-appmodel-runtime-l1-1",
     "api-ms-win-base-bootconfig-l1-1",
     "api-ms-win-base-util-l1-1",
@@ -531,5 +531,6 @@ bool IsWindowsApiSet(std::string_view name) {
     if (hyphen == std::string::npos)
         return false;
     lower.resize(hyphen);
-    return std::binary_search(ApiSetNames.begin(), ApiSetNames.end(), std::string_view(lower));
+    return std::binary_search(std::begin(ApiSetNames), std::end(ApiSetNames),
+                              std::string_view(lower));
 }
