@@ -124,8 +124,9 @@ TEST_P(WindowsLoaderLayoutTest, TheCheckAgreesWithTheLoader) {
     EXPECT_EQ(checkPasses, layout.CheckPasses) << testing::PrintToString(Host.Messages);
     EXPECT_EQ(wineLoads, layout.WineLoads) << Loader;
     EXPECT_EQ(checkPasses, layout.WindowsLoads.value_or(layout.WineLoads));
-    if (*layout.LoadedFrom)
+    if (*layout.LoadedFrom) {
         EXPECT_TRUE(Contains(LowerCaseAscii(Loader), LowerCaseAscii(layout.LoadedFrom))) << Loader;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WindowsLoaderLayoutTest, testing::ValuesIn(Layouts),

@@ -301,13 +301,21 @@ TEST_F(LoadCheckTest, AHostileImportIsNamedAndNeverFollowed) {
     EXPECT_EQ(Check("ide\\bin64\\pkg.bpl").Problems, expected);
 }
 
+// "<prefix><number>.bpl"
+std::string Numbered(const char* prefix, int number) {
+    std::string name = prefix;
+    name += std::to_string(number);
+    name += ".bpl";
+    return name;
+}
+
 // A chain of modules thousands long is walked without recursion, and its
 // lines name the nearest few modules and the package.
 TEST_F(LoadCheckTest, ALongChainIsWalkedAndNamedShort) {
     constexpr int length = 2000;
     Module("ide/bin64/pkg.bpl", {"m1.bpl"});
     for (int i = 1; i < length; ++i)
-        Module("sys/m" + std::to_string(i) + ".bpl", {"m" + std::to_string(i + 1) + ".bpl"});
+        Module(Numbered("sys/m", i), {Numbered("m", i + 1)});
 
     std::string chain = " (needed by m1999.bpl";
     for (int i = 1998; i > 1991; --i)
