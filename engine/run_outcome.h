@@ -33,6 +33,8 @@ struct TLoadVerdict {
     int Checked = 0;
     std::vector<std::string> NotLoading; // the packages' file names
     std::vector<std::string> Problems;
+    // What fails only at a first call (a delay-loaded module): no failure.
+    std::vector<std::string> Warnings;
     bool Passed() const { return NotLoading.empty(); }
 };
 

@@ -3,11 +3,15 @@
 #include "util/errors.h"
 #include "util/fs.h"
 
-std::string ReadRegularFileBytes(const std::string& path) {
+std::string ReadRegularFileBytes(const std::string& path, std::uint64_t largest) {
     // Where nothing opens, reading it gives the reason.
-    if (FileKindOf(path) == TFileKind::Other)
+    const TFileKind kind = FileKindOf(path);
+    if (kind == TFileKind::Other)
         throw EFileError("Cannot read file \"" + DisplayPath(path) +
                          "\". It is not a regular file");
+    if (kind == TFileKind::Regular && ReadFileState(path).Size > largest)
+        throw EFileError("Cannot read file \"" + DisplayPath(path) + "\". It is larger than " +
+                         std::to_string(largest) + " bytes");
     return ReadFileBytes(path);
 }
 

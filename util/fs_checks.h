@@ -17,10 +17,11 @@ enum class TFileKind {
 
 TFileKind FileKindOf(const std::string& path);
 
-// The whole file's bytes, when it is a regular file. Raises EFileError naming
-// the path for a folder, pipe, device or socket (without reading it), and as
-// ReadFileBytes does when it cannot be read.
-std::string ReadRegularFileBytes(const std::string& path);
+// The whole file's bytes, when it is a regular file of at most `largest`
+// bytes. Raises EFileError naming the path for a folder, pipe, device or
+// socket, or a larger file (without reading it), and as ReadFileBytes does
+// when it cannot be read.
+std::string ReadRegularFileBytes(const std::string& path, std::uint64_t largest = UINT64_MAX);
 
 // Raises EFileError naming the folder and the reason when it cannot be listed
 // (missing, not a folder, no permission).

@@ -45,7 +45,9 @@ void WriteOutput(const std::filesystem::path& path, const std::string& content,
 
 void WritePackageOutputs(const PackageOutputs& outputs, const std::filesystem::path& bplFolder,
                          const std::filesystem::path& dcpFolder, std::chrono::seconds age) {
-    const StandInDll dll{outputs.PlatformName == "Win64", outputs.BplName, outputs.RequiredBpls,
+    const StandInDll dll{outputs.PlatformName == "Win64",
+                         outputs.BplName,
+                         {outputs.RequiredBpls.begin(), outputs.RequiredBpls.end()},
                          "\r\n" + Describe(outputs, "runtime package")};
     WriteOutput(bplFolder / Utf8Path(outputs.BplName), StandInDllBytes(dll), age);
     WriteOutput(dcpFolder / Utf8Path(outputs.PackageName + ".dcp"),

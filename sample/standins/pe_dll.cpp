@@ -1,5 +1,6 @@
 #include "sample/standins/pe_dll.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -41,57 +42,118 @@ struct DataSection {
     std::uint32_t ExportRva = 0, ExportSize = 0;
     std::uint32_t ImportRva = 0, ImportSize = 0;
     std::uint32_t IatRva = 0, IatSize = 0;
+    std::uint32_t DelayRva = 0, DelaySize = 0;
 };
 
-// The export directory: one function, "StandInPackage", at a data word.
+// The export directory: "StandInPackage" and the stand-in's own exports, by
+// name in sorted order (as the loader searches them), each at a data word
+// or forwarded.
 void AddExports(DataSection& section, const StandInDll& dll) {
+    std::vector<StandInExport> exports = dll.Exports;
+    exports.push_back({ExportedSymbol, ""});
+    std::sort(exports.begin(), exports.end(),
+              [](const StandInExport& a, const StandInExport& b) { return a.Name < b.Name; });
+    const auto count = static_cast<std::uint32_t>(exports.size());
     Buffer& data = section.Data;
     const std::uint32_t word = data.Reserve(8, 8);
     const std::uint32_t directory = data.Reserve(40);
-    const std::uint32_t functions = data.Reserve(4);
-    const std::uint32_t names = data.Reserve(4);
-    const std::uint32_t ordinals = data.Reserve(2);
-    const std::uint32_t symbol = data.Text(ExportedSymbol);
+    const std::uint32_t functions = data.Reserve(count * 4);
+    const std::uint32_t names = data.Reserve(count * 4);
+    const std::uint32_t ordinals = data.Reserve(count * 2);
     const std::uint32_t ownName = data.Text(dll.Name);
     data.Put32(directory + 12, DataRva + ownName);
     data.Put32(directory + 16, 1); // ordinal base
-    data.Put32(directory + 20, 1); // functions
-    data.Put32(directory + 24, 1); // names
+    data.Put32(directory + 20, count);
+    data.Put32(directory + 24, count);
     data.Put32(directory + 28, DataRva + functions);
     data.Put32(directory + 32, DataRva + names);
     data.Put32(directory + 36, DataRva + ordinals);
-    data.Put32(functions, DataRva + word);
-    data.Put32(names, DataRva + symbol);
-    data.Put16(ordinals, 0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t name = data.Text(exports[i].Name);
+        const std::uint32_t address =
+            exports[i].Forwarder.empty() ? word : data.Text(exports[i].Forwarder);
+        data.Put32(functions + i * 4, DataRva + address);
+        data.Put32(names + i * 4, DataRva + name);
+        data.Put16(ordinals + i * 2, i);
+    }
     section.ExportRva = DataRva + directory;
     section.ExportSize = data.Size() - directory;
 }
 
-// One descriptor per module, each importing "StandInPackage" by name.
+// The lookup and address tables of each import (its functions by name, then
+// a zero word) and the hint/name entries they point to; returns the tables'
+// offsets in the data, per import.
+struct ImportTables {
+    std::vector<std::uint32_t> Lookups;
+    std::vector<std::uint32_t> Addresses;
+    std::uint32_t AddressesStart = 0;
+    std::uint32_t AddressesSize = 0;
+};
+
+ImportTables AddImportTables(Buffer& data, const std::vector<StandInImport>& imports,
+                             std::uint32_t pointer) {
+    ImportTables tables;
+    for (const StandInImport& import : imports)
+        tables.Lookups.push_back(
+            data.Reserve((static_cast<std::uint32_t>(import.Functions.size()) + 1) * pointer, 8));
+    tables.AddressesStart = data.Reserve(0, 8);
+    for (const StandInImport& import : imports)
+        tables.Addresses.push_back(
+            data.Reserve((static_cast<std::uint32_t>(import.Functions.size()) + 1) * pointer, 8));
+    tables.AddressesSize = data.Size() - tables.AddressesStart;
+    for (std::size_t i = 0; i < imports.size(); ++i)
+        for (std::size_t f = 0; f < imports[i].Functions.size(); ++f) {
+            const std::uint32_t hintName = data.Reserve(2, 2);
+            data.Text(imports[i].Functions[f]);
+            const auto at = static_cast<std::uint32_t>(f) * pointer;
+            data.Put(tables.Lookups[i] + at, DataRva + hintName, static_cast<int>(pointer));
+            data.Put(tables.Addresses[i] + at, DataRva + hintName, static_cast<int>(pointer));
+        }
+    return tables;
+}
+
+// One descriptor per module.
 void AddImports(DataSection& section, const StandInDll& dll) {
     if (dll.Imports.empty())
         return;
     Buffer& data = section.Data;
-    const std::uint32_t pointer = dll.X64 ? 8 : 4;
     const auto count = static_cast<std::uint32_t>(dll.Imports.size());
     const std::uint32_t descriptors = data.Reserve((count + 1) * 20);
-    const std::uint32_t lookups = data.Reserve(count * 2 * pointer, 8);
-    const std::uint32_t addresses = data.Reserve(count * 2 * pointer, 8);
-    const std::uint32_t hintName = data.Reserve(2, 2);
-    data.Text(ExportedSymbol);
+    const ImportTables tables = AddImportTables(data, dll.Imports, dll.X64 ? 8 : 4);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t name = data.Text(dll.Imports[i]);
+        const std::uint32_t name = data.Text(dll.Imports[i].Module);
         const std::uint32_t descriptor = descriptors + i * 20;
-        data.Put32(descriptor, DataRva + lookups + i * 2 * pointer);
+        data.Put32(descriptor, DataRva + tables.Lookups[i]);
         data.Put32(descriptor + 12, DataRva + name);
-        data.Put32(descriptor + 16, DataRva + addresses + i * 2 * pointer);
-        data.Put(lookups + i * 2 * pointer, DataRva + hintName, static_cast<int>(pointer));
-        data.Put(addresses + i * 2 * pointer, DataRva + hintName, static_cast<int>(pointer));
+        data.Put32(descriptor + 16, DataRva + tables.Addresses[i]);
     }
     section.ImportRva = DataRva + descriptors;
     section.ImportSize = (count + 1) * 20;
-    section.IatRva = DataRva + addresses;
-    section.IatSize = count * 2 * pointer;
+    section.IatRva = DataRva + tables.AddressesStart;
+    section.IatSize = tables.AddressesSize;
+}
+
+// One delay-load descriptor per module, in the form of addresses relative
+// to the image, with a module handle word each.
+void AddDelayImports(DataSection& section, const StandInDll& dll) {
+    if (dll.DelayImports.empty())
+        return;
+    Buffer& data = section.Data;
+    const auto count = static_cast<std::uint32_t>(dll.DelayImports.size());
+    const std::uint32_t descriptors = data.Reserve((count + 1) * 32);
+    const std::uint32_t handles = data.Reserve(count * 8, 8);
+    const ImportTables tables = AddImportTables(data, dll.DelayImports, dll.X64 ? 8 : 4);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t name = data.Text(dll.DelayImports[i].Module);
+        const std::uint32_t descriptor = descriptors + i * 32;
+        data.Put32(descriptor, 1);
+        data.Put32(descriptor + 4, DataRva + name);
+        data.Put32(descriptor + 8, DataRva + handles + i * 8);
+        data.Put32(descriptor + 12, DataRva + tables.Addresses[i]);
+        data.Put32(descriptor + 16, DataRva + tables.Lookups[i]);
+    }
+    section.DelayRva = DataRva + descriptors;
+    section.DelaySize = (count + 1) * 32;
 }
 
 void PutSectionHeader(Buffer& file, std::uint32_t at, const char* name, std::uint32_t rva,
@@ -110,28 +172,39 @@ std::string StandInDllBytes(const StandInDll& dll) {
     DataSection section;
     AddExports(section, dll);
     AddImports(section, dll);
+    AddDelayImports(section, dll);
     section.Data.Text(dll.Text);
     const std::uint32_t dataSize = section.Data.Size();
     const std::uint32_t relocRva = DataRva + AlignUp(dataSize, SectionAlignment);
     const std::uint32_t relocSize = 12; // one block of two padding entries
     const std::uint32_t dataRaw = FileAlignment;
     const std::uint32_t relocRaw = dataRaw + AlignUp(dataSize, FileAlignment);
+    // A little code, so that a loader treats the stand-in as it treats a real
+    // package (Wine maps a module without code into a process of the other
+    // bitness): DllMain, which returns TRUE.
+    const std::string code = dll.X64 ? std::string("\xB8\x01\x00\x00\x00\xC3", 6)
+                                     : std::string("\xB8\x01\x00\x00\x00\xC2\x0C\x00", 8);
+    const std::uint32_t textRva = relocRva + SectionAlignment;
+    const std::uint32_t textRaw = relocRaw + FileAlignment;
 
     Buffer file;
-    file.Reserve(relocRaw + AlignUp(relocSize, FileAlignment));
+    file.Reserve(textRaw + FileAlignment);
     file.Bytes.replace(0, 2, "MZ");
     file.Put32(0x3C, 0x40);
     file.Bytes.replace(0x40, 4, std::string("PE\0\0", 4));
     const std::uint32_t coff = 0x44;
     const std::uint32_t optionalSize = dll.X64 ? 240 : 224;
     file.Put16(coff, dll.X64 ? 0x8664 : 0x014C);
-    file.Put16(coff + 2, 2);
+    file.Put16(coff + 2, 3);
     file.Put16(coff + 16, optionalSize);
     // An executable image, a DLL; large addresses on x64, 32-bit words on x86.
     file.Put16(coff + 18, 0x2002 | (dll.X64 ? 0x0020 : 0x0100));
     const std::uint32_t optional = coff + 20;
     file.Put16(optional, dll.X64 ? 0x20B : 0x10B);
+    file.Put32(optional + 4, FileAlignment); // the code's size
     file.Put32(optional + 8, AlignUp(dataSize, FileAlignment) + FileAlignment);
+    file.Put32(optional + 16, textRva); // the entry point
+    file.Put32(optional + 20, textRva); // the code's start
     if (dll.X64)
         file.Put(optional + 24, 0x180000000ULL, 8);
     else
@@ -140,7 +213,7 @@ std::string StandInDllBytes(const StandInDll& dll) {
     file.Put32(optional + 36, FileAlignment);
     file.Put16(optional + 40, 6); // operating system 6.0
     file.Put16(optional + 48, 6); // subsystem 6.0
-    file.Put32(optional + 56, relocRva + SectionAlignment);
+    file.Put32(optional + 56, textRva + SectionAlignment);
     file.Put32(optional + 60, FileAlignment);
     file.Put16(optional + 68, 2);      // the Windows GUI subsystem
     file.Put16(optional + 70, 0x0140); // relocatable, no-execute compatible
@@ -160,12 +233,16 @@ std::string StandInDllBytes(const StandInDll& dll) {
     directory(1, section.ImportRva, section.ImportSize);
     directory(5, relocRva, relocSize);
     directory(12, section.IatRva, section.IatSize);
+    directory(13, section.DelayRva, section.DelaySize);
     const std::uint32_t sectionTable = optional + optionalSize;
     PutSectionHeader(file, sectionTable, ".rdata", DataRva, dataSize, dataRaw, 0xC0000040);
     PutSectionHeader(file, sectionTable + 40, ".reloc", relocRva, relocSize, relocRaw, 0x42000040);
+    PutSectionHeader(file, sectionTable + 80, ".text", textRva,
+                     static_cast<std::uint32_t>(code.size()), textRaw, 0x60000020);
 
     file.Bytes.replace(dataRaw, dataSize, section.Data.Bytes);
     file.Put32(relocRaw, DataRva);
     file.Put32(relocRaw + 4, relocSize);
+    file.Bytes.replace(textRaw, code.size(), code);
     return file.Bytes;
 }

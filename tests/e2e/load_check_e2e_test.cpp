@@ -81,16 +81,39 @@ TEST_F(LoadCheckRunTest, AMissingIdePackageFailsTheRunNamingItAndTheChain) {
     EXPECT_TRUE(Contains(Log(), "  designide370.bpl (needed by dclFMXpvxd37.bpl): not found\r\n"));
 }
 
-TEST_F(LoadCheckRunTest, A32BitPackageFoundFirstIsNamedAsTheWrongMachineType) {
+// "...\Bpl" before "...\Bpl\Win64" on the PATH: the 64-bit IDE's loader
+// passes over the 32-bit package and takes the 64-bit one further on.
+TEST_F(LoadCheckRunTest, A32BitPackageFoundFirstIsPassedOver) {
+    MoveOutOfTheIde("rtl370.bpl", "win64");
+    Sample.MakeFolder("win32");
+    fs::copy_file(Sample.Path("ide/Bin/rtl370.bpl"), Sample.Path("win32/rtl370.bpl"));
+    SetIdePath((Sample / "win32") + ";" + (Sample / "win64"));
+
+    const TRunOutcome outcome = RunWithoutError(Request, Host);
+
+    EXPECT_EQ(outcome.End, TRunEnd::Completed) << testing::PrintToString(Host.Messages);
+    EXPECT_TRUE(Contains(Log(), "  rtl370.bpl (needed by FMXpvxd37.bpl): " +
+                                    DisplayPath(Sample / "win64\\rtl370.bpl") +
+                                    " (the IDE's PATH)\r\n"))
+        << Log();
+}
+
+// Where no module of the IDE's bitness is found, the other IDE's is named,
+// and left to it.
+TEST_F(LoadCheckRunTest, A32BitPackageAloneIsNamedAndLeftToTheOtherIde) {
     fs::remove(Sample.Path("ide/Bin64/rtl370.bpl"));
     fs::copy_file(Sample.Path("ide/Bin/rtl370.bpl"), Sample.Path("ide/Bin64/rtl370.bpl"));
     const IdeState before = ReadIdeState(Sample, Request);
 
     const TRunOutcome outcome = RunWithoutError(Request, Host);
 
-    EXPECT_TRUE(Shows(WillNotLoad("FMXpvxd37.bpl") + DisplayPath(Bin64("rtl370.bpl")) +
-                      " is a 32-bit module (needed by FMXpvxd37.bpl); put a 64-bit module of "
-                      "that name in its place"));
+    EXPECT_TRUE(Shows(WillNotLoad("FMXpvxd37.bpl") +
+                      "rtl370.bpl not found as a 64-bit module, only as a 32-bit module " +
+                      DisplayPath(Bin64("rtl370.bpl")) +
+                      ", which the loader passes over (needed by FMXpvxd37.bpl); leave that one "
+                      "to the IDE it is built for, and install the 64-bit rtl370.bpl, or add the "
+                      "folder that holds it to the IDE's PATH"))
+        << testing::PrintToString(Host.Messages);
     ExpectRolledBack(outcome, before, "6 of 6 packages will not load in " + CheckedIde(Request));
 }
 

@@ -1,10 +1,17 @@
-// Windows' own loader agrees with the load check on the 64-bit stand-ins: a
-// delivered design-time package that the check passes loads in a program in
-// the 64-bit IDE's folder, and one the check fails for a missing module does not.
+// Windows' own loader (Wine's, under Wine) agrees with the load check on the
+// 64-bit stand-ins: a delivered design-time package that the check passes
+// loads in a program in the 64-bit IDE's folder, and one the check fails for
+// a missing module does not; and so on for a table of folder layouts.
 
+#include "engine/load_check.h"
+#include "tests/e2e/inherited_path.h"
 #include "tests/e2e/recompile_run_fixture.h"
 #include "util/exec.h"
 #include "util/path.h"
+#include "util/text.h"
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -46,5 +53,83 @@ TEST_F(WindowsLoaderTest, LoadsWhatTheCheckPassesAndNotWhatItFails) {
     EXPECT_FALSE(LoadsInTheIdesFolder(package)) << Loader;
     EXPECT_TRUE(Contains(Loader, "error 126")) << Loader; // ERROR_MOD_NOT_FOUND
 }
+
+// One folder layout after a good run, asked of the check and of Wine's
+// loader. Where Wine is known to differ from Windows, Windows is the row's
+// third answer, and the check must give Windows' answer.
+struct Layout {
+    const char* Name;
+    std::function<void(SampleCopy&)> Make;
+    bool CheckPasses;
+    bool WineLoads;
+    std::optional<bool> WindowsLoads; // where it differs from Wine's answer
+    const char* LoadedFrom;           // a module path the loader must show, or ""
+};
+
+// Cuts the file off inside its section data.
+void Cut(SampleCopy& sample, const std::string& relative) {
+    std::string bytes = sample.Read(relative);
+    bytes.resize(bytes.size() / 2);
+    sample.Write(relative, bytes);
+}
+
+const Layout Layouts[] = {
+    {"Good", [](SampleCopy&) {}, true, true, std::nullopt, "bin64\\rtl370.bpl"},
+    {"MissingPackage",
+     [](SampleCopy& sample) { fs::remove(sample.Path("ide/Bin64/designide370.bpl")); }, false,
+     false, std::nullopt, ""},
+    // "...\Bpl" before "...\Bpl\Win64" on the PATH: the 32-bit copy is passed over.
+    {"TwoCopiesOtherBitnessFirst",
+     [](SampleCopy& sample) {
+         sample.MakeFolder("win32");
+         sample.MakeFolder("win64");
+         fs::rename(sample.Path("ide/Bin64/rtl370.bpl"), sample.Path("win64/rtl370.bpl"));
+         fs::copy_file(sample.Path("ide/Bin/rtl370.bpl"), sample.Path("win32/rtl370.bpl"));
+     },
+     true, true, std::nullopt, "win64\\rtl370.bpl"},
+    {"TruncatedModule", [](SampleCopy& sample) { Cut(sample, "ide\\bin64\\designide370.bpl"); },
+     false, false, std::nullopt, ""},
+    // Wine puts a stub where an entry point is missing; Windows refuses the
+    // load with error 127, as the check does.
+    {"MissingEntryPoint",
+     [](SampleCopy& sample) {
+         std::string bytes = sample.Read("ide\\bin64\\designide370.bpl");
+         // The export table's name comes before the imports' names.
+         const std::size_t name = bytes.find("StandInPackage");
+         bytes[name + 13] = 'X';
+         sample.Write("ide\\bin64\\designide370.bpl", bytes);
+     },
+     false, true, false, ""},
+};
+
+class WindowsLoaderLayoutTest : public WindowsLoaderTest,
+                                public testing::WithParamInterface<Layout> {};
+
+TEST_P(WindowsLoaderLayoutTest, TheCheckAgreesWithTheLoader) {
+    const Layout& layout = GetParam();
+    const std::string package =
+        Sample / "docs\\Embarcadero\\Studio\\37.0\\Bpl\\Win64\\dclFMXpvxd37.bpl";
+    const TRunOutcome outcome = RunWithoutError(Request, Host);
+    ASSERT_TRUE(outcome.Load && outcome.Load->Passed()) << testing::PrintToString(Host.Messages);
+    layout.Make(Sample);
+    // The PATH the check reads and the loader's program inherits.
+    const InheritedPathWith win64(Sample / "win64");
+    const InheritedPathWith win32(Sample / "win32");
+
+    Host.Messages.clear();
+    const TRunOutcome check = CheckInstalledPackages(Request, Host);
+    const bool checkPasses = check.End == TRunEnd::Completed;
+    const bool wineLoads = LoadsInTheIdesFolder(package);
+
+    EXPECT_EQ(checkPasses, layout.CheckPasses) << testing::PrintToString(Host.Messages);
+    EXPECT_EQ(wineLoads, layout.WineLoads) << Loader;
+    EXPECT_EQ(checkPasses, layout.WindowsLoads.value_or(layout.WineLoads));
+    if (*layout.LoadedFrom) {
+        EXPECT_TRUE(Contains(LowerCaseAscii(Loader), LowerCaseAscii(layout.LoadedFrom))) << Loader;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowsLoaderLayoutTest, testing::ValuesIn(Layouts),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

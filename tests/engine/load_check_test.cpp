@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -38,7 +43,7 @@ class LoadCheckTest : public testing::Test {
         return {Dir / "sys32", Dir / "sys", Dir / "win", " \"" + (Dir / "inherited") + "\" ;; ",
                 read};
     }
-    void Module(const std::string& relative, std::vector<std::string> imports, bool x64 = true) {
+    void Module(const std::string& relative, std::vector<StandInImport> imports, bool x64 = true) {
         Dir.Write(relative, StandInDllBytes({x64, "x.bpl", std::move(imports), "text"}));
     }
     std::vector<std::string> Folders(const TLoadContext& context) const {
@@ -54,6 +59,8 @@ class LoadCheckTest : public testing::Test {
                                  [this](const std::string& line) { Log += line + "\n"; });
     }
     std::string Log;
+    const std::string Prefix =
+        "pkg.bpl will not load in Embarcadero RAD Studio 13 Florence (64-bit): ";
 };
 
 TEST_F(LoadCheckTest, SearchesTheIdesFolderTheSystemTheWindowsFolderThenItsPath) {
@@ -91,7 +98,7 @@ TEST_F(LoadCheckTest, FollowsImportsAndNamesEachModuleThatWillNotLoad) {
     Dir.Write("win/program.bpl",
               StandInDllBytes({true, "p", {}, ""}).replace(0x56, 2, std::string("\x22\0", 2)));
     Dir.MakeFolder("bpl");
-    Dir.Write("bpl/missing.bpl", "");
+    Module("bpl/missing.bpl", {});
 
     const TLoadVerdict verdict = Check("ide\\bin64\\pkg.bpl");
 
@@ -118,16 +125,206 @@ TEST_F(LoadCheckTest, FollowsImportsAndNamesEachModuleThatWillNotLoad) {
         << Log;
 }
 
-TEST_F(LoadCheckTest, AnX86ModuleForThe64BitIdeIsTheWrongMachine) {
+// The loader passes over a module of the other machine and looks on.
+TEST_F(LoadCheckTest, AModuleOfTheOtherBitnessIsPassedOver) {
     Module("ide/bin64/pkg.bpl", {"rtl.bpl"});
     Module("sys/rtl.bpl", {}, false);
+    Module("inherited/rtl.bpl", {});
+
+    EXPECT_TRUE(Check("ide\\bin64\\pkg.bpl").Passed());
+    EXPECT_NE(Log.find("  rtl.bpl (needed by pkg.bpl): " + DisplayPath(Dir / "inherited\\rtl.bpl") +
+                       " (the IDE's PATH)\n"),
+              std::string::npos)
+        << Log;
+
+    // Only the other IDE's module: named, and left to that IDE.
+    Dir.Write("inherited/rtl.bpl", "");
+    std::filesystem::remove(Dir.Path("inherited/rtl.bpl"));
+    EXPECT_EQ(Check("ide\\bin64\\pkg.bpl").Problems,
+              std::vector<std::string>{
+                  Prefix + "rtl.bpl not found as a 64-bit module, only as a 32-bit module " +
+                  DisplayPath(Dir / "sys\\rtl.bpl") +
+                  ", which the loader passes over (needed by pkg.bpl); leave that one to the "
+                  "IDE it is built for, and install the 64-bit rtl.bpl, or add the folder that "
+                  "holds it to the IDE's PATH"});
+
+    // The package itself is loaded by its path: there is no other to find.
+    Module("ide/bin64/pkg.bpl", {}, false);
+    EXPECT_EQ(Check("ide\\bin64\\pkg.bpl").Problems,
+              std::vector<std::string>{Prefix + DisplayPath(Dir / "ide\\bin64\\pkg.bpl") +
+                                       " is a 32-bit module; put a 64-bit module of that name "
+                                       "in its place"});
+}
+
+// What a delay-loaded module lacks fails only its first call: a warning.
+TEST_F(LoadCheckTest, WhatADelayLoadedModuleLacksIsAWarning) {
+    StandInDll pkg(true, "pkg.bpl", {"dep.bpl"});
+    pkg.DelayImports = {"dbghelp.dll", {"old.bpl", {"@Old@Gone$qqrv"}}};
+    Dir.Write("ide/bin64/pkg.bpl", StandInDllBytes(pkg));
+    Module("sys/old.bpl", {});
+    Module("sys/dep.bpl", {});
 
     const TLoadVerdict verdict = Check("ide\\bin64\\pkg.bpl");
 
-    ASSERT_EQ(verdict.Problems.size(), 1u);
-    EXPECT_TRUE(verdict.Problems[0].ends_with(
-        DisplayPath(Dir / "sys\\rtl.bpl") +
-        " is a 32-bit module (needed by pkg.bpl); put a 64-bit module of that name in its place"));
+    EXPECT_TRUE(verdict.Passed());
+    const std::string warning = "pkg.bpl loads in Embarcadero RAD Studio 13 Florence (64-bit), "
+                                "but a first call may fail: ";
+    EXPECT_EQ(verdict.Warnings,
+              (std::vector<std::string>{
+                  warning + "dbghelp.dll not found (needed by pkg.bpl); install it, or add the "
+                            "folder that holds it to the IDE's PATH",
+                  warning + "the procedure entry point @Old@Gone$qqrv could not be located in " +
+                      DisplayPath(Dir / "sys\\old.bpl") +
+                      " (needed by pkg.bpl); pkg.bpl was built against another version of "
+                      "old.bpl: install the old.bpl it was built against, or rebuild pkg.bpl"}));
+    EXPECT_NE(Log.find("  dbghelp.dll (needed by pkg.bpl), loaded at its first call: not found\n"),
+              std::string::npos)
+        << Log;
+
+    // Needed at the start by another module, the same module fails the load.
+    Module("sys/dep.bpl", {"dbghelp.dll"});
+    const TLoadVerdict needed = Check("ide\\bin64\\pkg.bpl");
+    EXPECT_EQ(needed.Problems,
+              std::vector<std::string>{Prefix +
+                                       "dbghelp.dll not found (needed by dep.bpl, which pkg.bpl "
+                                       "needs); install it, or add the folder that holds it to "
+                                       "the IDE's PATH"});
+}
+
+TEST_F(LoadCheckTest, OnlyTheApiSetsWindowsDefinesArePresentWithoutAFile) {
+    Module("ide/bin64/pkg.bpl", {"API-MS-WIN-CORE-FILE-L1-2-4.dll", "api-ms-win-core-synch-l1-2-0",
+                                 "ext-ms-win-gdi-dc-l1-2-0.dll", "api-ms-win-made-up-l1-1-0.dll"});
+
+    EXPECT_EQ(Check("ide\\bin64\\pkg.bpl").Problems,
+              std::vector<std::string>{Prefix +
+                                       "api-ms-win-made-up-l1-1-0.dll not found (needed by "
+                                       "pkg.bpl); install it, or add the folder that holds it to "
+                                       "the IDE's PATH"});
+}
+
+// Each imported function must be exported by the module found, forwarders
+// followed to their modules; the line names the first missing one as the
+// loader does, in its mangled form.
+TEST_F(LoadCheckTest, NamesTheFirstEntryPointTheModuleFoundLacks) {
+    struct Case {
+        const char* Name;
+        std::vector<StandInExport> RtlExports;
+        std::vector<std::string> Imported;
+        std::string Problem; // "" for none; <rtl> stands for rtl.bpl's path
+    };
+    const std::string rebuild = "; pkg.bpl was built against another version of rtl.bpl: "
+                                "install the rtl.bpl it was built against, or rebuild pkg.bpl";
+    const std::vector<Case> cases = {
+        {"Present", {{"@System@Halt0$qqrv", ""}}, {"@System@Halt0$qqrv", "StandInPackage"}, ""},
+        {"Missing",
+         {{"@System@Halt0$qqrv", ""}},
+         {"@System@Halt0$qqrv", "@System@Gone$qqrv", "@System@Lost$qqrv"},
+         "the procedure entry point @System@Gone$qqrv could not be located in <rtl> (needed by "
+         "pkg.bpl); nor 1 more of its imports from rtl.bpl" +
+             rebuild},
+        {"ForwardedToAModuleThatHasIt", {{"Moved", "moved.Moved"}}, {"Moved"}, ""},
+        {"ForwardedToAModuleThatLacksIt",
+         {{"Moved", "moved.Gone"}},
+         {"Moved"},
+         "the procedure entry point Moved could not be located in <rtl>: it is forwarded to " +
+             DisplayPath(Dir / "sys\\moved.dll") + ", which lacks it (needed by pkg.bpl)" +
+             rebuild},
+        {"ForwardedToAMissingModule",
+         {{"Moved", "nowhere.Moved"}},
+         {"Moved"},
+         "the procedure entry point Moved could not be located in <rtl>: it is forwarded to "
+         "\"nowhere.Moved\", and nowhere.dll is not found (needed by pkg.bpl)" +
+             rebuild},
+        {"ForwardedInALoop",
+         {{"Loop", "loop.Loop"}},
+         {"Loop"},
+         "the procedure entry point Loop could not be located in <rtl>: it is forwarded in a "
+         "loop (32 times, the last time to \"loop.Loop\") (needed by pkg.bpl)" +
+             rebuild},
+        {"ForwardedToWindows", {{"Heap", "NTDLL.RtlAllocateHeap"}}, {"Heap"}, ""},
+    };
+    StandInDll moved(true, "moved.dll");
+    moved.Exports = {{"Moved", ""}};
+    Dir.Write("sys/moved.dll", StandInDllBytes(moved));
+    StandInDll loop(true, "loop.dll");
+    loop.Exports = {{"Loop", "rtl.bpl.Loop"}};
+    Dir.Write("sys/loop.dll", StandInDllBytes(loop));
+    for (const Case& c : cases) {
+        StandInDll rtl(true, "rtl.bpl");
+        rtl.Exports = c.RtlExports;
+        Dir.Write("sys/rtl.bpl", StandInDllBytes(rtl));
+        Module("ide/bin64/pkg.bpl", {{"rtl.bpl", c.Imported}});
+        std::string problem = c.Problem;
+        if (const std::size_t at = problem.find("<rtl>"); at != std::string::npos)
+            problem.replace(at, 5, DisplayPath(Dir / "sys\\rtl.bpl"));
+        EXPECT_EQ(Check("ide\\bin64\\pkg.bpl").Problems,
+                  problem.empty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{Prefix + problem})
+            << c.Name;
+    }
+    // The module an export is forwarded to is loaded, and checked, too.
+    StandInDll rtl(true, "rtl.bpl");
+    rtl.Exports = {{"Moved", "moved.Moved"}};
+    Dir.Write("sys/rtl.bpl", StandInDllBytes(rtl));
+    Module("ide/bin64/pkg.bpl", {{"rtl.bpl", {"Moved"}}});
+    Check("ide\\bin64\\pkg.bpl");
+    EXPECT_NE(Log.find("  moved.dll (needed by pkg.bpl), forwarded from rtl.bpl: " +
+                       DisplayPath(Dir / "sys\\moved.dll") + " (the system folder)\n"),
+              std::string::npos)
+        << Log;
+    StandInDll needing(true, "moved.dll", {"gone.dll"});
+    needing.Exports = {{"Moved", ""}};
+    Dir.Write("sys/moved.dll", StandInDllBytes(needing));
+    EXPECT_EQ(Check("ide\\bin64\\pkg.bpl").Problems,
+              std::vector<std::string>{Prefix +
+                                       "gone.dll not found (needed by moved.dll, which pkg.bpl "
+                                       "needs); install it, or add the folder that holds it to "
+                                       "the IDE's PATH"});
+}
+
+// Files an attacker lays in the search: each named, none read without end.
+TEST_F(LoadCheckTest, AHostileImportIsNamedAndNeverFollowed) {
+    Module("ide/bin64/pkg.bpl", {"..\\..\\..\\dev\\zero", "/dev/zero", "..", "pipe.bpl"});
+    bool pipe = false;
+#ifndef _WIN32
+    pipe = mkfifo(Dir.Path("sys/pipe.bpl").c_str(), 0666) == 0;
+#endif
+    const std::string replace = "; replace " + DisplayPath(Dir / "ide\\bin64\\pkg.bpl");
+    std::vector<std::string> expected = {
+        Prefix + "\"..\\..\\..\\dev\\zero\" is not a module name (needed by pkg.bpl)" + replace,
+        Prefix + "\"/dev/zero\" is not a module name (needed by pkg.bpl)" + replace,
+        Prefix + "\"..\" is not a module name (needed by pkg.bpl)" + replace,
+        Prefix + (pipe ? "Cannot read file \"" + DisplayPath(Dir / "sys\\pipe.bpl") +
+                             "\". It is not a regular file"
+                       : "pipe.bpl not found (needed by pkg.bpl); install it, or add the folder "
+                         "that holds it to the IDE's PATH")};
+    EXPECT_EQ(Check("ide\\bin64\\pkg.bpl").Problems, expected);
+}
+
+// "<prefix><number>.bpl"
+std::string Numbered(const char* prefix, int number) {
+    std::string name = prefix;
+    name += std::to_string(number);
+    name += ".bpl";
+    return name;
+}
+
+// A chain of modules thousands long is walked without recursion, and its
+// lines name the nearest few modules and the package.
+TEST_F(LoadCheckTest, ALongChainIsWalkedAndNamedShort) {
+    constexpr int length = 2000;
+    Module("ide/bin64/pkg.bpl", {"m1.bpl"});
+    for (int i = 1; i < length; ++i)
+        Module(Numbered("sys/m", i), {Numbered("m", i + 1)});
+
+    std::string chain = " (needed by m1999.bpl";
+    for (int i = 1998; i > 1991; --i)
+        chain += ", which m" + std::to_string(i) + ".bpl needs";
+    chain += ", which 1991 more modules need in turn, which pkg.bpl needs)";
+    EXPECT_EQ(Check("ide\\bin64\\pkg.bpl").Problems,
+              std::vector<std::string>{Prefix + "m2000.bpl not found" + chain +
+                                       "; install it, or add the folder that holds it to the "
+                                       "IDE's PATH"});
 }
 
 } // namespace

@@ -52,6 +52,20 @@ TEST(FsChecksTest, ReadingAnythingButARegularFileIsAnErrorNamingIt) {
     EXPECT_GE(devicesFound, 1);
 }
 
+TEST(FsChecksTest, AFileLargerThanTheBoundIsNotRead) {
+    TempFolder temp;
+    temp.Write("file.txt", "bytes");
+    EXPECT_EQ(ReadRegularFileBytes(temp / "file.txt", 5), "bytes");
+    try {
+        ReadRegularFileBytes(temp / "file.txt", 4);
+        FAIL() << "read";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read file \"" +
+                                                 DisplayPath(temp / "file.txt") +
+                                                 "\". It is larger than 4 bytes");
+    }
+}
+
 TEST(FsChecksTest, AFolderThatCannotBeListedIsAnErrorNamingIt) {
     TempFolder temp;
     temp.Write("file.txt", "bytes");
