@@ -291,6 +291,7 @@ TEST(JournalTextTest, EndsWithTheLengthAndFnv1aHashOfAllBeforeIt) {
     value.Name = "N";
     value.Type = TRegistryDataType::String;
     value.Data = "old";
+    value.Place = 2;
     TWritten deleted;
     TWritten written;
     written.Type = TRegistryDataType::String;
@@ -299,8 +300,8 @@ TEST(JournalTextTest, EndsWithTheLengthAndFnv1aHashOfAllBeforeIt) {
     const std::string text = JournalText({file, value});
     EXPECT_EQ(text, "Vantrel FMX recompile journal 3\r\n"
                     "file\tZ:\\a\\b.bpl\t.4711-0.vrbak\t1\t2\t3\t4\t5:0123456789abcdef:3:7\r\n"
-                    "value\tHKEY_CURRENT_USER\tK\tN\tstring\told\tabsent:\tstring:new%09one\r\n"
-                    "check\t160\t4ddb59296fca03ce\r\n");
+                    "value\tHKEY_CURRENT_USER\tK\tN\tstring\told\t2\tabsent:\tstring:new%09one\r\n"
+                    "check\t162\t60a50631d058650f\r\n");
     EXPECT_EQ(ParseJournal(text, "journal"), (std::vector<TJournalEntry>{file, value}));
 }
 

@@ -46,14 +46,16 @@ class RegistrySettingsStoreTest : public RegistryPresenterFixture {
     }
 };
 
-TEST_F(RegistrySettingsStoreTest, FirstStartClosedWithoutASwitchKeepsNoChoices) {
+// The choices made at a first start belong to the IDE and platform that the
+// window guessed, also when the user never touched the IDE list.
+TEST_F(RegistrySettingsStoreTest, FirstStartClosedWithoutASwitchKeepsTheChoices) {
     TWizardPresenter& w = Start();
     SelectTee(2);
     w.TeePathE.Text = "C:\\tee";
     w.FormClose();
 
-    EXPECT_EQ(ReadText(MainKey, "Compiler"), "");
-    EXPECT_EQ(ReadText(MainKey, "TeeVer"), "");
+    EXPECT_EQ(ReadText(MainKey, "Compiler"), w.CompilerCB.Items[0]);
+    EXPECT_EQ(ReadText(MainKey, "TeeVer"), "TeeChart9");
     EXPECT_EQ(ReadNumber(MainKey, "x64OS"), 0u);
     int subKeys = 0;
     for (int ide = 0; ide < IdeCount; ++ide) {
@@ -76,8 +78,8 @@ TEST_F(RegistrySettingsStoreTest, FirstStartClosedWithoutASwitchKeepsNoChoices) 
     EXPECT_EQ(subKeys, 33); // x32 and x64 for all 13, OSX32 for XE6 to 10.3
 
     TWizardPresenter& again = Start();
-    EXPECT_EQ(again.TeeCB.Text(), "NotUse");
-    EXPECT_EQ(again.TeePathE.Text, "");
+    EXPECT_EQ(again.TeeCB.Text(), "TeeChart9 add-on");
+    EXPECT_EQ(again.TeePathE.Text, "C:\\tee");
     EXPECT_TRUE(Host.Boxes.empty());
 }
 
