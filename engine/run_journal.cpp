@@ -113,8 +113,10 @@ std::string WrittenField(TJournalEntry::TKind kind, const TWritten& written) {
 
 std::string WrittenFields(const TJournalEntry& entry) {
     std::string text;
-    for (const TWritten& written : entry.Written)
-        text += "\t" + WrittenField(entry.Kind, written);
+    for (const TWritten& written : entry.Written) {
+        text += '\t';
+        text += WrittenField(entry.Kind, written);
+    }
     return text;
 }
 
