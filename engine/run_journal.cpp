@@ -133,8 +133,8 @@ std::string EntryLine(const TJournalEntry& entry) {
         break;
     }
     return "value\t" + std::string(RootKeyName(entry.Root)) + "\t" + Escaped(entry.Path) + "\t" +
-           Escaped(entry.Name) + "\t" + TypeName(entry.Type) + "\t" + Escaped(entry.Data) +
-           "\t" + (entry.Place ? std::to_string(*entry.Place) : std::string(Absent)) +
+           Escaped(entry.Name) + "\t" + TypeName(entry.Type) + "\t" + Escaped(entry.Data) + "\t" +
+           (entry.Place ? std::to_string(*entry.Place) : std::string(Absent)) +
            WrittenFields(entry);
 }
 
