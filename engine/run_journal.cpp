@@ -613,6 +613,7 @@ std::vector<TJournalEntry> ReadableEntries(std::string_view text) {
 // --- The journals of all installations ---
 
 const char* const MarkerPrefix = "recompile journal ";
+const std::uint64_t LargestMarker = 64 * 1024;
 
 // The file in UserDataFolder that names an installation folder, there from
 // before its journal is written until after it is removed: how a run knows
@@ -631,10 +632,13 @@ bool NamedByAJournal(const std::string& backup) {
         for (const FolderEntry& marker : ListFolder(folder, std::string(MarkerPrefix) + "*.txt")) {
             if (marker.IsFolder)
                 continue;
-            const std::string journal = ReadFileBytes(folder + marker.Name) + JournalFileName;
+            // Regular files only, and a marker no longer than a path: a pipe
+            // or device planted there must not hold up the run.
+            const std::string journal =
+                ReadRegularFileBytes(folder + marker.Name, LargestMarker) + JournalFileName;
             if (!FileExists(journal))
                 continue;
-            for (const TJournalEntry& entry : ReadableEntries(ReadFileBytes(journal)))
+            for (const TJournalEntry& entry : ReadableEntries(ReadRegularFileBytes(journal)))
                 if (entry.Kind == TJournalEntry::TKind::File && !entry.Backup.empty() &&
                     Compared(BackupPath(entry)) == compared)
                     return true;

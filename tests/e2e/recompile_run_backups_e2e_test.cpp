@@ -6,6 +6,10 @@
 #include "tests/e2e/recompile_run_fixture.h"
 #include "tests/support/file_attributes.h"
 #include "tests/support/full_disk.h"
+#include "util/fs.h"
+#include "util/registry.h"
+
+#include <memory>
 
 namespace {
 
@@ -119,6 +123,29 @@ TEST_F(RecompileRunBackupsTest, BackupsThatEarlierRunsLeftAreRemovedAndNeverBloc
                                   " that an earlier run left; the next run tries again\r\n"))
         << log;
     EXPECT_TRUE(Backups(Sample).empty()); // a folder is no backup
+}
+
+// A journal that another installation's marker names but that cannot be
+// read (here a pipe, which would never end) keeps the backups it might name,
+// and holds up nothing.
+TEST_F(RecompileRunBackupsTest,
+       AnUnreadableJournalOfAnotherInstallationKeepsBackupsAndBlocksNothing) {
+    TempFolder other;
+    if (!MakePipe(other.Path("recompile.journal")))
+        GTEST_SKIP() << "this file system holds no named pipes";
+    // The marker goes with the test, also when it fails: the other tests of
+    // this store would keep their backups.
+    const std::string marker = UserDataFolder() + "recompile journal 0123456789abcdef.txt";
+    WriteFileBytes(marker, other.WorkDir());
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removeMarker(
+        &marker, [](const std::string* path) { RemoveFile(*path); });
+    Sample.MakeFolder("docs/RAD Studio/11.0/Bpl");
+    Sample.Write("docs\\RAD Studio\\11.0\\Bpl\\.4194000-0.vrbak", "another run's backup");
+
+    RunWithoutError(MainPackRequest(), Host);
+
+    EXPECT_EQ(Host.Messages.back(), "Done");
+    EXPECT_TRUE(Sample.Exists("docs\\RAD Studio\\11.0\\Bpl\\.4194000-0.vrbak"));
 }
 
 // --- A full volume ---

@@ -3,6 +3,7 @@
 #include "util/fs.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 std::filesystem::path ReachablePath(const std::string& fullPath) {
     return std::filesystem::path(fullPath);
@@ -17,4 +18,8 @@ std::string CreateHiddenFile(const std::string& folder, const std::string& baseN
 std::string CreateHiddenFolder(const std::string& nativeFolder, const std::string& baseName) {
     std::filesystem::create_directory(nativeFolder + "/." + baseName);
     return "." + baseName;
+}
+
+bool MakePipe(const std::filesystem::path& path) {
+    return ::mkfifo(path.c_str(), 0600) == 0;
 }

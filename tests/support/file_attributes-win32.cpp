@@ -23,3 +23,7 @@ std::string CreateHiddenFolder(const std::string& nativeFolder, const std::strin
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
     return baseName;
 }
+
+bool MakePipe(const std::filesystem::path&) {
+    return false;
+}

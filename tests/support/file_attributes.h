@@ -19,3 +19,7 @@ std::string CreateHiddenFolder(const std::string& nativeFolder, const std::strin
 
 // Sets or clears the read-only attribute (on POSIX the owner's write permission).
 void SetReadOnly(const std::string& path, bool readOnly);
+
+// Creates a named pipe (a FIFO) at the native path; false where the platform
+// has none in its file system (Windows).
+bool MakePipe(const std::filesystem::path& path);

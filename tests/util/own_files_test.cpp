@@ -3,6 +3,7 @@
 // there is refused before anything is written, and nothing it points to is
 // touched or created.
 
+#include "tests/support/file_attributes.h"
 #include "tests/support/temp_folder.h"
 #include "util/errors.h"
 #include "util/file_lock.h"
@@ -13,10 +14,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -62,11 +59,7 @@ bool Plant(const TempFolder& temp, Planted what) {
         fs::create_hard_link(temp.Path("target.txt"), own, failed);
         break;
     case Planted::Pipe:
-#ifdef _WIN32
-        return false;
-#else
-        return mkfifo(own.c_str(), 0666) == 0;
-#endif
+        return MakePipe(own);
     }
     return !failed;
 }
