@@ -57,29 +57,43 @@ std::optional<fs::path> FindUnit(const ContainedUnit& unit, const fs::path& pack
     return std::nullopt;
 }
 
-// The BPL a required package's DCP names, else the package's name and ".bpl".
-std::string RequiredBpl(const std::string& package, const std::vector<fs::path>& folders,
-                        CaselessFinder& finder) {
+// The names of a list that semicolons separate.
+std::vector<std::string> SplitNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::istringstream parts(text);
+    for (std::string name; std::getline(parts, name, ';');)
+        if (!name.empty())
+            names.push_back(name);
+    return names;
+}
+
+// The BPL a required package's DCP names and the units it lists, else the
+// package's name and ".bpl" and no units.
+RequiredPackage FindRequired(const std::string& package, const std::vector<fs::path>& folders,
+                             CaselessFinder& finder) {
     for (const fs::path& folder : folders) {
         const auto dcp = finder.Find(folder, package + ".dcp");
         if (!dcp)
             continue;
+        RequiredPackage required{package + ".bpl", {}};
         std::istringstream lines(ReadWholeFile(*dcp));
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with(DcpBplLine)) {
-                line.erase(0, std::string(DcpBplLine).size());
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                return line;
-            }
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.starts_with(DcpBplLine))
+                required.Bpl = line.substr(std::string(DcpBplLine).size());
+            else if (line.starts_with(DcpUnitsLine))
+                required.Units = SplitNames(line.substr(std::string(DcpUnitsLine).size()));
+        }
+        return required;
     }
-    return package + ".bpl";
+    return {package + ".bpl", {}};
 }
 
-std::vector<std::string> RequiredBpls(const std::vector<std::string>& packages,
-                                      const fs::path& packageFolder, const DccOptions& options,
-                                      const std::string& platformName, const fs::path& compiler,
-                                      CaselessFinder& finder) {
+std::vector<RequiredPackage>
+FindRequiredPackages(const std::vector<std::string>& packages, const fs::path& packageFolder,
+                     const DccOptions& options, const std::string& platformName,
+                     const fs::path& compiler, CaselessFinder& finder) {
     std::vector<fs::path> folders{packageFolder};
     if (!options.DcpOutputFolder.empty())
         folders.push_back(ToolPath(options.DcpOutputFolder));
@@ -87,10 +101,10 @@ std::vector<std::string> RequiredBpls(const std::vector<std::string>& packages,
         folders.push_back(ToolPath(folder));
     folders.push_back(compiler.parent_path().parent_path() / "lib" / AsciiLower(platformName) /
                       "release");
-    std::vector<std::string> bpls;
+    std::vector<RequiredPackage> found;
     for (const std::string& package : packages)
-        bpls.push_back(RequiredBpl(package, folders, finder));
-    return bpls;
+        found.push_back(FindRequired(package, folders, finder));
+    return found;
 }
 
 fs::path OutputFolder(const std::string& option, const fs::path& packageFolder) {
@@ -151,7 +165,7 @@ int CompilePackage(const DccOptions& options, const std::string& platformName,
             platformName,
             units,
             options.Defines,
-            RequiredBpls(required, packageFolder, options, platformName, compiler, finder)};
+            FindRequiredPackages(required, packageFolder, options, platformName, compiler, finder)};
         WritePackageOutputs(outputs, OutputFolder(options.BplOutputFolder, packageFolder),
                             OutputFolder(options.DcpOutputFolder, packageFolder),
                             std::chrono::seconds(directives.OutputsAge));

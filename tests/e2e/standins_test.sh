@@ -87,6 +87,18 @@ grep -qx 'Defines: TeeChartStd' <(tr -d '\r' <"$libd/FMXpvxd18.dcp") || fail "th
 [ "$(head -c 2 "$libd/dclFMXpvxd18.bpl")" = MZ ] || fail "dclFMXpvxd18.bpl is no DLL"
 grep -qax 'Requires: rtl180.bpl;fmx180.bpl;designide180.bpl;FMXpvxd18.bpl' <(tr -d '\r' <"$libd/dclFMXpvxd18.bpl") ||
   fail "dclFMXpvxd18.bpl does not import the required packages"
+# Each BPL exports an entry point per unit it contains, in Delphi's mangled
+# form, and imports from a required package those of the units its DCP lists
+# (built again, since the loop above may have built it before FMXpvxd18.dcp).
+run "$libd" "$dcc32" dclFMXpvxd18.dpk "${common[@]}"
+expect_status 0 "dclFMXpvxd18 after FMXpvxd18"
+for unit in Pvxcore Pvxcontrols Pvxstrs; do
+  grep -qaF "@$unit@Initialization\$qqrv" "$libd/FMXpvxd18.bpl" || fail "FMXpvxd18.bpl does not export @$unit@"
+  grep -qaF "@$unit@Initialization\$qqrv" "$libd/dclFMXpvxd18.bpl" || fail "dclFMXpvxd18.bpl does not import @$unit@"
+done
+for unit in System Fmx@Types Designintf; do
+  grep -qaF "@$unit@Initialization\$qqrv" "$libd/dclFMXpvxd18.bpl" || fail "dclFMXpvxd18.bpl does not import @$unit@"
+done
 for package in rtl180 fmx180 designide180; do
   [ -f "$layout/ide/Bin/$package.bpl" ] && [ -f "$layout/ide/Bin64/$package.bpl" ] ||
     fail "the stand-in IDE lacks $package.bpl"

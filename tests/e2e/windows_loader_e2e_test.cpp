@@ -4,12 +4,14 @@
 // a missing module does not; and so on for a table of folder layouts.
 
 #include "engine/load_check.h"
+#include "sample/standins/pe_dll.h"
 #include "tests/e2e/inherited_path.h"
 #include "tests/e2e/recompile_run_fixture.h"
 #include "util/exec.h"
 #include "util/path.h"
 #include "util/text.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -64,6 +66,7 @@ struct Layout {
     bool WineLoads;
     std::optional<bool> WindowsLoads; // where it differs from Wine's answer
     const char* LoadedFrom;           // a module path the loader must show, or ""
+    const char* CheckNames = "";      // a text the check's messages must hold, or ""
 };
 
 // Cuts the file off inside its section data.
@@ -71,6 +74,31 @@ void Cut(SampleCopy& sample, const std::string& relative) {
     std::string bytes = sample.Read(relative);
     bytes.resize(bytes.size() / 2);
     sample.Write(relative, bytes);
+}
+
+// Builds "FMXpvxd37.bpl" with the stand-in compiler from a source that
+// contains only its first unit, over the copy a run put in the IDE's "bin64".
+void BuildStaleRuntimePackage(SampleCopy& sample) {
+    sample.MakeFolder("stale");
+    sample.Write("stale\\FMXpvxd37.dpk",
+                 "package FMXpvxd37;\r\n\r\nrequires\r\n  rtl,\r\n  fmx;\r\n\r\n"
+                 "contains\r\n  pvxCore in '..\\lib\\Source\\pvxCore.pas';\r\n\r\n"
+                 "end.\r\n");
+    const std::string compiler = sample / "ide\\Bin\\dcc64.exe";
+    const TExecOutcome outcome = RunProgramAndWait(
+        {compiler, "\"" + compiler + "\" FMXpvxd37.dpk \"-LE" + (sample / "ide\\Bin64") + "\"",
+         sample / "stale", sample / "stale\\dcc64.txt"});
+    ASSERT_TRUE(outcome.Ended && outcome.ExitCode == 0) << sample.Read("stale\\dcc64.txt");
+}
+
+// "designide370.bpl" as the stand-in compiler builds it, with a delay-loaded
+// module that is nowhere.
+void DelayLoadMissingModule(SampleCopy& sample) {
+    StandInDll designide(true, "designide370.bpl",
+                         {{"rtl370.bpl", {"@System@Initialization$qqrv"}}});
+    designide.Exports.push_back({"@Designintf@Initialization$qqrv", ""});
+    designide.DelayImports.emplace_back("vclwinx370.bpl");
+    sample.Write("ide\\bin64\\designide370.bpl", StandInDllBytes(designide));
 }
 
 const Layout Layouts[] = {
@@ -95,11 +123,19 @@ const Layout Layouts[] = {
      [](SampleCopy& sample) {
          std::string bytes = sample.Read("ide\\bin64\\designide370.bpl");
          // The export table's name comes before the imports' names.
-         const std::size_t name = bytes.find("StandInPackage");
-         bytes[name + 13] = 'X';
+         const std::size_t name = bytes.find("@Designintf@Initialization$qqrv");
+         bytes[name + 1] = 'X';
          sample.Write("ide\\bin64\\designide370.bpl", bytes);
      },
-     false, true, false, ""},
+     false, true, false, "", "@Designintf@Initialization$qqrv"},
+    // An older build of the runtime package, from sources that lacked two of
+    // its units, where the loader looks first: the design-time package imports
+    // their entry points from it. Windows refuses the load; Wine puts stubs.
+    {"StaleCopy", BuildStaleRuntimePackage, false, true, false, "bin64\\FMXpvxd37.bpl",
+     "@Pvxcontrols@Initialization$qqrv"},
+    // The module is needed only at its first call: a warning, not a failure.
+    {"DelayLoadedModuleMissing", DelayLoadMissingModule, true, true, std::nullopt,
+     "bin64\\designide370.bpl", "vclwinx370.bpl not found"},
 };
 
 class WindowsLoaderLayoutTest : public WindowsLoaderTest,
@@ -126,6 +162,11 @@ TEST_P(WindowsLoaderLayoutTest, TheCheckAgreesWithTheLoader) {
     EXPECT_EQ(checkPasses, layout.WindowsLoads.value_or(layout.WineLoads));
     if (*layout.LoadedFrom) {
         EXPECT_TRUE(Contains(LowerCaseAscii(Loader), LowerCaseAscii(layout.LoadedFrom))) << Loader;
+    }
+    if (*layout.CheckNames) {
+        EXPECT_TRUE(std::ranges::any_of(Host.Messages, [&](const std::string& line) {
+            return Contains(line, layout.CheckNames);
+        })) << testing::PrintToString(Host.Messages);
     }
 }
 
