@@ -72,6 +72,12 @@ std::string UsageErrorText(const TRecompileCommand& command) {
 TRecompileCommand ReadRecompileCommand(std::vector<char*> arguments, const char* defaultName) {
     TRecompileCommand command;
     const bool none = arguments.size() < 2;
+    // Read from the words themselves: the reader of options stops at the
+    // first error, help or version, and a scheduled task must not get a
+    // box for those either.
+    const auto end = std::ranges::find(arguments, std::string_view("--"));
+    command.Quiet = std::ranges::find(arguments.begin() + (none ? 0 : 1), end,
+                                      std::string_view(QuietOption)) != end;
     // A target option's error comes first: its word stays where it stood, and
     // would read as an unknown option.
     std::string error;
@@ -84,7 +90,6 @@ TRecompileCommand ReadRecompileCommand(std::vector<char*> arguments, const char*
         ReadProgramOptions(static_cast<int>(arguments.size()), arguments.data(), defaultName,
                            {CheckOption, DiscardJournalOption, ForceOption, QuietOption});
     command.ProgramName = options.ProgramName;
-    command.Quiet = Given(options, QuietOption);
     command.Force = Given(options, ForceOption);
     if (none) {
         command.UsageError = NoLanguage;

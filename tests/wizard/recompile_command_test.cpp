@@ -88,7 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                     TAction::UsageError,
                     "",
                     "--ide x: give the IDEs' compiler numbers, e.g. --ide 29,37",
-                    true}));
+                    true},
+        // "--quiet" counts wherever it stands before "--", also after what
+        // ends the reading of options.
+        CommandCase{{"English", "--bogus", "--quiet"},
+                    TAction::UsageError,
+                    "",
+                    "unrecognized option '--bogus'",
+                    true},
+        CommandCase{{"English", "--ide", "x", "--quiet"},
+                    TAction::UsageError,
+                    "",
+                    "--ide x: give the IDEs' compiler numbers, e.g. --ide 29,37",
+                    true},
+        CommandCase{{"--help", "--quiet"}, TAction::Help, "", "", true}));
 
 TEST(RecompileCommandTest, UsageErrorNamesTheHelpOfTheProgram) {
     std::vector<char*> argv{const_cast<char*>("recompile.exe"), const_cast<char*>("-x")};
