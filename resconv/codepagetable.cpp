@@ -1,6 +1,7 @@
 #include "resconv/codepagetable.h"
 
 #include "resconv/codepage.h"
+#include "resconv/utf8.h"
 #include "resconv/xml_text_check.h"
 #include "util/errors.h"
 #include "util/folder_names.h"
@@ -10,8 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Whether the bytes are UTF-8, whatever control characters they hold.
 bool IsUtf8(std::string_view text) {

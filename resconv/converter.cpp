@@ -1,6 +1,7 @@
 #include "resconv/converter.h"
 
 #include "resconv/codepage.h"
+#include "resconv/utf8.h"
 #include "resconv/xml_text_check.h"
 #include "util/errors.h"
 #include "util/fs.h"
@@ -15,8 +16,6 @@
 #include <utility>
 
 namespace {
-
-constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::string_view SourceExtension = ".tbc";
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// The byte-order mark that begins a UTF-8 source or table.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // UTF-8 for UTF-16 units, each unit encoded on its own in one to three bytes
 // (a surrogate too), as the resource files have always been written.
 // Writes them at `out`, which has room for three bytes a unit, and returns
