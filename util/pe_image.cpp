@@ -184,12 +184,20 @@ std::uint64_t FileOffset(const Layout& layout, std::uint64_t rva, const char* wh
 constexpr const char* ImportOutside = "an import points outside the file's sections";
 constexpr const char* ExportOutside = "its export table points outside the file's sections";
 
-// Reads the names of functions; their bytes together stay within the file's
-// size, so that names pointing at one long text many times are no way to
-// make the reader keep more than the file.
+// Reads the names of functions; their bytes, and the lookup tables' entries
+// read, together stay within the file's size, so that names or tables
+// pointing at one long text many times are no way to make the reader keep
+// more than the file.
 class FunctionNames {
   public:
     explicit FunctionNames(const Bytes& file) : File(file), Left(file.Size()) {}
+
+    // One lookup table's entry of `width` bytes.
+    void ChargeEntry(std::uint32_t width) {
+        if (width > Left)
+            throw NotAnImage("its import tables take more bytes than the file has");
+        Left -= width;
+    }
 
     std::string Read(std::uint64_t offset, const char* what) {
         const std::string_view name = File.Text(offset, what);
@@ -217,6 +225,7 @@ std::vector<TPeFunction> ImportedFunctions(const Bytes& file, const Layout& layo
         const std::uint64_t entry = layout.Plus ? file.U64(at, InHeaders) : file.U32(at, InHeaders);
         if (entry == 0)
             break;
+        names.ChargeEntry(width);
         TPeFunction function;
         if ((entry & byOrdinal) != 0) {
             function.Ordinal = static_cast<std::uint32_t>(entry & 0xFFFF);

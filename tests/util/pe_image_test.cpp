@@ -261,6 +261,29 @@ const HostileCase HostileCases[] = {
      "an imported module's name is empty"},
 };
 
+// Descriptors that all point at one long table of imports by ordinal would
+// have the reader keep that table once for each of them.
+TEST(PeImageTest, TablesReadAgainAndAgainStayWithinTheFilesSize) {
+    std::vector<std::string> functions;
+    for (int i = 0; i < 300; ++i)
+        functions.push_back("f" + std::to_string(i));
+    std::vector<StandInImport> imports{{"first.bpl", functions}};
+    for (int i = 0; i < 300; ++i)
+        imports.push_back({"m" + std::to_string(i) + ".bpl"});
+    std::string bytes = Dll(false, imports);
+    const std::size_t first = FirstImport(bytes);
+    const std::size_t table = Get32(bytes, first) - 0x1000 + 0x200;
+    for (std::size_t entry = 0; entry < functions.size(); ++entry)
+        Put32(bytes, table + 4 * entry, 0x80000001);
+    for (std::size_t descriptor = 1; descriptor < imports.size(); ++descriptor) {
+        Put32(bytes, first + 20 * descriptor, Get32(bytes, first));
+        Put32(bytes, first + 20 * descriptor + 16, Get32(bytes, first + 16));
+    }
+    const TPeRead read = ReadPeImage(bytes);
+    EXPECT_FALSE(read.Image);
+    EXPECT_EQ(read.Problem, "its import tables take more bytes than the file has");
+}
+
 class PeImageHostileTest : public TestWithParam<HostileCase> {};
 
 TEST_P(PeImageHostileTest, SaysWhyTheFileIsNoModule) {
