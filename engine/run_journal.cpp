@@ -517,8 +517,17 @@ bool FileHoldsWhatTheRunLeft(const TJournalEntry& entry) {
     if (!now.Exists || (!entry.Backup.empty() && now == entry.State))
         return true; // absent, moved aside, or never moved
     for (const TWritten& written : entry.Written)
-        if (written.Size == now.Size && written.Volume == now.Volume && written.Index == now.Index)
-            return WasWritten(entry, WrittenFile(ReadFileBytes(entry.Path), now));
+        if (written.Size == now.Size && written.Volume == now.Volume &&
+            written.Index == now.Index) {
+            // The journal's numbers only point the way: a pipe or device that
+            // matches them must not hold up the start, nor a file it cannot read.
+            try {
+                return WasWritten(entry,
+                                  WrittenFile(ReadRegularFileBytes(entry.Path, written.Size), now));
+            } catch (const EFileError&) {
+                return false;
+            }
+        }
     return false;
 }
 
@@ -557,12 +566,12 @@ const char* const ChangedSince = "; changed since by another program, so left as
 
 // What the file an entry names holds now, for the user who must decide.
 std::string FileCondition(const TJournalEntry& entry) {
-    const std::string since = HoldsWhatTheRunLeft(entry) ? "" : ChangedSince;
+    const auto since = [&entry] { return HoldsWhatTheRunLeft(entry) ? "" : ChangedSince; };
     if (entry.Backup.empty())
-        return "was not there before the run" + since;
+        return "was not there before the run" + std::string(since());
     if (NameExists(BackupPath(entry)))
         return "the bytes from before the run are in its backup " + Quoted(BackupPath(entry)) +
-               since;
+               since();
     if (ReadNameState(entry.Path) == entry.State)
         return "holds the bytes from before the run";
     return "changed by the run; its backup " + Quoted(BackupPath(entry)) + " is missing";
@@ -673,7 +682,7 @@ void CheckTrusted(const std::string& path, const std::vector<TJournalEntry>& ent
     for (const TJournalEntry& entry : entries)
         if (!scope.Allows(entry))
             throw UntrustedJournal(
-                path, "names what no run changes (" + NamedItemLine(entry, nullptr).substr(2) + ")",
+                path, "names what no run changes (" + NamedItemLine(entry, &scope).substr(2) + ")",
                 entries, &scope);
     for (const TJournalEntry& entry : entries)
         if (entry.Kind == TJournalEntry::TKind::File && !entry.Backup.empty() &&

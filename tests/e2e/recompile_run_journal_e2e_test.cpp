@@ -6,6 +6,7 @@
 #include "engine/load_check.h"
 #include "engine/package_registration.h"
 #include "tests/e2e/recompile_run_fixture.h"
+#include "tests/support/file_attributes.h"
 
 #include <fstream>
 #include <functional>
@@ -752,6 +753,24 @@ INSTANTIATE_TEST_SUITE_P(
                                     ": was \"Vantrel FMX\" before the run";
                          }}),
     [](const testing::TestParamInfo<ChangedSinceCase>& info) { return info.param.Name; });
+
+// The journal's size and identity of what the run wrote only point the
+// way: a pipe that matches them is never read (it would hold up the start).
+TEST_F(RecompileRunJournalTest, APipeThatMatchesWhatTheRunWroteIsNeverRead) {
+    const std::string package = Sample / "sys\\FMXpvxcd18.bpl";
+    if (!MakePipe(Sample.Path("sys/FMXpvxcd18.bpl")))
+        GTEST_SKIP() << "this file system holds no named pipes";
+    const FileState pipe = ReadNameState(package);
+    TWritten written;
+    written.Size = pipe.Size;
+    written.Volume = pipe.Volume;
+    written.Index = pipe.Index;
+    Sample.Write("lib\\recompile.journal",
+                 JournalText({Wrote(FileEntry(package, "", {}), written)}));
+
+    ExpectChangedSinceRefusal(Sample, SystemFile(Sample, "FMXpvxcd18.bpl") +
+                                          ": was not there before the run");
+}
 
 // --- What a journal may name ---
 
