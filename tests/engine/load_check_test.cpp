@@ -4,6 +4,7 @@
 #include "engine/load_check.h"
 
 #include "sample/standins/pe_dll.h"
+#include "tests/support/file_attributes.h"
 #include "tests/support/temp_folder.h"
 #include "util/fs.h"
 
@@ -11,10 +12,6 @@
 
 #include <filesystem>
 #include <map>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -285,10 +282,7 @@ TEST_F(LoadCheckTest, NamesTheFirstEntryPointTheModuleFoundLacks) {
 // Files an attacker lays in the search: each named, none read without end.
 TEST_F(LoadCheckTest, AHostileImportIsNamedAndNeverFollowed) {
     Module("ide/bin64/pkg.bpl", {"..\\..\\..\\dev\\zero", "/dev/zero", "..", "pipe.bpl"});
-    bool pipe = false;
-#ifndef _WIN32
-    pipe = mkfifo(Dir.Path("sys/pipe.bpl").c_str(), 0666) == 0;
-#endif
+    const bool pipe = MakePipe(Dir.Path("sys/pipe.bpl"));
     const std::string replace = "; replace " + DisplayPath(Dir / "ide\\bin64\\pkg.bpl");
     std::vector<std::string> expected = {
         Prefix + "\"..\\..\\..\\dev\\zero\" is not a module name (needed by pkg.bpl)" + replace,
