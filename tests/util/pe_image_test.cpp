@@ -266,10 +266,10 @@ const HostileCase HostileCases[] = {
 TEST(PeImageTest, TablesReadAgainAndAgainStayWithinTheFilesSize) {
     std::vector<std::string> functions;
     for (int i = 0; i < 300; ++i)
-        functions.push_back("f" + std::to_string(i));
+        functions.push_back(std::to_string(i).insert(0, 1, 'f'));
     std::vector<StandInImport> imports{{"first.bpl", functions}};
     for (int i = 0; i < 300; ++i)
-        imports.push_back({"m" + std::to_string(i) + ".bpl"});
+        imports.push_back({std::to_string(i).insert(0, 1, 'm').append(".bpl")});
     std::string bytes = Dll(false, imports);
     const std::size_t first = FirstImport(bytes);
     const std::size_t table = Get32(bytes, first) - 0x1000 + 0x200;

@@ -249,6 +249,18 @@ state() {
     cat "$work/state.reg"
   done
 }
+# Started as a shortcut or a scheduled task starts it (no console, no
+# standard handles): the one box it shows at its end, dismissed, into $box,
+# and its exit status checked.
+expect_ending_box() { # STATUS START-SECONDS BOX-SECONDS WHAT ARGS
+  local status=0
+  drive detached "$2" "$(as_windows "$lib/recompile.exe")" "${@:5}" &
+  wizard_pid=$!
+  box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" "$3") || fail "no box: $4"
+  wait "$wizard_pid" || status=$?
+  wizard_pid=
+  expect_eq "$status" "$1" "status $4"
+}
 # An unattended run refused before it changes anything: exit status 1, the
 # error on standard error, nothing on standard output, nothing changed.
 expect_refused() { # ERROR WHAT ARGS
@@ -300,13 +312,7 @@ run_redirected status --check
 expect_eq "$status" 2 "status of --check without designide180.bpl"
 grep -qxF "dclFMXpvxd18.bpl will not load in Embarcadero RAD Studio XE4: designide180.bpl not found (needed by dclFMXpvxd18.bpl); install it, or add the folder that holds it to the IDE's PATH" \
   <(tr -d '\r' < "$work/out.txt") || fail "--check does not name the missing package: $(cat "$work/out.txt")"
-status=0
-drive detached 120 "$(as_windows "$lib/recompile.exe")" --check &
-wizard_pid=$!
-box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 60) || fail "no box of --check"
-wait "$wizard_pid" || status=$?
-wizard_pid=
-expect_eq "$status" 2 "status of --check from a shortcut"
+expect_ending_box 2 120 60 "of --check from a shortcut" --check
 case $box in *"designide180.bpl not found"*"Load check: 1 of 2 packages will not load"*) ;; *) fail "--check's box: $box" ;; esac
 # --quiet, as a scheduled task is told: no box, the exit status tells. A box
 # would hold the program until the driver gives up (status 1).
@@ -319,13 +325,7 @@ state | diff "$work/state-before.txt" - || fail "--check changed something"
 
 # A whole run from a shortcut: nothing while it works, then one box with what
 # a console would have shown, the pane's last line "Done".
-status=0
-drive detached 180 "$(as_windows "$lib/recompile.exe")" English &
-wizard_pid=$!
-box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 180) || fail "no box at the end of a run from a shortcut"
-wait "$wizard_pid" || status=$?
-wizard_pid=
-expect_eq "$status" 0 "status of a run from a shortcut"
+expect_ending_box 0 180 180 "of a run from a shortcut" English
 case $box in *"FMXpvxd18.dpk compiled"*Done*) ;; *) fail "the box at the end of a run: $box" ;; esac
 
 # A language that names no folder under Res, and a saved "Compiler" of
@@ -368,13 +368,7 @@ cp "$work/dcl.dpk" "$dcl"
 # Started as a shortcut or a scheduled task starts it: no console, no
 # standard handles. This start also rolls back the terminated run first.
 wine_run reg add "$settings_key" /v Compiler /t REG_SZ /d "No such IDE" /f > /dev/null
-status=0
-drive detached 120 "$(as_windows "$lib/recompile.exe")" English &
-wizard_pid=$!
-box=$(drive dismiss "Vantrel FMX recompile wizard (2.1.6)" 60) || fail "no error box"
-wait "$wizard_pid" || status=$?
-wizard_pid=
-expect_eq "$status" 1 "exit status after an error"
+expect_ending_box 1 120 60 "after an error" English
 case $box in *"Select the compiler"*) ;; *) fail "error box: $box" ;; esac
 grep -qF "The previous run was stopped; restored the IDE's packages as they were before it (" \
   "$lib/recompile.log" || fail "the start did not say it restored: $(cat "$lib/recompile.log")"
