@@ -11,9 +11,11 @@
 //   xml_bench --load LIBRARY FILE    (child) load FILE and save it, print the figures
 
 #include "bench/xml/xml_shapes.h"
+#include "util/errors.h"
 #include "xml/tbxXML.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +25,6 @@
 #include <functional>
 #include <pugixml.hpp>
 #include <spawn.h>
-#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -124,15 +125,15 @@ int ChildLoad(const std::string& library, const std::string& file) {
     } else if (library == "pugi" || library == "pugi-minimal") {
         const unsigned options = library == "pugi" ? pugi::parse_default : pugi::parse_minimal;
         pugi::xml_document document;
-        load = Measure([&] {
-            if (!document.load_file(file.c_str(), options))
-                std::exit(3);
-        });
+        pugi::xml_parse_result result;
+        load = Measure([&] { result = document.load_file(file.c_str(), options); });
+        if (!result)
+            throw EFileError("pugixml cannot load " + file + ": " + result.description());
         peakKiB = PeakResidentKiB();
         TPugiSink sink;
         save = Measure([&] { document.save(sink, "  "); });
     } else {
-        return 2;
+        throw Exception("no library " + library + ": tbx, pugi or pugi-minimal");
     }
     std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %ld %ld\n", load.Wall, load.User, load.System,
                 save.Wall, save.User, save.System, startKiB, peakKiB);
@@ -163,7 +164,7 @@ std::string SelfPath() {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
-        throw std::runtime_error("cannot find this program's own file");
+        throw EOSError("Cannot find this program's own file");
     return self;
 }
 
@@ -173,7 +174,7 @@ void LoadInFreshProcess(const std::string& self, const char* library, const std:
                         TFigures& figures) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot make a pipe");
+        throw EOSError("Cannot make a pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
@@ -194,12 +195,12 @@ void LoadInFreshProcess(const std::string& self, const char* library, const std:
     int status = 0;
     if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
-        throw std::runtime_error(std::string("the child that loads with ") + library + " failed");
+        throw EOSError(std::string("The child that loads with ") + library + " failed");
     TTimes load, save;
     long startKiB = 0, peakKiB = 0;
     if (std::sscanf(output.c_str(), "%lf %lf %lf %lf %lf %lf %ld %ld", &load.Wall, &load.User,
                     &load.System, &save.Wall, &save.User, &save.System, &startKiB, &peakKiB) != 8)
-        throw std::runtime_error("the child's figures cannot be read: " + output);
+        throw Exception("The child's figures cannot be read: " + output);
     figures.Add(load, save, startKiB, peakKiB);
 }
 
@@ -219,11 +220,11 @@ class TScratchFile {
         : Path(folder + "/xml_bench_XXXXXX") {
         const int fd = mkstemp(Path.data());
         if (fd < 0)
-            throw std::runtime_error("cannot create a file in " + folder);
+            throw EFileError("Cannot create a file in " + folder);
         close(fd);
         std::ofstream out(Path, std::ios::binary);
         if (!(out << bytes) || !out.flush())
-            throw std::runtime_error("cannot write " + Path);
+            throw EFileError("Cannot write " + Path);
     }
     ~TScratchFile() { std::remove(Path.c_str()); }
     TScratchFile(const TScratchFile&) = delete;
@@ -266,25 +267,36 @@ void Report(const char* shape, std::string bytes, const std::string& folder, int
     }
 }
 
+std::size_t PositiveNumber(const char* text) {
+    std::size_t number = 0;
+    const char* const end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, number);
+    if (error != std::errc() || last != end || number == 0)
+        throw EConvertError(std::string("'") + text + "' is not a positive number");
+    return number;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--load")
-        return ChildLoad(argv[2], argv[3]);
-    const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const std::string folder = ScratchFolder();
-    std::printf("tbxXML against pugixml %d.%d: each load in a fresh process from a file in %s;\n"
-                "the round of least CPU time of %d (system: the kernel's part of it), the least "
-                "wall time;\nthe largest peak memory of the loading process (of load: above its "
-                "start)\n",
-                PUGIXML_VERSION / 1000, PUGIXML_VERSION % 1000 / 10, folder.c_str(), rounds);
     try {
+        if (argc == 4 && std::string(argv[1]) == "--load")
+            return ChildLoad(argv[2], argv[3]);
+        const std::size_t megabytes = argc > 1 ? PositiveNumber(argv[1]) : 100;
+        const int rounds =
+            argc > 2 ? static_cast<int>(std::min<std::size_t>(PositiveNumber(argv[2]), 1000)) : 5;
+        const std::string folder = ScratchFolder();
+        std::printf(
+            "tbxXML against pugixml %d.%d: each load in a fresh process from a file in %s;\n"
+            "the round of least CPU time of %d (system: the kernel's part of it), the least "
+            "wall time;\nthe largest peak memory of the loading process (of load: above its "
+            "start)\n",
+            PUGIXML_VERSION / 1000, PUGIXML_VERSION % 1000 / 10, folder.c_str(), rounds);
         Report("converter", ConverterShapeDocument(megabytes * 1000000), folder, rounds);
         Report("nested", NestedShapeDocument(megabytes * 1000000), folder, rounds);
+        return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "xml_bench: %s\n", error.what());
         return 1;
     }
-    return 0;
 }
