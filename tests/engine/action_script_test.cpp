@@ -131,7 +131,12 @@ TEST_P(ExpandedGroupsTest, EveryStepHasTheScriptsFieldsWithTheRunsValues) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, ExpandedGroupsTest,
                          testing::Values(TScriptValues{"English", 18}, TScriptValues{"German", 37},
-                                         TScriptValues{"", 26}));
+                                         TScriptValues{"", 26}),
+                         [](const testing::TestParamInfo<TScriptValues>& info) {
+                             return (info.param.Language.empty() ? "NoLanguage"
+                                                                 : info.param.Language) +
+                                    std::to_string(info.param.CompilerNumber);
+                         });
 
 // A language folder's name comes from outside: whatever it holds goes into
 // the paths as it is, and is never expanded again.
