@@ -307,9 +307,6 @@ TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TId
     }
     if (!SuitsPlatform(step, plan))
         return result;
-    // The script's compiler number is only checked, never used.
-    StrToInt(step.CompilerVersion);
-
     const OutputsBefore outputs(ChangeExtension(workDir + file, ".bpl"));
     const TExecOutcome outcome = RunCompiler(plan, file);
     const bool compiled = CompilerSucceeded(outcome, ScanCompileLog(workDir, step.Compiler, host),

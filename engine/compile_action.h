@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Builds the package source named by the step's "file" (relative to WorkDir)
+// Builds the step's package source (relative to WorkDir)
 // with the IDE's command-line compiler, started directly in the source's
 // folder with its output in "log.txt", delivers its BPL
 // and DCP files to the IDE's output folders (and the BPL to the system folder
@@ -36,8 +36,7 @@ inline constexpr const char* NotDeliveredMark = " not delivered!";
 // folders that cannot be created leave the package in the library folder, as
 // delivered there.
 // A missing source or a platform mismatch is logged and ends the step
-// (Skipped). Raises EConvertError for a "compilerver" that is no integer, and
-// the file and registry errors that end a run.
+// (Skipped). Raises the file and registry errors that end a run.
 TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TIdeChanges& changes,
                              RecompileHost& host);
 

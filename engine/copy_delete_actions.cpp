@@ -41,8 +41,6 @@ void CopyAction(const TCopyStep& step, const std::string& workDir) {
     case TFileSetKind::AllExcept:
         CopyFileSet(source, target, AllFiles, exclusions + " " + step.Files);
         break;
-    case TFileSetKind::Other:
-        break;
     }
 }
 
@@ -58,8 +56,6 @@ void DeleteAction(const TDeleteStep& step, const std::string& workDir) {
         break;
     case TFileSetKind::AllExcept:
         DeleteAllExcept(folder, step.Files);
-        break;
-    case TFileSetKind::Other:
         break;
     }
 

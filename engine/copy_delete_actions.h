@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run_plan.h"
+#include "engine/action_script.h"
 
 #include <string>
 

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "engine/recompile_request.h"
-#include "xml/tbxXML.h"
 
 #include <string>
 
 // How a run's choices go into text: the conditional symbols of the include
-// files, the library's version file and the macros of the action script.
+// files, and the library's version file.
 
 // Comments the conditional-symbol lines of an include file out ("//" in
 // front) or back in to match the run's choices, and writes the file back with
@@ -21,10 +20,3 @@ inline constexpr const char* MissingLibraryVersion = "pvxVersion.inc not exists"
 // first 20 characters, apostrophes removed. A file that cannot be read, or an
 // empty one, gives MissingLibraryVersion.
 std::string ReadLibraryVersion(const std::string& path);
-
-// Replaces the macros %LANG%, %VER%, %IVER%, %PVER% and %TEE% (letter case
-// counting) in the attribute text of the element and of all its descendants
-// with the request's values, escaped for an attribute value so that GetAttr
-// reads back exactly the value. A macro name inside a value is not expanded
-// again, so the expansion always ends.
-void ExpandMacros(TtbxXMLItem& element, const RecompileRequest& request);

@@ -68,15 +68,15 @@ struct RecompileRequest {
     std::string WorkDir; // the library's installation folder, ending in a backslash
     int CompilerIndex = 0;
     std::string CompilerTitle;
-    int CompilerVersion = 0; // its decimal text is the value of %VER%, %IVER% and %PVER%
+    int CompilerVersion = 0; // its decimal text is in the names of the script's folders and files
     std::string LibDir;      // the library folder "LibD" + CompilerVersion, no trailing backslash
     Platform TargetPlatform = Platform::X32;
     Trw_SysCompilerProps SysProps;
     std::string Edition;
-    std::string Language; // value of %LANG%; empty when no language is selected
+    std::string Language; // the folder under "Res" the steps take; empty when none is selected
     bool UseTee = false;
     bool TeeAddOn = false;
-    std::string TeeName; // value of %TEE%
+    std::string TeeName; // the TeeChart symbol
     std::string TeePath;
     bool UseTabrix = false;
     std::string TabrixPath;

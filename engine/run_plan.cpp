@@ -1,65 +1,12 @@
 #include "engine/run_plan.h"
 
 #include "engine/ide_programs.h"
-#include "engine/library_switches.h"
 #include "util/path.h"
 #include "util/text.h"
 
 #include <utility>
 
 namespace {
-
-bool IsYes(const TtbxXMLItem& action, std::string_view flag) {
-    return SameTextAscii(action.GetAttr(flag), "yes");
-}
-
-TFileSetKind FileSetKindOf(const std::string& kind) {
-    const std::string lower = LowerCaseAscii(kind);
-    if (lower == "all")
-        return TFileSetKind::All;
-    if (lower == "selected")
-        return TFileSetKind::Selected;
-    if (lower == "allexcept")
-        return TFileSetKind::AllExcept;
-    return TFileSetKind::Other;
-}
-
-TFileSetStep FileSetStepOf(const TtbxXMLItem& action) {
-    return {
-        .From = action.GetAttr("from"),
-        .To = action.GetAttr("to"),
-        .Kind = FileSetKindOf(action.GetAttr("kind")),
-        .Files = action.GetAttr("files"),
-        .Backups = IsYes(action, "delbackup"),
-        .HeadersAndObjects = IsYes(action, "delhppobj"),
-    };
-}
-
-TStepPlatform StepPlatformOf(const std::string& x3264) {
-    if (x3264 == "x32")
-        return TStepPlatform::X32;
-    if (x3264 == "x64")
-        return TStepPlatform::X64;
-    return TStepPlatform::Any;
-}
-
-// The compile step's flags count only as the script writes them, in lower case.
-TCompileStep CompileStepOf(const TtbxXMLItem& action) {
-    return {
-        .File = action.GetAttr("file"),
-        .Compiler = LowerCaseAscii(action.GetAttr("compiler")),
-        .CompilerVersion = action.GetAttr("compilerver"),
-        .Builds = StepPlatformOf(action.GetAttr("x3264")),
-        .ToSystemFolder = action.GetAttr("bpltosysdir") == "yes",
-        .Install = action.GetAttr("install") == "yes",
-        .Description = action.GetAttr("description"),
-    };
-}
-
-const TtbxXMLItem* GroupNamed(const TtbxXMLItem& root, const std::string& name) {
-    const int index = root.IndexOfName(name);
-    return index < 0 ? nullptr : root.Items(index);
-}
 
 // The folders the run writes into itself: where each package is compiled,
 // where the copy steps gather files, and the library folder "LibD<n>".
@@ -76,57 +23,34 @@ TLibraryFolders LibraryFoldersOf(const TRunPlan& plan) {
 
 } // namespace
 
-std::optional<TRunStep> StepOf(const TtbxXMLItem& action) {
-    const std::string name = LowerCaseAscii(action.GetAttr("name"));
-    if (name == "copy")
-        return TCopyStep{FileSetStepOf(action)};
-    if (name == "delete")
-        return TDeleteStep{FileSetStepOf(action)};
-    if (name == "compile")
-        return CompileStepOf(action);
-    return std::nullopt;
+TScriptValues ScriptValuesOf(const RecompileRequest& request) {
+    return {request.Language, request.CompilerVersion};
 }
 
-std::vector<TRunStep> GroupSteps(const TtbxXMLItem& group) {
-    std::vector<TRunStep> steps;
-    for (int index = 0; index < group.Count(); ++index)
-        if (std::optional<TRunStep> step = StepOf(*group.Items(index)))
-            steps.push_back(std::move(*step));
-    return steps;
-}
-
-void LoadScript(TtbxXMLDocument& document, std::string_view text) {
-    TtbxMemoryStream stream{std::string(text)};
-    document.LoadFromStream(stream);
-}
-
-std::vector<std::string> ChosenGroups(const RecompileRequest& request) {
+std::vector<TPackageGroup> ChosenGroups(const RecompileRequest& request) {
     const struct {
         bool Chosen;
-        const char* Group;
+        TPackageGroup Group;
     } groups[] = {
-        {request.RecompileMainPack, "pvx"},
-        {request.RecompileChartPack, "pvxc"},
-        {request.RecompileExportPack, "pvxe"},
-        {request.RecompileTabrixPack && request.UseTabrix, "pvxp"},
-        {request.RecompileTabrixChartPack && request.UseTabrix, "pvxptee"},
+        {request.RecompileMainPack, TPackageGroup::Main},
+        {request.RecompileChartPack, TPackageGroup::ChartPack},
+        {request.RecompileExportPack, TPackageGroup::ExportPack},
+        {request.RecompileTabrixPack && request.UseTabrix, TPackageGroup::TabrixPack},
+        {request.RecompileTabrixChartPack && request.UseTabrix, TPackageGroup::TabrixChartPack},
     };
-    std::vector<std::string> chosen;
+    std::vector<TPackageGroup> chosen;
     for (const auto& group : groups)
         if (group.Chosen)
-            chosen.emplace_back(group.Group);
+            chosen.push_back(group.Group);
     return chosen;
 }
 
 TPackageFileNames PackageFileNames(int compilerVersion) {
-    RecompileRequest request;
-    request.CompilerVersion = compilerVersion;
-    TtbxXMLDocument script;
-    LoadScript(script, ActionScript);
-    ExpandMacros(*script.Root(), request);
+    // The package files' names hold no language.
+    const TScriptValues values{.Language = {}, .CompilerNumber = compilerVersion};
     TPackageFileNames names;
-    for (int group = 0; group < script.Root()->Count(); ++group)
-        for (const TRunStep& step : GroupSteps(*script.Root()->Items(group))) {
+    for (const TPackageGroup group : PackageGroups)
+        for (const TRunStep& step : GroupSteps(group, values)) {
             const auto* compile = std::get_if<TCompileStep>(&step);
             if (!compile)
                 continue;
@@ -202,15 +126,10 @@ TRunPlan MakeRunPlan(const RecompileRequest& request, const TIdeSettingsReader& 
     const std::string& rootDir = request.SysProps.RootDir;
     plan.X64Ide = !rootDir.empty() && machine.FileExists(X64IdeProgram(rootDir));
     plan.Compiler = CompilerPath(request);
-    // One script, its macros expanded for this run, read once into steps.
-    TtbxXMLDocument script;
-    LoadScript(script, ActionScript);
-    ExpandMacros(*script.Root(), request);
-    for (const std::string& group : ChosenGroups(request)) {
+    for (const TPackageGroup group : ChosenGroups(request)) {
         plan.PackagesChosen = true;
-        if (const TtbxXMLItem* steps = GroupNamed(*script.Root(), group))
-            for (TRunStep& step : GroupSteps(*steps))
-                plan.Steps.push_back(std::move(step));
+        for (TRunStep& step : GroupSteps(group, ScriptValuesOf(request)))
+            plan.Steps.push_back(std::move(step));
     }
     plan.PackageFolders = ResolvePackageFolders(request.SysProps, request.TargetPlatform,
                                                 LibraryFoldersOf(plan), machine);

@@ -4,69 +4,21 @@
 // machine, worked out once before anything is changed. The checks before a
 // run, the delivery and the run log read it; the request stays as chosen.
 
+#include "engine/action_script.h"
 #include "engine/package_folders.h"
 #include "engine/recompile_request.h"
-#include "xml/tbxXML.h"
 
 #include <optional>
 #include <string>
-#include <string_view>
-#include <variant>
 #include <vector>
 
-// --- The action script's steps, typed ---
+// --- The action script for the run ---
 
-// Which files of a folder a copy or delete step takes ("kind", any letter case).
-enum class TFileSetKind { All, Selected, AllExcept, Other };
-
-// A copy or delete step. Folders are relative to the installation folder;
-// the flags ("delbackup", "delhppobj" = "yes" in any letter case) keep backup,
-// header and object files out of a copy, and delete them after a delete.
-struct TFileSetStep {
-    std::string From;
-    std::string To; // a copy's target
-    TFileSetKind Kind = TFileSetKind::Other;
-    std::string Files; // the masks of "selected" and "allexcept"
-    bool Backups = false;
-    bool HeadersAndObjects = false;
-};
-struct TCopyStep : TFileSetStep {};
-struct TDeleteStep : TFileSetStep {};
-
-// Where a compile step builds ("x3264"): "x32" marks the design-time
-// packages, "x64" the packages of x64 alone; anything else builds everywhere.
-enum class TStepPlatform { Any, X32, X64 };
-
-struct TCompileStep {
-    std::string File;            // the package source, relative to the installation folder
-    std::string Compiler;        // "compiler", lower-cased: the prefix of its pane lines
-    std::string CompilerVersion; // "compilerver": only checked to be an integer
-    TStepPlatform Builds = TStepPlatform::Any;
-    bool ToSystemFolder = false; // "bpltosysdir" = "yes": a runtime package
-    bool Install = false;        // "install" = "yes": a design-time package to register
-    std::string Description;
-};
-
-using TRunStep = std::variant<TCopyStep, TDeleteStep, TCompileStep>;
-
-// The step an action element stands for: its "name" attribute, lower-cased,
-// says which ("copy", "delete", "compile"); nothing for any other value or none.
-std::optional<TRunStep> StepOf(const TtbxXMLItem& action);
-
-// The steps of a group in order: every child counts, whatever its element name.
-std::vector<TRunStep> GroupSteps(const TtbxXMLItem& group);
-
-// The built-in action script: per package group ("pvxe", "pvxc", "pvxp",
-// "pvxptee", "pvx") the copy and compile actions of a rebuild, with the macros
-// %LANG%, %VER%, %IVER% and %PVER% still in their attribute texts.
-extern const std::string_view ActionScript;
-
-// Replaces the document's content with the script text, read from memory.
-// Raises TtbxInvalidXMLException for a text the reader rejects.
-void LoadScript(TtbxXMLDocument& document, std::string_view text);
+// The language and compiler number that the script's steps name.
+TScriptValues ScriptValuesOf(const RecompileRequest& request);
 
 // The script's groups of the chosen packages, in the order a run builds them.
-std::vector<std::string> ChosenGroups(const RecompileRequest& request);
+std::vector<TPackageGroup> ChosenGroups(const RecompileRequest& request);
 
 // The library's package files that runs for the IDE with this compiler
 // number may deliver, by the names the action script gives them (every
@@ -94,7 +46,7 @@ struct TRunPlan {
     TPackageFolders SiblingFolders;
     std::string Compiler; // the IDE's command-line compiler of the platform
     bool PackagesChosen = false;
-    std::vector<TRunStep> Steps; // the chosen groups' steps, macros expanded
+    std::vector<TRunStep> Steps; // the chosen groups' steps, expanded for the run
 
     const std::string& WorkDir() const { return Choice.WorkDir; }
     // "LibD<n>" in the installation folder, where the packages are built.
@@ -103,7 +55,7 @@ struct TRunPlan {
     // An x64 run for an IDE with a 64-bit edition.
     bool ServesX64Ide() const { return Target() == Platform::X64 && X64Ide; }
 
-    // Whether the step builds on the run's platform: "x64" only on x64, "x32"
+    // Whether the step builds on the run's platform: X64 only on x64, X32
     // everywhere but x64, there only for the 64-bit IDE.
     bool Builds(const TCompileStep& step) const;
     // Where a runtime package that the run builds goes besides the IDE's

@@ -1,6 +1,5 @@
 #include "engine/run_targets.h"
 
-#include "engine/library_switches.h"
 #include "engine/local_date_time.h"
 #include "engine/run_checks.h"
 #include "engine/run_log.h"
@@ -97,12 +96,9 @@ struct TScriptSources {
 };
 
 TScriptSources ScriptPackageSources(const RecompileRequest& request) {
-    TtbxXMLDocument script;
-    LoadScript(script, ActionScript);
-    ExpandMacros(*script.Root(), request);
     TScriptSources sources;
-    for (int group = 0; group < script.Root()->Count(); ++group) {
-        const std::vector<TRunStep> steps = GroupSteps(*script.Root()->Items(group));
+    for (const TPackageGroup group : PackageGroups) {
+        const std::vector<TRunStep> steps = GroupSteps(group, ScriptValuesOf(request));
         for (const TRunStep& step : steps) {
             const auto* compile = std::get_if<TCompileStep>(&step);
             if (!compile)

@@ -1,5 +1,7 @@
-#include "engine/library_switches.h"
-#include "engine/run_plan.h"
+// The action script's groups as a run expands them: each step's fields, with
+// the run's language and compiler number in their places.
+
+#include "engine/action_script.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -7,189 +9,146 @@
 
 namespace {
 
-// The script's content as its tables give it; the test builds the expected
-// text from these rows independently of the constant.
+// The script's rows, with %LANG% and %VER% where the run's values go.
 const std::string BuildOutputs =
     "*.exe *.dll *.dcu *.dpu *.obj *.dcp *.dpl *.bpl *.bpi *.lib *.bat";
 
-struct CopyRow {
-    std::string From, To, Kind, Files;
+std::string CopyRow(const std::string& from, const std::string& to, const std::string& kind,
+                    const std::string& files) {
+    return "copy " + from + " -> " + to + " " + kind + " [" + files + "] backups headers";
+}
+
+std::string CompileRow(const std::string& file, bool runtime, const std::string& description) {
+    return "compile " + file + " delphi%VER% " + (runtime ? "any system" : "x32 install") + " [" +
+           description + "]";
+}
+
+std::vector<std::string> PackRows(const std::string& subfolder, const std::string& package,
+                                  const std::string& description) {
+    return {CopyRow("LibD%VER%\\" + subfolder + "\\", "LibD%VER%\\", "allexcept", BuildOutputs),
+            CopyRow("Source\\" + subfolder + "\\", "LibD%VER%\\", "allexcept", BuildOutputs),
+            CopyRow("Res\\%LANG%\\", "LibD%VER%\\", "selected", "*.pas"),
+            CopyRow("Res\\%LANG%\\", "Source\\", "selected", "*.pas"),
+            CompileRow("LibD%VER%\\" + package + "%VER%.dpk", true, ""),
+            CompileRow("LibD%VER%\\dcl" + package + "%VER%.dpk", false, description)};
+}
+
+struct GroupRows {
+    TPackageGroup Group;
+    std::vector<std::string> Rows;
 };
 
-struct CompileRow {
-    std::string File, BplToSysDir, Install, Description, X3264;
+// The groups in the script's order.
+const std::vector<GroupRows> ScriptRows{
+    {TPackageGroup::ExportPack, PackRows("ExportPack", "FMXpvxed", "Vantrel FMX Export Pack")},
+    {TPackageGroup::ChartPack, PackRows("ChartPack", "FMXpvxcd", "Vantrel FMX Chart Pack")},
+    {TPackageGroup::TabrixPack, PackRows("PrintPack", "FMXpvxpd", "Vantrel FMX Tabrix Pack")},
+    {TPackageGroup::TabrixChartPack,
+     PackRows("PrintPack", "FMXpvxpTeed", "Vantrel FMX Chart Tabrix Pack")},
+    {TPackageGroup::Main,
+     {CopyRow("Res\\%LANG%\\", "LibD%VER%\\", "selected", "*.pas"),
+      CopyRow("Res\\%LANG%\\", "Source\\", "selected", "*.pas"),
+      // The only folder of the script without a closing backslash.
+      CopyRow("Source", "LibD%VER%\\", "allexcept", BuildOutputs),
+      CompileRow("LibD%VER%\\FMXpvxd%VER%.dpk", true, ""),
+      CompileRow("LibD%VER%\\dclFMXpvxd%VER%.dpk", false, "Vantrel FMX")}},
 };
 
-struct ExpectedAction {
-    std::vector<std::pair<std::string, std::string>> Attributes; // in written order
-};
-
-ExpectedAction Copy(const CopyRow& row) {
-    return {{{"name", "copy"},
-             {"from", row.From},
-             {"to", row.To},
-             {"kind", row.Kind},
-             {"files", row.Files},
-             {"delbackup", "yes"},
-             {"delhppobj", "yes"}}};
+void ReplaceAll(std::string& text, const std::string& name, const std::string& value) {
+    for (std::size_t at = text.find(name); at != std::string::npos;
+         at = text.find(name, at + value.size()))
+        text.replace(at, name.size(), value);
 }
 
-ExpectedAction Compile(const CompileRow& row) {
-    ExpectedAction action{{{"name", "compile"},
-                           {"file", row.File},
-                           {"compiler", "delphi%VER%"},
-                           {"compilerver", "%IVER%"},
-                           {"bpltosysdir", row.BplToSysDir},
-                           {"install", row.Install}}};
-    if (!row.Description.empty())
-        action.Attributes.emplace_back("description", row.Description);
-    action.Attributes.emplace_back("x3264", row.X3264);
-    return action;
+std::string Filled(std::string row, const TScriptValues& values) {
+    ReplaceAll(row, "%LANG%", values.Language);
+    ReplaceAll(row, "%VER%", std::to_string(values.CompilerNumber));
+    return row;
 }
 
-struct ExpectedGroup {
-    std::string Name;
-    std::vector<ExpectedAction> Actions;
-};
-
-ExpectedGroup PackGroup(const std::string& name, const std::string& subfolder,
-                        const std::string& package, const std::string& description) {
-    return {
-        name,
-        {Copy({"LibD%VER%\\" + subfolder + "\\", "LibD%VER%\\", "allexcept", BuildOutputs}),
-         Copy({"Source\\" + subfolder + "\\", "LibD%VER%\\", "allexcept", BuildOutputs}),
-         Copy({"Res\\%LANG%\\", "LibD%VER%\\", "selected", "*.pas"}),
-         Copy({"Res\\%LANG%\\", "Source\\", "selected", "*.pas"}),
-         Compile({"LibD%VER%\\" + package + "%PVER%.dpk", "yes", "no", "", "all"}),
-         Compile({"LibD%VER%\\dcl" + package + "%PVER%.dpk", "no", "yes", description, "x32"})}};
-}
-
-const std::vector<ExpectedGroup>& ExpectedScript() {
-    static const std::vector<ExpectedGroup> groups{
-        PackGroup("pvxe", "ExportPack", "FMXpvxed", "Vantrel FMX Export Pack"),
-        PackGroup("pvxc", "ChartPack", "FMXpvxcd", "Vantrel FMX Chart Pack"),
-        PackGroup("pvxp", "PrintPack", "FMXpvxpd", "Vantrel FMX Tabrix Pack"),
-        PackGroup("pvxptee", "PrintPack", "FMXpvxpTeed", "Vantrel FMX Chart Tabrix Pack"),
-        {"pvx",
-         {Copy({"Res\\%LANG%\\", "LibD%VER%\\", "selected", "*.pas"}),
-          Copy({"Res\\%LANG%\\", "Source\\", "selected", "*.pas"}),
-          Copy({"Source", "LibD%VER%\\", "allexcept", BuildOutputs}),
-          Compile({"LibD%VER%\\FMXpvxd%PVER%.dpk", "yes", "no", "", "all"}),
-          Compile({"LibD%VER%\\dclFMXpvxd%PVER%.dpk", "no", "yes", "Vantrel FMX", "x32"})}},
-    };
-    return groups;
-}
-
-std::string AttrTextOf(const ExpectedAction& action) {
-    std::string text;
-    for (const auto& [name, value] : action.Attributes)
-        text += (text.empty() ? "" : " ") + name + "=\"" + value + "\"";
-    return text;
-}
-
-TEST(ActionScriptTest, TextIsTheTablesWrittenOnOnePrintableLine) {
-    std::string expected = R"(<?xml version="1.0" encoding="utf-8"?> <actions>)";
-    for (const ExpectedGroup& group : ExpectedScript()) {
-        expected += " <" + group.Name + ">";
-        for (const ExpectedAction& action : group.Actions)
-            expected += " <action " + AttrTextOf(action) + "/>";
-        expected += " </" + group.Name + ">";
+const char* KindName(TFileSetKind kind) {
+    switch (kind) {
+    case TFileSetKind::All:
+        return "all";
+    case TFileSetKind::Selected:
+        return "selected";
+    case TFileSetKind::AllExcept:
+        return "allexcept";
     }
-    expected += " </actions>";
-    EXPECT_EQ(ActionScript, expected);
-    for (const char c : ActionScript)
-        ASSERT_TRUE(c >= ' ' && c <= '~') << "byte " << static_cast<int>(c);
+    return "?";
 }
 
-TEST(ActionScriptTest, LoadedScriptGivesEveryActionsAttributes) {
-    TtbxXMLDocument document;
-    LoadScript(document, ActionScript);
-    const TtbxXMLItem& root = *document.Root();
-    EXPECT_EQ(root.Name, "actions");
-    const std::vector<ExpectedGroup>& groups = ExpectedScript();
-    ASSERT_EQ(root.Count(), static_cast<int>(groups.size()));
-    for (int g = 0; g < root.Count(); ++g) {
-        const TtbxXMLItem& group = *root.Items(g);
-        SCOPED_TRACE(group.Name);
-        EXPECT_EQ(std::string_view(group.Name), groups[g].Name);
-        ASSERT_EQ(group.Count(), static_cast<int>(groups[g].Actions.size()));
-        for (int a = 0; a < group.Count(); ++a) {
-            const TtbxXMLItem& action = *group.Items(a);
-            const ExpectedAction& expected = groups[g].Actions[a];
-            SCOPED_TRACE("action " + std::to_string(a + 1));
-            EXPECT_EQ(action.Name, "action");
-            EXPECT_EQ(action.Count(), 0);
-            EXPECT_EQ(std::string_view(action.AttrText), AttrTextOf(expected));
-            for (const auto& [name, value] : expected.Attributes)
-                EXPECT_EQ(action.GetAttr(name), value) << name;
-        }
+const char* PlatformName(TStepPlatform builds) {
+    switch (builds) {
+    case TStepPlatform::Any:
+        return "any";
+    case TStepPlatform::X32:
+        return "x32";
+    case TStepPlatform::X64:
+        return "x64";
     }
+    return "?";
 }
 
-TEST(ActionScriptTest, LoadingReplacesTheDocumentsContent) {
-    TtbxXMLDocument document;
-    LoadScript(document, R"(<?xml version="1.0"?><old><pvx/></old>)");
-    LoadScript(document, ActionScript);
-    EXPECT_EQ(document.Root()->Name, "actions");
-    EXPECT_EQ(document.Root()->IndexOfName("old"), -1);
-    EXPECT_EQ(document.Root()->Count(), 5);
+// A step in the rows' form, every field of it.
+std::string RowOf(const TRunStep& step) {
+    if (const auto* compile = std::get_if<TCompileStep>(&step))
+        return "compile " + compile->File + " " + compile->Compiler + " " +
+               PlatformName(compile->Builds) + (compile->ToSystemFolder ? " system" : "") +
+               (compile->Install ? " install" : "") + " [" + compile->Description + "]";
+    const bool copy = std::holds_alternative<TCopyStep>(step);
+    const TFileSetStep& files = copy ? static_cast<const TFileSetStep&>(std::get<TCopyStep>(step))
+                                     : std::get<TDeleteStep>(step);
+    return std::string(copy ? "copy " : "delete ") + files.From + " -> " + files.To + " " +
+           KindName(files.Kind) + " [" + files.Files + "]" + (files.Backups ? " backups" : "") +
+           (files.HeadersAndObjects ? " headers" : "");
 }
 
-TEST(ActionScriptTest, TextTheReaderRejectsRaisesItsError) {
-    TtbxXMLDocument document;
-    EXPECT_THROW(LoadScript(document, "<actions></actions>"), TtbxInvalidXMLException);
+std::vector<std::string> RowsOf(const std::vector<TRunStep>& steps) {
+    std::vector<std::string> rows;
+    for (const TRunStep& step : steps)
+        rows.push_back(RowOf(step));
+    return rows;
 }
 
-RecompileRequest RunFor(int compilerVersion, const std::string& language) {
-    RecompileRequest request;
-    request.CompilerVersion = compilerVersion;
-    request.Language = language;
-    return request;
+TEST(ActionScriptTest, GroupsComeInTheScriptsOrder) {
+    ASSERT_EQ(PackageGroups.size(), ScriptRows.size());
+    for (std::size_t index = 0; index < ScriptRows.size(); ++index)
+        EXPECT_EQ(PackageGroups[index], ScriptRows[index].Group) << index;
 }
 
-class ExpandedScriptTest : public testing::Test {
-  protected:
-    const TtbxXMLItem& Group(const std::string& name) {
-        TtbxXMLItem* group = Document.Root()->FindOrAdd(name);
-        EXPECT_GT(group->Count(), 0) << name;
-        return *group;
-    }
-    void LoadExpanded(const RecompileRequest& request) {
-        LoadScript(Document, ActionScript);
-        ExpandMacros(*Document.Root(), request);
-    }
+class ExpandedGroupsTest : public testing::TestWithParam<TScriptValues> {};
 
-    TtbxXMLDocument Document;
-};
-
-TEST_F(ExpandedScriptTest, Delphi18EnglishNamesThePackageAndTheLanguageFolder) {
-    LoadExpanded(RunFor(18, "English"));
-    const TtbxXMLItem& compile = *Group("pvx").Items(3);
-    EXPECT_EQ(compile.GetAttr("file"), "LibD18\\FMXpvxd18.dpk");
-    EXPECT_EQ(compile.GetAttr("compiler"), "delphi18");
-    EXPECT_EQ(compile.GetAttr("compilerver"), "18");
-    EXPECT_EQ(Group("pvx").Items(0)->GetAttr("from"), "Res\\English\\");
-    EXPECT_EQ(Group("pvxe").Items(0)->GetAttr("from"), "LibD18\\ExportPack\\");
-    EXPECT_EQ(Group("pvxc").Items(0)->GetAttr("from"), "LibD18\\ChartPack\\");
-    EXPECT_EQ(Group("pvxp").Items(0)->GetAttr("from"), "LibD18\\PrintPack\\");
-    EXPECT_EQ(Group("pvxptee").Items(0)->GetAttr("from"), "LibD18\\PrintPack\\");
-    EXPECT_EQ(Group("pvxptee").Items(5)->GetAttr("file"), "LibD18\\dclFMXpvxpTeed18.dpk");
-}
-
-TEST_F(ExpandedScriptTest, NoMacroIsLeftAnywhere) {
-    LoadExpanded(RunFor(26, "German"));
-    for (int g = 0; g < Document.Root()->Count(); ++g) {
-        const TtbxXMLItem& group = *Document.Root()->Items(g);
-        for (int a = 0; a < group.Count(); ++a)
-            EXPECT_EQ(group.Items(a)->AttrText.find('%'), std::string::npos)
-                << group.Items(a)->AttrText;
+TEST_P(ExpandedGroupsTest, EveryStepHasTheScriptsFieldsWithTheRunsValues) {
+    for (const GroupRows& group : ScriptRows) {
+        std::vector<std::string> expected;
+        for (const std::string& row : group.Rows)
+            expected.push_back(Filled(row, GetParam()));
+        EXPECT_EQ(RowsOf(GroupSteps(group.Group, GetParam())), expected)
+            << static_cast<int>(group.Group);
     }
 }
 
-TEST_F(ExpandedScriptTest, EmptyLanguageLeavesTwoBackslashesAfterRes) {
-    LoadExpanded(RunFor(18, ""));
-    EXPECT_EQ(Group("pvx").Items(0)->GetAttr("from"), "Res\\\\");
-    EXPECT_EQ(Group("pvxe").Items(3)->GetAttr("from"), "Res\\\\");
+INSTANTIATE_TEST_SUITE_P(Runs, ExpandedGroupsTest,
+                         testing::Values(TScriptValues{"English", 18}, TScriptValues{"German", 37},
+                                         TScriptValues{"", 26}),
+                         [](const testing::TestParamInfo<TScriptValues>& info) {
+                             return (info.param.Language.empty() ? "NoLanguage"
+                                                                 : info.param.Language) +
+                                    std::to_string(info.param.CompilerNumber);
+                         });
+
+// A language folder's name comes from outside: whatever it holds goes into
+// the paths as it is, and is never expanded again.
+TEST(ActionScriptTest, ALanguageGoesIntoThePathsAsItIs) {
+    for (const std::string language :
+         {"R&D", "%LANG%%VER%", "L&#92;..&#92;x", "a\" b=\"c", "line\r\nbreak",
+          "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"}) {
+        const std::vector<TRunStep> steps = GroupSteps(TPackageGroup::Main, {language, 29});
+        EXPECT_EQ(std::get<TCopyStep>(steps[0]).From, "Res\\" + language + "\\") << language;
+        EXPECT_EQ(std::get<TCopyStep>(steps[1]).To, "Source\\") << language;
+        EXPECT_EQ(std::get<TCompileStep>(steps[3]).File, "LibD29\\FMXpvxd29.dpk") << language;
+    }
 }
 
 } // namespace

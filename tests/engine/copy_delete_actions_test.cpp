@@ -1,14 +1,11 @@
 #include "engine/copy_delete_actions.h"
-#include "engine/run_plan.h"
 #include "tests/support/temp_folder.h"
 #include "util/fs.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -19,15 +16,6 @@ using Names = std::vector<std::string>;
 // header and object files, and a sub-folder that no action descends into;
 // listed in the sorted order FilesIn gives.
 const Names SourceFiles{"a.pas", "b.PAS", "c.dcu", "d.bak", "e.~pas", "f.hpp", "g.obj", "h.cfg"};
-
-std::unique_ptr<TtbxXMLItem>
-Action(const std::vector<std::pair<std::string, std::string>>& attributes) {
-    auto action = std::make_unique<TtbxXMLItem>();
-    action->Name = "action";
-    for (const auto& [name, value] : attributes)
-        action->SetAttr(name, value);
-    return action;
-}
 
 class FileActionTest : public testing::Test {
   protected:
@@ -56,38 +44,23 @@ class FileActionTest : public testing::Test {
                DisplayPath(Dir.WorkDir() + to) + "\r\n";
     }
 
-    // The action as the script's step of that kind.
-    void Copy(std::unique_ptr<TtbxXMLItem> action) const {
-        action->SetAttr("name", "copy");
-        CopyAction(std::get<TCopyStep>(*StepOf(*action)), Dir.WorkDir());
-    }
-    void Delete(std::unique_ptr<TtbxXMLItem> action) const {
-        action->SetAttr("name", "delete");
-        DeleteAction(std::get<TDeleteStep>(*StepOf(*action)), Dir.WorkDir());
-    }
+    void Copy(const TFileSetStep& step) const { CopyAction(TCopyStep{step}, Dir.WorkDir()); }
+    void Delete(const TFileSetStep& step) const { DeleteAction(TDeleteStep{step}, Dir.WorkDir()); }
 
     TempFolder Dir;
 };
 
 struct FileSetCase {
     const char* Name;
-    const char* Kind;
-    const char* Files; // nullptr: no "files" attribute
-    const char* DelBackup;
-    const char* DelHppObj;
+    TFileSetKind Kind;
+    const char* Files;
+    bool Backups;
+    bool HeadersAndObjects;
     Names Expected; // the copied files, or the files left after a delete
 };
 
-std::unique_ptr<TtbxXMLItem> FileSetAction(const char* actionName, const FileSetCase& c) {
-    std::unique_ptr<TtbxXMLItem> action = Action({{"name", actionName},
-                                                  {"from", "src\\"},
-                                                  {"to", "dst\\"},
-                                                  {"kind", c.Kind},
-                                                  {"delbackup", c.DelBackup},
-                                                  {"delhppobj", c.DelHppObj}});
-    if (c.Files)
-        action->SetAttr("files", c.Files);
-    return action;
+TFileSetStep FileSetStep(const FileSetCase& c) {
+    return {"src\\", "dst\\", c.Kind, c.Files, c.Backups, c.HeadersAndObjects};
 }
 
 std::string CaseName(const testing::TestParamInfo<FileSetCase>& info) {
@@ -97,77 +70,53 @@ std::string CaseName(const testing::TestParamInfo<FileSetCase>& info) {
 class CopyActionTest : public FileActionTest, public testing::WithParamInterface<FileSetCase> {};
 
 TEST_P(CopyActionTest, CopiesTheChosenFilesAndLeavesTheSourceAsItWas) {
-    Copy(FileSetAction("copy", GetParam()));
+    Copy(FileSetStep(GetParam()));
     EXPECT_EQ(FilesIn("dst"), GetParam().Expected);
     EXPECT_EQ(FilesIn("src"), SourceFiles);
     EXPECT_FALSE(Dir.Exists("dst/sub"));
     EXPECT_EQ(Log(), CopyLine("src\\", "dst\\"));
 }
 
+using enum TFileSetKind;
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CopyActionTest,
     testing::Values(
-        FileSetCase{"All",
-                    "all",
-                    nullptr,
-                    "no",
-                    "no",
-                    {"a.pas", "b.PAS", "c.dcu", "d.bak", "e.~pas", "f.hpp", "g.obj", "h.cfg"}},
-        FileSetCase{"AllWithBothFlagsInCapitals",
-                    "ALL",
-                    nullptr,
-                    "YES",
-                    "Yes",
-                    {"a.pas", "b.PAS", "c.dcu"}},
+        FileSetCase{"All", All, "", false, false, SourceFiles},
+        FileSetCase{"AllWithBothFlags", All, "", true, true, {"a.pas", "b.PAS", "c.dcu"}},
         FileSetCase{
-            "SelectedMatchesIgnoringCase", "Selected", "*.pas", "yes", "yes", {"a.pas", "b.PAS"}},
-        FileSetCase{"SelectedWithoutFilesCopiesNothing", "selected", nullptr, "no", "no", {}},
+            "SelectedMatchesIgnoringCase", Selected, "*.pas", true, true, {"a.pas", "b.PAS"}},
+        FileSetCase{"SelectedWithoutFilesCopiesNothing", Selected, "", false, false, {}},
         FileSetCase{"AllExceptLeavesOutFilesAndFlaggedMasks",
-                    "AllExcept",
+                    AllExcept,
                     "*.dcu",
-                    "yes",
-                    "yes",
+                    true,
+                    true,
                     {"a.pas", "b.PAS"}},
         FileSetCase{"AllExceptWithoutFilesLeavesOutOnlyFlaggedMasks",
-                    "allexcept",
-                    nullptr,
-                    "yes",
-                    "no",
-                    {"a.pas", "b.PAS", "c.dcu", "f.hpp", "g.obj"}},
-        FileSetCase{"FlagValuesOtherThanYesCountAsNo",
-                    "allexcept",
-                    "*.pas",
-                    "y",
-                    "yes ",
-                    {"c.dcu", "d.bak", "e.~pas", "f.hpp", "g.obj", "h.cfg"}},
-        FileSetCase{"UnknownKindCopiesNothingButIsLogged", "every", "*.pas", "no", "no", {}}),
+                    AllExcept,
+                    "",
+                    true,
+                    false,
+                    {"a.pas", "b.PAS", "c.dcu", "f.hpp", "g.obj"}}),
     CaseName);
 
 TEST_F(FileActionTest, CopyReplacesSameNamedFilesAndKeepsTheTargetsOthers) {
     Dir.Write("dst/a.pas", "old");
     Dir.Write("dst/keep.bak", "backup in the target");
-    Copy(Action({{"name", "copy"},
-                 {"from", "src\\"},
-                 {"to", "dst\\"},
-                 {"kind", "selected"},
-                 {"files", "a.pas"},
-                 {"delbackup", "yes"}}));
+    Copy({"src\\", "dst\\", Selected, "a.pas", true, false});
     EXPECT_EQ(Dir.Read("dst/a.pas"), "content of a.pas");
     EXPECT_EQ(Dir.Read("dst/keep.bak"), "backup in the target");
 }
 
 TEST_F(FileActionTest, CopyFromAFolderWithoutTrailingBackslashOrInOtherLetterCase) {
-    Copy(Action({{"name", "copy"},
-                 {"from", "SRC"},
-                 {"to", "Dst\\"},
-                 {"kind", "selected"},
-                 {"files", "c.dcu"}}));
+    Copy({"SRC", "Dst\\", Selected, "c.dcu", false, false});
     EXPECT_EQ(FilesIn("dst"), Names{"c.dcu"});
 }
 
 TEST_F(FileActionTest, CopyWithAMissingFolderCopiesNothingCreatesNothingAndIsLogged) {
-    Copy(Action({{"from", "missing\\"}, {"to", "dst\\"}, {"kind", "all"}}));
-    Copy(Action({{"from", "src\\"}, {"to", "nowhere\\"}, {"kind", "all"}}));
+    Copy({"missing\\", "dst\\", All, "", false, false});
+    Copy({"src\\", "nowhere\\", All, "", false, false});
     EXPECT_EQ(FilesIn("dst"), Names{});
     EXPECT_FALSE(Dir.Exists("nowhere"));
     EXPECT_EQ(Log(), CopyLine("missing\\", "dst\\") + CopyLine("src\\", "nowhere\\"));
@@ -176,7 +125,7 @@ TEST_F(FileActionTest, CopyWithAMissingFolderCopiesNothingCreatesNothingAndIsLog
 class DeleteActionTest : public FileActionTest, public testing::WithParamInterface<FileSetCase> {};
 
 TEST_P(DeleteActionTest, DeletesTheChosenFilesWithoutALogLine) {
-    Delete(FileSetAction("delete", GetParam()));
+    Delete(FileSetStep(GetParam()));
     EXPECT_EQ(FilesIn("src"), GetParam().Expected);
     EXPECT_TRUE(Dir.Exists("src/sub/inner.pas"));
     EXPECT_FALSE(Dir.Exists("recompile.log"));
@@ -185,44 +134,38 @@ TEST_P(DeleteActionTest, DeletesTheChosenFilesWithoutALogLine) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DeleteActionTest,
     testing::Values(
-        FileSetCase{"All", "all", nullptr, "no", "no", {}},
-        FileSetCase{"SelectedInCapitals",
-                    "SELECTED",
+        FileSetCase{"All", All, "", false, false, {}},
+        FileSetCase{"Selected",
+                    Selected,
                     "*.pas *.dcu",
-                    "no",
-                    "no",
+                    false,
+                    false,
                     {"d.bak", "e.~pas", "f.hpp", "g.obj", "h.cfg"}},
-        FileSetCase{"SelectedWithoutFilesDeletesNothing",
-                    "selected",
-                    nullptr,
-                    "no",
-                    "no",
-                    {"a.pas", "b.PAS", "c.dcu", "d.bak", "e.~pas", "f.hpp", "g.obj", "h.cfg"}},
-        FileSetCase{"AllExceptKeepsTheMasks", "allexcept", "*.pas", "no", "no", {"a.pas", "b.PAS"}},
-        // The flags delete what "allexcept" kept: they are not limited by its masks.
+        FileSetCase{"SelectedWithoutFilesDeletesNothing", Selected, "", false, false, SourceFiles},
+        FileSetCase{"AllExceptKeepsTheMasks", AllExcept, "*.pas", false, false, {"a.pas", "b.PAS"}},
+        // The flags delete what AllExcept kept: they are not limited by its masks.
         FileSetCase{"AllExceptThenBackupFlagDeletesTheKeptSettings",
-                    "AllExcept",
+                    AllExcept,
                     "*.cfg *.dsk",
-                    "YES",
-                    "no",
+                    true,
+                    false,
                     {}},
-        FileSetCase{"UnknownKindStillAppliesTheFlags",
-                    "none",
-                    "*.pas",
-                    "no",
-                    "yEs",
+        FileSetCase{"HeaderAndObjectFlagAlone",
+                    Selected,
+                    "",
+                    false,
+                    true,
                     {"a.pas", "b.PAS", "c.dcu", "d.bak", "e.~pas", "h.cfg"}},
         FileSetCase{"BackupFlagAlone",
+                    Selected,
                     "",
-                    nullptr,
-                    "yes",
-                    "no",
+                    true,
+                    false,
                     {"a.pas", "b.PAS", "c.dcu", "f.hpp", "g.obj"}}),
     CaseName);
 
 TEST_F(FileActionTest, DeleteInAMissingFolderDoesNothing) {
-    EXPECT_NO_THROW(Delete(Action(
-        {{"name", "delete"}, {"from", "missing\\"}, {"kind", "all"}, {"delbackup", "yes"}})));
+    EXPECT_NO_THROW(Delete({"missing\\", "", All, "", true, false}));
     EXPECT_FALSE(Dir.Exists("missing"));
 }
 

@@ -1,5 +1,5 @@
-// The run's plan: the action script read into typed steps, and what a
-// request comes to on a machine made up in memory.
+// The run's plan: what a request comes to on a machine made up in memory; and
+// the package files that the script names for an IDE.
 
 #include "engine/run_plan.h"
 #include "util/errors.h"
@@ -11,89 +11,6 @@
 #include <vector>
 
 namespace {
-
-void AddAction(TtbxXMLItem& group, const std::string& attrText,
-               const std::string& elementName = "action") {
-    TtbxXMLItem* action = group.Add();
-    action->Name = elementName;
-    action->AttrText = attrText;
-}
-
-// The step's kind and its folder or file; empty for no step.
-std::string KindOf(const std::optional<TRunStep>& step) {
-    if (!step)
-        return {};
-    if (const auto* copy = std::get_if<TCopyStep>(&*step))
-        return "copy:" + copy->From;
-    if (const auto* remove = std::get_if<TDeleteStep>(&*step))
-        return "delete:" + remove->From;
-    return "compile:" + std::get<TCompileStep>(*step).File;
-}
-
-struct NameCase {
-    const char* AttrText;
-    const char* Kind; // empty when the action is no step
-};
-
-class StepNameTest : public testing::TestWithParam<NameCase> {};
-
-TEST_P(StepNameTest, NameSelectsTheStepIgnoringLetterCase) {
-    TtbxXMLItem group;
-    AddAction(group, std::string(GetParam().AttrText) + R"( from="1" file="1")");
-    const std::string kind = GetParam().Kind;
-    EXPECT_EQ(KindOf(StepOf(*group.Items(0))), kind.empty() ? "" : kind + ":1");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    NameValues, StepNameTest,
-    testing::Values(NameCase{R"(name="copy")", "copy"}, NameCase{R"(name="Copy")", "copy"},
-                    NameCase{R"(name="COPY")", "copy"}, NameCase{R"(NAME="DeLeTe")", "delete"},
-                    NameCase{R"(name="Compile")", "compile"}, NameCase{R"(name="copy ")", ""},
-                    NameCase{R"(name=" copy")", ""}, NameCase{R"(name="move")", ""},
-                    NameCase{R"(name="")", ""}, NameCase{R"(kind="all")", ""}));
-
-TEST(GroupStepsTest, EveryChildCountsInOrderWhateverItsElementName) {
-    TtbxXMLItem group;
-    AddAction(group, R"(name="compile" file="1")");
-    AddAction(group, R"(name="copy" from="2")", "step");
-    AddAction(group, R"(name="skip" from="3")");
-    AddAction(group, R"(name="delete" from="4")", "action");
-    std::vector<std::string> kinds;
-    for (const TRunStep& step : GroupSteps(group))
-        kinds.push_back(KindOf(step));
-    EXPECT_EQ(kinds, (std::vector<std::string>{"compile:1", "copy:2", "delete:4"}));
-}
-
-TEST(GroupStepsTest, AttributesBecomeTypedValues) {
-    TtbxXMLItem group;
-    AddAction(group, R"(name="copy" from="a\" to="b\" kind="AllExcept" files="*.bpl")"
-                     R"( delbackup="YES" delhppobj="no")");
-    AddAction(group, R"(name="delete" from="a\" kind="every")");
-    AddAction(group, R"(name="compile" file="LibD18\dclx.dpk" compiler="Delphi18")"
-                     R"( compilerver="18" bpltosysdir="yes" install="yes" description="X")"
-                     R"( x3264="x32")");
-    // The compile step's flags count as the script writes them, in lower case.
-    AddAction(group, R"(name="compile" file="x.dpk" bpltosysdir="YES" install="Yes")"
-                     R"( x3264="X64")");
-    const std::vector<TRunStep> steps = GroupSteps(group);
-    ASSERT_EQ(steps.size(), 4u);
-    const TCopyStep& copy = std::get<TCopyStep>(steps[0]);
-    EXPECT_EQ(copy.To, "b\\");
-    EXPECT_EQ(copy.Kind, TFileSetKind::AllExcept);
-    EXPECT_EQ(copy.Files, "*.bpl");
-    EXPECT_TRUE(copy.Backups);
-    EXPECT_FALSE(copy.HeadersAndObjects);
-    EXPECT_EQ(std::get<TDeleteStep>(steps[1]).Kind, TFileSetKind::Other);
-    const TCompileStep& design = std::get<TCompileStep>(steps[2]);
-    EXPECT_EQ(design.Compiler, "delphi18");
-    EXPECT_EQ(design.CompilerVersion, "18");
-    EXPECT_EQ(design.Builds, TStepPlatform::X32);
-    EXPECT_TRUE(design.ToSystemFolder && design.Install);
-    EXPECT_EQ(design.Description, "X");
-    const TCompileStep& other = std::get<TCompileStep>(steps[3]);
-    EXPECT_EQ(other.Builds, TStepPlatform::Any);
-    EXPECT_FALSE(other.ToSystemFolder || other.Install);
-}
 
 // --- Plans on a machine made up in memory ---
 
@@ -222,6 +139,26 @@ TEST(RunPlanChoiceTest, OnlyTheChosenGroupsStepsAndNoneWithoutAChoice) {
     EXPECT_EQ(CompiledFiles(MakeRunPlan(request, machine.Reader()), false),
               (std::vector<std::string>{"LibD37\\FMXpvxed37.dpk", "LibD37\\dclFMXpvxed37.dpk",
                                         "LibD37\\FMXpvxpd37.dpk", "LibD37\\dclFMXpvxpd37.dpk"}));
+}
+
+// What a journal may name: every group's packages, on every platform.
+TEST(PackageFileNamesTest, EveryPackageOfTheScriptInItsOrder) {
+    const TPackageFileNames names = PackageFileNames(18);
+    const std::vector<std::string> runtime{"FMXpvxed18", "FMXpvxcd18", "FMXpvxpd18",
+                                           "FMXpvxpTeed18", "FMXpvxd18"};
+    std::vector<std::string> bpls, dcps, systemBpls, registered;
+    for (const std::string& name : runtime) {
+        for (const std::string& package : {name, "dcl" + name}) {
+            bpls.push_back(package + ".bpl");
+            dcps.push_back(package + ".dcp");
+        }
+        systemBpls.push_back(name + ".bpl");
+        registered.push_back("dcl" + name + ".bpl");
+    }
+    EXPECT_EQ(names.Bpls, bpls);
+    EXPECT_EQ(names.Dcps, dcps);
+    EXPECT_EQ(names.SystemBpls, systemBpls);
+    EXPECT_EQ(names.Registered, registered);
 }
 
 TEST(RunPlanChoiceTest, APlatformOutsideTheTableHasNoPlan) {
