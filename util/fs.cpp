@@ -5,7 +5,3 @@
 std::string QuotedPath(std::string_view path) {
     return "\"" + DisplayPath(path) + "\"";
 }
-
-bool NameExists(const std::string& path) {
-    return ReadNameState(path).Exists;
-}
