@@ -36,7 +36,7 @@ TEST_F(RecompileRunStoreFaultsTest, EachWriteThatFailsLeavesTheIdeAsBeforeOrAsCo
     const IdeState first = State(requests[0]);
     TFaultyIdeStore counted(RealIdeStore(), 0, false);
     RecordingHost second;
-    RunRecompile(requests[1], second, counted);
+    RunRecompileOn(requests[1], second, counted);
     ASSERT_EQ(second.Messages.back(), "Done");
     const std::array<IdeState, 2> states{first, State(requests[1])};
     ASSERT_NE(states[0], states[1]);
@@ -48,7 +48,7 @@ TEST_F(RecompileRunStoreFaultsTest, EachWriteThatFailsLeavesTheIdeAsBeforeOrAsCo
         const int next = 1 - now;
         TFaultyIdeStore faulty(RealIdeStore(), failAt, false);
         RecordingHost host;
-        RunRecompile(requests[next], host, faulty);
+        RunRecompileOn(requests[next], host, faulty);
         ASSERT_TRUE(faulty.Failed());
         ASSERT_NO_THROW(RecoverSample(Sample)); // what the roll-back left, if any
         const IdeState state = State(requests[next]);

@@ -80,8 +80,8 @@ TEST_P(JournalFaultsTest, LeavesTheIdeAsBeforeOrAsCommittedWhicheverWriteFails) 
             ASSERT_TRUE(faulty.Failed());
             ASSERT_NO_THROW(Start(store));
             const TMemoryIdeStore::TState state = store.State(IdeFolders).WithoutEmptyKeys();
-            if (state != before && state != afterButStale)
-                EXPECT_EQ(state, after);
+            EXPECT_TRUE(state == before || state == after || state == afterButStale)
+                << testing::PrintToString(state);
             EXPECT_FALSE(store.FileExists(WorkDir + JournalFileName));
         }
 }
