@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ide_store.h"
 #include "engine/run_journal.h"
 
 #include <string>
@@ -13,8 +14,9 @@
 class TIdeChanges {
   public:
     // Raises Exception when a journal that a stopped run left is still in
-    // workDir: it must be rolled back first.
-    explicit TIdeChanges(const std::string& workDir);
+    // workDir: it must be rolled back first. Every change, and the journal,
+    // goes through the store.
+    explicit TIdeChanges(const std::string& workDir, TIdeStore& store = RealIdeStore());
 
     // Replaces target whole with a copy of source: the old file (a link
     // itself, never followed) is moved aside to its backup, then the copy is
@@ -31,11 +33,12 @@ class TIdeChanges {
 
     // Whether the run has changed (or was about to change) anything of the IDE's.
     bool Changed() const { return Journal.Recorded(); }
-    // The changes stand: the journal goes.
+    // The changes stand: the journal goes. Raises as TRunJournal::Commit.
     void Commit() { Journal.Commit(); }
     // The changes are undone, as TRunJournal::RollBack.
     TRestoredCount RollBack() { return Journal.RollBack(); }
 
   private:
+    TIdeStore& Store;
     TRunJournal Journal;
 };

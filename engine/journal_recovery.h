@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/ide_store.h"
 #include "engine/journal_scope.h"
+#include "util/errors.h"
 
 #include <functional>
 #include <optional>
@@ -15,6 +17,13 @@ inline constexpr const char* DiscardJournalOption = "--discard-journal";
 // Given after it, discards also a journal that the start would roll back.
 inline constexpr const char* ForceOption = "--force";
 
+// A journal that the start would roll back, which DiscardJournal keeps
+// unless forced.
+class EJournalKept : public Exception {
+  public:
+    using Exception::Exception;
+};
+
 // Rolls back the journal that a stopped run left in workDir, if any, unless a
 // run under way in another program holds the installation's lock: logs
 // each item and the start's line to the run log and returns that line. The
@@ -27,17 +36,20 @@ inline constexpr const char* ForceOption = "--force";
 // journal alone, when it is damaged, names anything outside the scope, or
 // names a backup that is missing: the error lists the files it names, says
 // which still hold the bytes from before the run, and how to discard it.
-// Raises as RollBack does when an item cannot be restored.
+// Raises ENotRestored or EFileError as TRunJournal::RollBack does when an
+// item cannot be restored. Everything of the IDE's goes through the store.
 std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
-                                             const std::function<TJournalScope()>& scope);
+                                             const std::function<TJournalScope()>& scope,
+                                             TIdeStore& store = RealIdeStore());
 
 // Removes the journal in workDir without restoring anything (the option
 // DiscardJournalOption), under the installation's lock, and returns what it
 // discarded and what that leaves: each item it names as it is now, and the
-// backups, which are left for a later run to remove. Raises Exception when
-// another run holds the lock, and, unless `force`, when the start would
-// roll the journal back (sound, within the scope, every backup there and no
-// item changed since): discarding it would keep the stopped run's changes.
-// It changes none of the IDE's files or values, so it takes no IDE's lock.
+// backups, which are left for a later run to remove. Raises EAnotherRun when
+// another run holds the lock; unless `force`, EJournalKept when the start
+// would roll the journal back (sound, within the scope, every backup there
+// and no item changed since): discarding it would keep the stopped run's
+// changes; EFileError when the journal cannot be read or removed. It
+// changes none of the IDE's files or values, so it takes no IDE's lock.
 std::string DiscardJournal(const std::string& workDir, const std::function<TJournalScope()>& scope,
-                           bool force);
+                           bool force, TIdeStore& store = RealIdeStore());

@@ -2,7 +2,6 @@
 
 #include "util/errors.h"
 #include "util/fs.h"
-#include "util/registry.h"
 #include "util/text.h"
 
 namespace {
@@ -17,70 +16,52 @@ std::string CountText(const TRestoredCount& count) {
 
 // The old file is back under its name, from its backup or because the run
 // never moved it (or a roll-back already moved it back).
-std::optional<std::string> RestoreFile(const TJournalEntry& entry) {
+std::optional<std::string> RestoreFile(const TJournalEntry& entry, TIdeStore& store) {
     const std::string& path = entry.Path;
     if (entry.Backup.empty()) {
-        if (!NameExists(path))
+        if (!store.NameState(path).Exists)
             return std::nullopt;
-        if (!RemoveFile(path))
+        if (!store.RemoveFile(path))
             throw EFileError("Cannot delete file \"" + DisplayPath(path) + "\"");
         return "Removed " + DisplayPath(path) + ", which was not there before";
     }
-    if (!NameExists(BackupPath(entry))) {
-        if (ReadNameState(path) == entry.State)
+    if (!store.NameState(BackupPath(entry)).Exists) {
+        if (store.NameState(path) == entry.State)
             return std::nullopt;
         throw EFileError("Cannot restore \"" + DisplayPath(path) + "\": its backup " +
                          QuotedPath(BackupPath(entry)) + " is missing");
     }
     // Only a file whose bytes the run changed counts as restored.
-    const bool same = FileExists(path) && ReadFileBytes(path) == ReadFileBytes(BackupPath(entry));
-    RenameFile(BackupPath(entry), path, TRenameMode::Replace);
+    const bool same =
+        store.FileExists(path) && store.ReadFile(path) == store.ReadFile(BackupPath(entry));
+    store.Rename(BackupPath(entry), path, TRenameMode::Replace);
     return same ? std::nullopt : std::optional("Restored " + DisplayPath(path));
 }
 
-bool HoldsRecordedValue(const TRegistry& registry, const TJournalEntry& entry) {
-    if (registry.GetDataType(entry.Name) != entry.Type)
-        return false;
-    if (entry.Type == TRegistryDataType::Dword)
-        return std::to_string(registry.ReadDword(entry.Name)) == entry.Data;
-    return registry.ReadString(entry.Name) == entry.Data;
-}
-
-std::optional<std::string> RestoreValue(const TJournalEntry& entry) {
-    TRegistry registry(entry.Root);
-    const bool keyExists = registry.OpenKey(entry.Path, false);
+std::optional<std::string> RestoreValue(const TJournalEntry& entry, TIdeStore& store) {
     if (entry.Type == TRegistryDataType::Missing) {
-        if (!keyExists || !registry.ValueExists(entry.Name))
+        if (store.ReadValue(entry.Root, entry.Path, entry.Name).Type == TRegistryDataType::Missing)
             return std::nullopt;
-        if (!registry.DeleteValue(entry.Name))
+        if (!store.DeleteValue(entry.Root, entry.Path, entry.Name))
             throw ERegistryError("Cannot delete " + ValueDisplayName(entry));
         return "Deleted " + ValueDisplayName(entry) + ", which was not there before";
     }
-    // The value and its place in one write of the native store.
-    TRegistryBatch batch(entry.Root);
-    bool restored = !keyExists || !HoldsRecordedValue(registry, entry);
-    if (restored) {
-        if (!registry.OpenKey(entry.Path, true))
-            throw ERegistryError("Cannot restore " + ValueDisplayName(entry));
-        if (entry.Type == TRegistryDataType::Dword)
-            registry.WriteDword(entry.Name, static_cast<std::uint32_t>(std::stoul(entry.Data)));
-        else
-            registry.WriteString(entry.Name, entry.Data);
-    }
-    // A value that the run deleted comes back last in its key, not where it was.
-    if (entry.Place && registry.MoveValue(entry.Name, *entry.Place))
-        restored = true;
-    batch.Commit();
-    if (!restored)
+    switch (
+        store.WriteValue(entry.Root, entry.Path, entry.Name, entry.Type, entry.Data, entry.Place)) {
+    case TIdeStore::TWriteResult::NoKey:
+        throw ERegistryError("Cannot restore " + ValueDisplayName(entry));
+    case TIdeStore::TWriteResult::Unchanged:
         return std::nullopt;
+    case TIdeStore::TWriteResult::Changed:
+        break;
+    }
     return "Restored " + ValueDisplayName(entry);
 }
 
 // A key the run created goes when nothing but the run's values were in it;
 // one that holds anything else now is left.
-std::optional<std::string> RestoreKey(const TJournalEntry& entry) {
-    TRegistry registry(entry.Root);
-    if (!registry.OpenKey(entry.Path, false) || !registry.DeleteEmptyKey(entry.Path))
+std::optional<std::string> RestoreKey(const TJournalEntry& entry, TIdeStore& store) {
+    if (!store.DeleteEmptyKey(entry.Root, entry.Path))
         return std::nullopt;
     return "Deleted " + KeyDisplayName(entry) + ", which was not there before";
 }
@@ -96,14 +77,14 @@ std::string RestoredStoppedRunLine(const TRestoredCount& count) {
            CountText(count);
 }
 
-std::optional<std::string> Restore(const TJournalEntry& entry) {
+std::optional<std::string> Restore(const TJournalEntry& entry, TIdeStore& store) {
     switch (entry.Kind) {
     case TJournalEntry::TKind::File:
-        return RestoreFile(entry);
+        return RestoreFile(entry, store);
     case TJournalEntry::TKind::Key:
-        return RestoreKey(entry);
+        return RestoreKey(entry, store);
     case TJournalEntry::TKind::Value:
         break;
     }
-    return RestoreValue(entry);
+    return RestoreValue(entry, store);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ide_store.h"
 #include "engine/journal_format.h"
 
 #include <optional>
@@ -25,5 +26,7 @@ std::string RestoredStoppedRunLine(const TRestoredCount& count);
 // Puts the entry's item back: a file from its backup (or removed when it was
 // absent), a value with its old data and place, a key the run created
 // removed when it is empty. Returns the run log's line, or nothing when the
-// item was as recorded already.
-std::optional<std::string> Restore(const TJournalEntry& entry);
+// item was as recorded already. Raises EFileError for a file that cannot be
+// put back (its backup gone while the file changed, or a rename refused) and
+// ERegistryError for a value.
+std::optional<std::string> Restore(const TJournalEntry& entry, TIdeStore& store);

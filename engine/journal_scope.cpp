@@ -22,7 +22,8 @@ bool IsKeyListed(const std::vector<std::string>& keys, std::string_view key) {
 }
 
 bool ClimbsUp(std::string_view path) {
-    const std::string compared = "\\" + ComparedPath(path) + "\\";
+    // As QuotedPath builds it, for MinGW's -Wrestrict false alarm.
+    const std::string compared = ComparedPath(path).insert(0, 1, '\\').append(1, '\\');
     return compared.find("\\..\\") != std::string::npos ||
            compared.find("\\.\\") != std::string::npos;
 }

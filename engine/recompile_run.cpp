@@ -286,7 +286,8 @@ void Settle(TIdeChanges& changes, const std::string& workDir, TRunOutcome& outco
     }
 }
 
-TRunOutcome Run(const RecompileRequest& request, RecompileHost& host, TSharedRunWork* shared) {
+TRunOutcome Run(const RecompileRequest& request, RecompileHost& host, TSharedRunWork* shared,
+                TIdeStore& store) {
     TRunOutcome outcome;
     try {
         const SingleRun singleRun;
@@ -296,7 +297,7 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host, TSharedRun
             HoldInstallation(plan.WorkDir(), shared);
         const std::unique_ptr<TFileLock> ideLock =
             LockIde(IdeLockPath(plan.Choice.SysProps), plan.Choice.CompilerTitle);
-        TIdeChanges changes(plan.WorkDir());
+        TIdeChanges changes(plan.WorkDir(), store);
         try {
             RunChangingTheIde(plan, changes, host, shared, outcome);
         } catch (const Exception&) {
@@ -310,8 +311,8 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host, TSharedRun
 }
 
 TRunOutcome RunToItsEnding(const RecompileRequest& request, RecompileHost& host,
-                           TSharedRunWork* shared) {
-    const TRunOutcome outcome = Run(request, host, shared);
+                           TSharedRunWork* shared, TIdeStore& store = RealIdeStore()) {
+    const TRunOutcome outcome = Run(request, host, shared, store);
     ShowRunEnding(outcome, request.Visible, host);
     return outcome;
 }
@@ -320,6 +321,10 @@ TRunOutcome RunToItsEnding(const RecompileRequest& request, RecompileHost& host,
 
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host) {
     return RunToItsEnding(request, host, nullptr);
+}
+
+TRunOutcome RunRecompileOn(const RecompileRequest& request, RecompileHost& host, TIdeStore& store) {
+    return RunToItsEnding(request, host, nullptr, store);
 }
 
 TRunOutcome RunRecompileTarget(const RecompileRequest& request, RecompileHost& host,

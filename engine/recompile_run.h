@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ide_store.h"
 #include "engine/recompile_request.h"
 #include "engine/run_outcome.h"
 #include "engine/shared_run_work.h"
@@ -20,6 +21,8 @@
 // from another installation for the same IDE and platform, which holds the
 // IDE's lock file ("Another recompile is changing <IDE> (process <number>)").
 TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host);
+// The same run, changing the IDE's state through the store (tests make its writes fail).
+TRunOutcome RunRecompileOn(const RecompileRequest& request, RecompileHost& host, TIdeStore& store);
 
 // The same run as one target of a run over several (run_targets.h): its log
 // lines form its section of the one run log, the installation's lock stays

@@ -3,9 +3,7 @@
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/fs.h"
-#include "util/fs_checks.h"
 #include "util/path.h"
-#include "util/temporary_files.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -42,20 +40,22 @@ std::string MarkerPath(const std::string& workDir) {
 // Whether a journal of any installation names the backup. A journal that
 // cannot be read may: the backup stays. A planted marker can only keep
 // backups.
-bool NamedByAJournal(const std::string& backup) {
+bool NamedByAJournal(TIdeStore& store, const std::string& backup) {
     const std::string compared = ComparedPath(backup);
     try {
         const std::string folder = UserDataFolder();
-        for (const FolderEntry& marker : ListFolder(folder, std::string(MarkerPrefix) + "*.txt")) {
+        for (const FolderEntry& marker :
+             store.ListFolder(folder, std::string(MarkerPrefix) + "*.txt")) {
             if (marker.IsFolder)
                 continue;
             // Regular files only, and a marker no longer than a path: a pipe
             // or device planted there must not hold up the run.
             const std::string journal =
-                ReadRegularFileBytes(folder + marker.Name, LargestMarker) + JournalFileName;
-            if (!FileExists(journal))
+                store.ReadRegularFile(folder + marker.Name, LargestMarker) + JournalFileName;
+            if (!store.FileExists(journal))
                 continue;
-            for (const TJournalEntry& entry : ReadableEntries(ReadRegularFileBytes(journal)))
+            for (const TJournalEntry& entry :
+                 ReadableEntries(store.ReadRegularFile(journal, UINT64_MAX)))
                 if (entry.Kind == TJournalEntry::TKind::File && !entry.Backup.empty() &&
                     ComparedPath(BackupPath(entry)) == compared)
                     return true;
@@ -68,23 +68,24 @@ bool NamedByAJournal(const std::string& backup) {
 
 } // namespace
 
-void RemoveJournal(const std::string& workDir) {
+void RemoveJournal(const std::string& workDir, TIdeStore& store) {
     const std::string path = workDir + JournalFileName;
-    if (!RemoveFile(path))
+    if (!store.RemoveFile(path))
         throw EFileError("Cannot delete file \"" + DisplayPath(path) + "\"");
-    FlushFolder(workDir);
-    RemoveFile(MarkerPath(workDir));
+    store.FlushFolder(workDir);
+    store.RemoveFile(MarkerPath(workDir));
 }
 
-TRunJournal::TRunJournal(std::string workDir) : WorkDir(std::move(workDir)) {
-    if (FileExists(JournalPath()))
+TRunJournal::TRunJournal(std::string workDir, TIdeStore& store)
+    : WorkDir(std::move(workDir)), Store(store) {
+    if (Store.FileExists(JournalPath()))
         throw Exception(
             "The journal of a stopped run is still there: " + DisplayPath(JournalPath()) +
             "; start the program again to restore the IDE's packages");
 }
 
-TRunJournal::TRunJournal(std::string workDir, std::vector<TJournalEntry> entries)
-    : WorkDir(std::move(workDir)), Entries(std::move(entries)), OnDisk(true) {}
+TRunJournal::TRunJournal(std::string workDir, TIdeStore& store, std::vector<TJournalEntry> entries)
+    : WorkDir(std::move(workDir)), Store(store), Entries(std::move(entries)), OnDisk(true) {}
 
 std::string TRunJournal::JournalPath() const {
     return WorkDir + JournalFileName;
@@ -102,7 +103,8 @@ void TRunJournal::SweepLeftBackups(const std::string& folder) {
         return;
     // Only after a backup is found are the journals read: the run that left
     // it wrote its journal first.
-    const TLeftBackups left = RemoveLeftBackups(folder, NamedByAJournal);
+    const TLeftBackups left = Store.RemoveLeftBackups(
+        folder, [this](const std::string& backup) { return NamedByAJournal(Store, backup); });
     for (const std::string& path : left.Removed)
         WriteLog(WorkDir, "Removed the backup " + DisplayPath(path) +
                               ", which an earlier run could not remove");
@@ -122,9 +124,9 @@ std::optional<std::string> TRunJournal::RecordFile(const std::string& path,
     if (Entries.empty())
         RemoveStaleBackups();
     SweepLeftBackups(folder);
-    entry.State = ReadNameState(path);
+    entry.State = Store.NameState(path);
     if (entry.State.Exists)
-        entry.Backup = NewBackupName(folder);
+        entry.Backup = Store.NewBackupName(folder);
     std::optional<std::string> backup;
     if (!entry.Backup.empty())
         backup = BackupPath(entry);
@@ -140,19 +142,15 @@ void TRunJournal::RecordValue(TRootKey root, const std::string& key, const std::
         AddWritten(entry, written);
         return;
     }
-    TRegistry registry(root);
-    if (registry.OpenKey(key, false)) {
-        entry.Type = registry.GetDataType(name);
-        if (entry.Type == TRegistryDataType::String)
-            entry.Data = registry.ReadString(name);
-        else if (entry.Type == TRegistryDataType::Dword)
-            entry.Data = std::to_string(registry.ReadDword(name));
-        else if (entry.Type != TRegistryDataType::Missing)
-            throw ERegistryError("Cannot change " + ValueDisplayName(entry) +
-                                 ": its type is neither a plain string nor a number, and a "
-                                 "failed run could not restore it");
-        entry.Place = registry.ValuePlace(name);
-    }
+    const TIdeStore::TValue old = Store.ReadValue(root, key, name);
+    if (old.Type != TRegistryDataType::String && old.Type != TRegistryDataType::Dword &&
+        old.Type != TRegistryDataType::Missing)
+        throw ERegistryError("Cannot change " + ValueDisplayName(entry) +
+                             ": its type is neither a plain string nor a number, and a "
+                             "failed run could not restore it");
+    entry.Type = old.Type;
+    entry.Data = old.Data;
+    entry.Place = old.Place;
     entry.Written = {written};
     Add({std::move(entry)});
 }
@@ -198,24 +196,24 @@ void TRunJournal::Keep(std::vector<TJournalEntry> entries) {
 
 void TRunJournal::Save(const std::vector<TJournalEntry>& entries) {
     if (!OnDisk)
-        ReplaceOwnFileBytes(MarkerPath(WorkDir), WorkDir);
-    ReplaceOwnFileBytes(JournalPath(), JournalText(entries));
-    FlushFolder(WorkDir);
+        Store.ReplaceOwnFile(MarkerPath(WorkDir), WorkDir);
+    Store.ReplaceOwnFile(JournalPath(), JournalText(entries));
+    Store.FlushFolder(WorkDir);
     OnDisk = true;
 }
 
 // Those that an earlier version's run stopped between its commit and their
 // removal left beside the journal.
 void TRunJournal::RemoveStaleBackups() const {
-    for (const FolderEntry& file : ListFolder(WorkDir, std::string(JournalFileName) + ".*"))
+    for (const FolderEntry& file : Store.ListFolder(WorkDir, std::string(JournalFileName) + ".*"))
         if (!file.IsFolder && IsOldBackupName(file.Name))
-            RemoveFile(WorkDir + file.Name);
+            Store.RemoveFile(WorkDir + file.Name);
 }
 
 void TRunJournal::RemoveBackups(const std::vector<TJournalEntry>& entries) const {
     for (const TJournalEntry& entry : entries) {
         const std::string backup = BackupPath(entry);
-        if (!entry.Backup.empty() && NameExists(backup) && !RemoveFile(backup))
+        if (!entry.Backup.empty() && Store.NameState(backup).Exists && !Store.RemoveFile(backup))
             WriteLog(WorkDir, "Cannot remove the backup " + DisplayPath(backup) +
                                   "; the next run tries again");
     }
@@ -224,7 +222,7 @@ void TRunJournal::RemoveBackups(const std::vector<TJournalEntry>& entries) const
 void TRunJournal::Commit() {
     if (!OnDisk)
         return;
-    RemoveJournal(WorkDir);
+    RemoveJournal(WorkDir, Store);
     RemoveBackups(Entries);
     Entries.clear();
     OnDisk = false;
@@ -237,7 +235,7 @@ TRestoredCount TRunJournal::RollBack() {
     std::string failures;
     for (auto entry = Entries.rbegin(); entry != Entries.rend(); ++entry) {
         try {
-            const std::optional<std::string> line = Restore(*entry);
+            const std::optional<std::string> line = Restore(*entry, Store);
             if (!line)
                 continue; // as it was already
             logLines.push_back(*line);
@@ -260,8 +258,8 @@ TRestoredCount TRunJournal::RollBack() {
     for (const std::string& line : logLines)
         WriteLog(WorkDir, line);
     if (!failures.empty())
-        throw Exception("Cannot restore the IDE's packages as they were before the run:\r\n" +
-                        failures + "\r\nThe journal " + DisplayPath(JournalPath()) +
-                        " keeps them; the next start tries again.");
+        throw ENotRestored("Cannot restore the IDE's packages as they were before the run:\r\n" +
+                           failures + "\r\nThe journal " + DisplayPath(JournalPath()) +
+                           " keeps them; the next start tries again.");
     return count;
 }

@@ -3,9 +3,6 @@
 // What the file layer says alike on both systems.
 
 std::string QuotedPath(std::string_view path) {
-    return "\"" + DisplayPath(path) + "\"";
-}
-
-bool NameExists(const std::string& path) {
-    return ReadNameState(path).Exists;
+    // Not `"\"" + ... + "\""`, which MinGW's GCC 12 warns about (a -Wrestrict false alarm).
+    return DisplayPath(path).insert(0, 1, '"').append(1, '"');
 }

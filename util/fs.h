@@ -165,8 +165,6 @@ struct FileState {
 FileState ReadFileState(const std::string& path);
 // The same of the name itself: a link's own state, never its target's.
 FileState ReadNameState(const std::string& path);
-// Whether the name is there, a link included (dangling or not).
-bool NameExists(const std::string& path);
 
 struct FolderEntry {
     std::string Name; // bare name, as the file system spells it
