@@ -233,13 +233,6 @@ void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost
     outcome.RunLog = plan.WorkDir() + RunLogFileName;
     {
         const GuardedSection section(plan.WorkDir(), host);
-        if (const auto empty = EmptyFolderBox(plan.Choice)) {
-            outcome.End = TRunEnd::StoppedAtFolderBox;
-            outcome.EmptyFolderBox = empty->first;
-            outcome.StopMessage = empty->second;
-            outcome.StoppedBeforeChange = true;
-            return;
-        }
         CompileLanguageResources(plan, shared);
         RunSteps(plan, changes, host, outcome);
     }
@@ -275,7 +268,7 @@ void RollBack(TIdeChanges& changes, const std::string& workDir, TRunOutcome& out
 // Keeps the changes of a run that completed, or stopped before any; undoes
 // those of any other.
 void Settle(TIdeChanges& changes, const std::string& workDir, TRunOutcome& outcome) {
-    if (outcome.End != TRunEnd::Completed && outcome.End != TRunEnd::StoppedAtFolderBox) {
+    if (outcome.End != TRunEnd::Completed) {
         RollBack(changes, workDir, outcome);
         return;
     }
@@ -292,6 +285,14 @@ TRunOutcome Run(const RecompileRequest& request, RecompileHost& host, TSharedRun
         const SingleRun singleRun;
         const TRunPlan plan = MakeRunPlan(request);
         CheckBeforeRun(plan);
+        // The folder boxes depend on the choice alone: a stop at one writes nothing.
+        if (const auto empty = EmptyFolderBox(plan.Choice)) {
+            outcome.End = TRunEnd::StoppedAtFolderBox;
+            outcome.EmptyFolderBox = empty->first;
+            outcome.StopMessage = empty->second;
+            outcome.StoppedBeforeChange = true;
+            return outcome;
+        }
         const std::unique_ptr<TFileLock> installationLock =
             HoldInstallation(plan.WorkDir(), shared);
         const std::unique_ptr<TFileLock> ideLock =

@@ -7,8 +7,9 @@
 #include <string>
 
 // A whole recompile: its plan (MakeRunPlan), the checks before it
-// (CheckBeforeRun), include switches, run log header, folder-box checks, the
-// resource compiler runs, the chosen packages' steps and, when installing and
+// (CheckBeforeRun, then the folder boxes that the choice needs, before
+// anything is written), include switches, run log header, the resource
+// compiler runs, the chosen packages' steps and, when installing and
 // every package compiled, the IDE's library path; then the pane's ending
 // (ShowRunEnding). The IDE's state changes through one TIdeChanges: kept when
 // the run completes, rolled back otherwise. Returns what happened; an error

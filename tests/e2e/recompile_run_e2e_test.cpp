@@ -467,29 +467,41 @@ TEST_F(RecompileRunTest, WarningsOnlyAreShownAsHintsOfACompiledPackage) {
     EXPECT_EQ(Host.Messages[6], AllLoadLine(2, request));
 }
 
-TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunAfterTheHeader) {
-    RecompileRequest request = Sample.Request(0);
-    request.TeeAddOn = true;
-    request.TeeName = "TeeChart9";
-    request.UseTabrix = true; // its box is empty too, but only the first one counts
-    const std::string includeBefore = Sample.Read("lib\\Source\\pvx.inc");
+// The folder boxes depend on the choice alone: a stop at one leaves everything
+// as it was, the include files, the previous run log and the library folder too.
+TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunBeforeAnyChange) {
+    const struct {
+        void (*Choose)(RecompileRequest&);
+        const char* Message;
+        FolderBox Box;
+    } cases[] = {
+        // Its box and Tabrix's are empty, but only the first one counts.
+        {[](RecompileRequest& r) { r.TeeAddOn = r.UseTabrix = true; },
+         "Please fill in the TeeChart path", FolderBox::TeeChart},
+        {[](RecompileRequest& r) { r.UseTabrix = r.UseMacrolet = true; },
+         "Please fill in the Tabrix path", FolderBox::Tabrix},
+        {[](RecompileRequest& r) { r.UseMacrolet = true; }, "Please fill in the Macrolet path",
+         FolderBox::Macrolet},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        RecompileRequest request = Sample.Request(0);
+        c.Choose(request);
+        const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
+        RecordingHost host;
 
-    const TRunOutcome outcome = RunRecompile(request, Host);
+        const TRunOutcome outcome = RunRecompile(request, host);
 
-    EXPECT_EQ(outcome.End, TRunEnd::StoppedAtFolderBox);
-    EXPECT_TRUE(outcome.StoppedBeforeChange);
-    EXPECT_EQ(Host.Errors, Lines{"Please fill in the TeeChart path"});
-    EXPECT_EQ(Host.FocusedBox, FolderBox::TeeChart);
-    EXPECT_EQ(Host.Messages,
-              Lines{"Failed: Please fill in the TeeChart path; nothing was changed. See " +
-                    DisplayPath(request.WorkDir + "recompile.log") + "."});
-    EXPECT_TRUE(Host.Informations.empty());
-    EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(Contains(Log(), "  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
-    EXPECT_NE(Sample.Read("lib\\Source\\pvx.inc"), includeBefore);
-    EXPECT_TRUE(Sample.Exists("lib\\LibD18"));
-    EXPECT_FALSE(Sample.Exists("lib\\log.txt")); // no resource compiler ran
-    EXPECT_TRUE(InWorkDir());
+        EXPECT_EQ(outcome.End, TRunEnd::StoppedAtFolderBox);
+        EXPECT_TRUE(outcome.StoppedBeforeChange);
+        EXPECT_EQ(host.Errors, Lines{c.Message});
+        EXPECT_EQ(host.FocusedBox, c.Box);
+        EXPECT_TRUE(host.Messages.empty());
+        EXPECT_TRUE(host.Informations.empty());
+        untouched.Expect();
+        EXPECT_TRUE(JournalFiles(Sample).empty());
+        EXPECT_FALSE(Sample.Exists("lib\\log.txt")); // no resource compiler ran
+    }
 }
 
 TEST_F(RecompileRunTest, AMissingLanguageFolderEndsTheRunAfterTheHeader) {
