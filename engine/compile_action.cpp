@@ -48,16 +48,16 @@ bool Contains(const std::string& line, const char* word) {
 
 // Reports the messages; Clean when no error line was found.
 TCompileLogScan ReportMessages(const std::string& output, const std::string& prefix,
-                               RecompileHost& host) {
+                               TRunEvents& events) {
     TCompileLogScan scan;
     for (const std::string& line : SplitLines(output)) {
         if (Contains(line, "Error:") || Contains(line, "Fatal:")) {
-            host.AddMessage(prefix + " error: " + line);
+            events.CompilerLine(prefix + " error: " + line);
             scan.Clean = false;
             return scan;
         }
         if (Contains(line, "Warning:") || Contains(line, "Hint:"))
-            host.AddMessage(prefix + " hint: " + line);
+            events.CompilerLine(prefix + " hint: " + line);
         if (line.find_first_not_of(" \t") != std::string::npos)
             scan.LastLine = line;
     }
@@ -85,15 +85,15 @@ std::string CompileFailure(const TExecOutcome& outcome, const std::string& lastL
     return "the compile ended with exit status " + std::to_string(outcome.ExitCode);
 }
 
-// False, after saying so in the pane and the run log, when the compiler did
+// False, after telling the events and the run log, when the compiler did
 // not compile the package.
 bool CompilerSucceeded(const TExecOutcome& outcome, const TCompileLogScan& scan,
-                       const TRunPlan& plan, const std::string& prefix, RecompileHost& host) {
+                       const TRunPlan& plan, const std::string& prefix, TRunEvents& events) {
     if (!outcome.Started) {
         const std::string line =
             "Cannot start the compiler " + DisplayPath(plan.Compiler) + ": " + outcome.FailureText;
         WriteLog(plan.WorkDir(), line);
-        host.AddMessage(line);
+        events.Line(line);
         return false;
     }
     if (!scan.Clean)
@@ -102,7 +102,7 @@ bool CompilerSucceeded(const TExecOutcome& outcome, const TCompileLogScan& scan,
         return true;
     const std::string failure = CompileFailure(outcome, scan.LastLine);
     WriteLog(plan.WorkDir(), " Compile failed: " + failure);
-    host.AddMessage(prefix + " error: " + failure);
+    events.CompilerLine(prefix + " error: " + failure);
     return false;
 }
 
@@ -151,15 +151,15 @@ bool OutputFoldersReady(const TPackageFolders& folders) {
 }
 
 // A package's way into the IDE's folders: the run's one writer of them, and
-// the pane and log that hear of a file that could not go.
+// the events and log that hear of a file that could not go.
 struct Delivery {
     const TRunPlan& Plan;
     TIdeChanges& Changes;
-    RecompileHost& Host;
+    TRunEvents& Events;
 
     // Replaces one file in the IDE's folders with a package output. False
     // when the target's folder is missing or the copy failed; the old file
-    // then stays, and the pane and the run log say which file and why.
+    // then stays, and the events and the run log hear which file and why.
     bool File(const std::string& source, const std::string& target) const {
         std::string folder = FolderPart(target);
         std::string reason;
@@ -176,7 +176,7 @@ struct Delivery {
         }
         const std::string line = "Cannot deliver " + DisplayPath(target) + ": " + reason;
         WriteLog(Plan.WorkDir(), line);
-        Host.AddMessage(line);
+        Events.Line(line);
         return false;
     }
 };
@@ -250,18 +250,6 @@ PackageDelivery DeliverPackage(const TCompileStep& step, const Delivery& deliver
     return delivery;
 }
 
-// The end of the package's line in the pane, after its source's name.
-const char* ResultLineEnd(TCompileResult result) {
-    switch (result) {
-    case TCompileResult::NotCompiled:
-        return NotCompiledMark;
-    case TCompileResult::NotDelivered:
-        return NotDeliveredMark;
-    default:
-        return " compiled";
-    }
-}
-
 } // namespace
 
 std::string CompilerFolder(const RecompileRequest& request, const std::string& file) {
@@ -286,16 +274,16 @@ std::string CompilerCommandLine(const RecompileRequest& request, const std::stri
 }
 
 TCompileLogScan ScanCompileLog(const std::string& workDir, const std::string& prefix,
-                               RecompileHost& host) {
+                               TRunEvents& events) {
     const std::string logPath = workDir + ProgramOutputFileName;
     const TCompileLogScan scan =
-        ReportMessages(ConsoleOutputText(ReadFileBytes(logPath)), prefix, host);
+        ReportMessages(ConsoleOutputText(ReadFileBytes(logPath)), prefix, events);
     RemoveFile(logPath);
     return scan;
 }
 
 TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TIdeChanges& changes,
-                             RecompileHost& host) {
+                             TRunEvents& events) {
     const std::string& workDir = plan.WorkDir();
     const std::string& file = step.File;
     TPackageResult result;
@@ -309,21 +297,17 @@ TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TId
         return result;
     const OutputsBefore outputs(ChangeExtension(workDir + file, ".bpl"));
     const TExecOutcome outcome = RunCompiler(plan, file);
-    const bool compiled = CompilerSucceeded(outcome, ScanCompileLog(workDir, step.Compiler, host),
-                                            plan, step.Compiler, host);
+    const bool compiled = CompilerSucceeded(outcome, ScanCompileLog(workDir, step.Compiler, events),
+                                            plan, step.Compiler, events);
 
     const PackageDelivery delivery =
-        DeliverPackage(step, Delivery{plan, changes, host}, outputs, compiled);
+        DeliverPackage(step, Delivery{plan, changes, events}, outputs, compiled);
     result.Result = !compiled         ? TCompileResult::NotCompiled
                     : delivery.Failed ? TCompileResult::NotDelivered
                                       : TCompileResult::Compiled;
     result.Registered = delivery.Registered;
     result.Delivered = delivery.Delivered;
     result.SystemCopy = delivery.SystemCopy;
-    host.AddMessage(result.Source + ResultLineEnd(result.Result));
-    if (delivery.RegistrationLines.empty())
-        host.AddMessage("");
-    for (const std::string& line : delivery.RegistrationLines)
-        host.AddMessage(line);
+    events.PackageEnded(result, delivery.RegistrationLines);
     return result;
 }

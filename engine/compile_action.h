@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ide_changes.h"
-#include "engine/run_outcome.h"
+#include "engine/run_events.h"
 #include "engine/run_plan.h"
 
 #include <string>
@@ -11,34 +11,27 @@
 // folder with its output in "log.txt", delivers its BPL
 // and DCP files to the IDE's output folders (and the BPL to the system folder
 // or the IDE's "Bin64"), registers design-time packages on x32 (and on x64
-// for an IDE with a 64-bit edition, in its own list), and reports
-// the package as compiled or not in the message pane, followed by its
-// registration line or an empty line.
-//
-// The end of a package's pane line, after its source's name, when it did not
-// compile, and when it compiled but a file of it could not be delivered to the
-// IDE's folders (the line before says which and why).
-inline constexpr const char* NotCompiledMark = " not compiled!";
-inline constexpr const char* NotDeliveredMark = " not delivered!";
+// for an IDE with a 64-bit edition, in its own list), and tells the events
+// the package's end (PackageEnded) with its registration's lines.
 
 // A package counts as compiled only when the captured output holds no error
 // line and the compiler started and ended with exit status 0. A compiler that
-// cannot be started gives "Cannot start the compiler <path>: <reason>" in the
-// pane and the run log; one that fails without an error line shows its last
+// cannot be started gives "Cannot start the compiler <path>: <reason>" as a
+// line of the events and in the run log; one that fails without an error line shows its last
 // output line after "<prefix> error: ". Only a compiled
 // package is delivered and registered, and only when this compile wrote its
 // BPL: it was missing before the compile or has changed since (the DCP
 // likewise). Every file goes to the IDE's folders through `changes`.
 // A delivery replaces each file whole; when one cannot be delivered (no space,
-// no access, a missing system folder or "Bin64") the old file stays, the pane
-// and the run log get "Cannot deliver <file>: <reason>", and the package is
+// no access, a missing system folder or "Bin64") the old file stays, the
+// events and the run log get "Cannot deliver <file>: <reason>", and the package is
 // reported "<source> not delivered!" and not registered. Only the IDE's output
 // folders that cannot be created leave the package in the library folder, as
 // delivered there.
 // A missing source or a platform mismatch is logged and ends the step
 // (Skipped). Raises the file and registry errors that end a run.
 TPackageResult CompileAction(const TCompileStep& step, const TRunPlan& plan, TIdeChanges& changes,
-                             RecompileHost& host);
+                             TRunEvents& events);
 
 // The folder the compiler of the package source `file` (relative to WorkDir)
 // runs in: the source's own, without a closing backslash.
@@ -57,10 +50,10 @@ struct TCompileLogScan {
 };
 
 // Reports the compiler's messages in workDir + "log.txt" (in the console
-// programs' code page, ConsoleOutputText) to the message pane and deletes the
-// file. A line holding "Error:" or "Fatal:" (letter case counting) is shown as
+// programs' code page, ConsoleOutputText) to the events and deletes the
+// file. A line holding "Error:" or "Fatal:" (letter case counting) is told as
 // prefix + " error: " + line and ends the scan; one holding "Warning:" or
-// "Hint:" is shown as prefix + " hint: " + line. Raises EFileError when
+// "Hint:" is told as prefix + " hint: " + line. Raises EFileError when
 // "log.txt" cannot be read.
 TCompileLogScan ScanCompileLog(const std::string& workDir, const std::string& prefix,
-                               RecompileHost& host);
+                               TRunEvents& events);

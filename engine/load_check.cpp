@@ -588,22 +588,9 @@ std::vector<TDeliveredPackage> InstalledPackages(const TRunPlan& plan) {
     return packages;
 }
 
-namespace {
-
-// The pane's lines of a check: each problem, then the summary.
-void ShowVerdict(const TLoadVerdict& verdict, RecompileHost& host) {
-    for (const std::string& problem : verdict.Problems)
-        host.AddMessage(problem);
-    for (const std::string& warning : verdict.Warnings)
-        host.AddMessage(warning);
-    host.AddMessage(LoadSummaryLine(verdict));
-}
-
-} // namespace
-
 std::optional<TLoadVerdict> CheckRunLoad(const TRunPlan& plan,
                                          const std::vector<TDeliveredPackage>& delivered,
-                                         const TLoadMachine& machine, RecompileHost& host) {
+                                         const TLoadMachine& machine, TRunEvents& events) {
     const std::optional<TLoadContext> context = PlanLoadContext(plan, machine);
     if (!context || delivered.empty())
         return std::nullopt;
@@ -612,11 +599,11 @@ std::optional<TLoadVerdict> CheckRunLoad(const TRunPlan& plan,
         CheckPackagesLoad(delivered, *context, plan.PackageFolders.Folders.BplDir,
                           [&](const std::string& line) { WriteLog(workDir, line); });
     WriteLog(workDir, LoadSummaryLine(verdict));
-    ShowVerdict(verdict, host);
+    events.LoadChecked(verdict);
     return verdict;
 }
 
-TRunOutcome CheckInstalledPackages(const RecompileRequest& request, RecompileHost& host) {
+TRunOutcome CheckInstalledPackages(const RecompileRequest& request, TRunEvents& events) {
     TRunOutcome outcome;
     try {
         const TRunPlan plan = MakeRunPlan(request);
@@ -624,17 +611,20 @@ TRunOutcome CheckInstalledPackages(const RecompileRequest& request, RecompileHos
             PlanLoadContext(plan, SystemLoadMachine(request.SystemDir));
         const std::vector<TDeliveredPackage> installed = InstalledPackages(plan);
         if (!context || installed.empty()) {
-            host.AddMessage("Load check: no package of the library is installed in " +
-                            DisplayPath(plan.PackageFolders.Folders.BplDir));
-            outcome.End = TRunEnd::SomeFailed;
+            events.Line("Load check: no package of the library is installed in " +
+                        DisplayPath(plan.PackageFolders.Folders.BplDir));
+            outcome.Ending = TRunSomeFailed{};
             return outcome;
         }
         outcome.Load = CheckPackagesLoad(installed, *context, plan.PackageFolders.Folders.BplDir,
                                          [](const std::string&) {});
-        ShowVerdict(*outcome.Load, host);
-        outcome.End = outcome.Load->Passed() ? TRunEnd::Completed : TRunEnd::SomeFailed;
+        events.LoadChecked(*outcome.Load);
+        if (outcome.Load->Passed())
+            outcome.Ending = TRunCompleted{};
+        else
+            outcome.Ending = TRunSomeFailed{};
     } catch (const Exception&) {
-        EndWithError(outcome, std::current_exception(), false);
+        outcome.Ending = EndingOf(std::current_exception());
     }
     return outcome;
 }

@@ -11,7 +11,7 @@
 
 #include "engine/package_folders.h"
 #include "engine/recompile_request.h"
-#include "engine/run_outcome.h"
+#include "engine/run_events.h"
 #include "engine/run_plan.h"
 
 #include <functional>
@@ -81,15 +81,15 @@ std::optional<TLoadContext> PlanLoadContext(const TRunPlan& plan, const TLoadMac
 std::vector<TDeliveredPackage> InstalledPackages(const TRunPlan& plan);
 
 // The check of what a run delivered: the run log gets the whole resolution,
-// the pane one line per problem, or the line that all will load.
+// the events the verdict (LoadChecked).
 std::optional<TLoadVerdict> CheckRunLoad(const TRunPlan& plan,
                                          const std::vector<TDeliveredPackage>& delivered,
-                                         const TLoadMachine& machine, RecompileHost& host);
+                                         const TLoadMachine& machine, TRunEvents& events);
 
 // "recompile --check": the library's packages as they are installed for the
 // request's IDE and platform, checked as after a run, without compiling or
-// changing anything (no run log either). The pane gets the problem lines and
-// the summary, or "Load check: no package of the library is installed in
-// <BPL folder>". The outcome ends Completed when all will load, SomeFailed
-// when one will not or none is installed, Failed after an error.
-TRunOutcome CheckInstalledPackages(const RecompileRequest& request, RecompileHost& host);
+// changing anything (no run log either). The events get the verdict, or the
+// line "Load check: no package of the library is installed in <BPL folder>".
+// The outcome ends Completed when all will load, SomeFailed when one will not
+// or none is installed, Failed after an error; the IDE is Unchanged.
+TRunOutcome CheckInstalledPackages(const RecompileRequest& request, TRunEvents& events);

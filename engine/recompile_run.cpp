@@ -27,24 +27,6 @@
 
 namespace {
 
-// Runs share "recompile.log", "log.txt" and the current folder, and
-// the window keeps handling its messages while a run waits for a compiler, so
-// a second run could otherwise start inside the first.
-class SingleRun {
-  public:
-    SingleRun() {
-        if (Running)
-            throw Exception("A recompile is already running; wait until it has ended");
-        Running = true;
-    }
-    ~SingleRun() { Running = false; }
-    SingleRun(const SingleRun&) = delete;
-    SingleRun& operator=(const SingleRun&) = delete;
-
-  private:
-    static inline bool Running = false;
-};
-
 // The installation's lock that the run alone holds; a target of a run over
 // several keeps it in the shared work for the targets after it, so that no
 // other program's run comes in between and replaces the one run log.
@@ -56,13 +38,11 @@ std::unique_ptr<TFileLock> HoldInstallation(const std::string& workDir, TSharedR
     return nullptr;
 }
 
-// Sets the current folder back to the installation folder and the cursor to
-// the default on every way out of the run's guarded section.
+// Sets the current folder back to the installation folder on every way out of
+// the run's guarded section.
 class GuardedSection {
   public:
-    GuardedSection(const std::string& workDir, RecompileHost& host) : WorkDir(workDir), Host(host) {
-        Host.SetBusy(true);
-    }
+    explicit GuardedSection(const std::string& workDir) : WorkDir(workDir) {}
     ~GuardedSection() {
         try {
             SetCurrentFolder(WorkDir);
@@ -70,14 +50,12 @@ class GuardedSection {
             // The installation folder held the run log a moment ago; should it be gone
             // now, the error that ended the run matters more than this one.
         }
-        Host.SetBusy(false);
     }
     GuardedSection(const GuardedSection&) = delete;
     GuardedSection& operator=(const GuardedSection&) = delete;
 
   private:
     const std::string& WorkDir;
-    RecompileHost& Host;
 };
 
 void PrepareLibraryFolder(const TRunPlan& plan) {
@@ -148,7 +126,7 @@ void LogDelivery(const TRunPlan& plan) {
 
 // The folder box that the choices need and that is empty, with what the user
 // is asked; nothing when all are filled.
-std::optional<std::pair<FolderBox, std::string>> EmptyFolderBox(const RecompileRequest& choice) {
+std::optional<TRunStoppedAtFolderBox> EmptyFolderBox(const RecompileRequest& choice) {
     const struct {
         bool Empty;
         FolderBox Box;
@@ -163,7 +141,7 @@ std::optional<std::pair<FolderBox, std::string>> EmptyFolderBox(const RecompileR
     };
     for (const auto& box : boxes)
         if (box.Empty)
-            return std::pair{box.Box, std::string(box.Message)};
+            return TRunStoppedAtFolderBox{box.Box, box.Message};
     return std::nullopt;
 }
 
@@ -186,7 +164,7 @@ void CompileLanguageResources(const TRunPlan& plan, TSharedRunWork* shared) {
 }
 
 // Runs the plan's steps; the compile steps' results go into the outcome.
-void RunSteps(const TRunPlan& plan, TIdeChanges& changes, RecompileHost& host,
+void RunSteps(const TRunPlan& plan, TIdeChanges& changes, TRunEvents& events,
               TRunOutcome& outcome) {
     if (plan.PackagesChosen)
         LogDelivery(plan);
@@ -197,62 +175,55 @@ void RunSteps(const TRunPlan& plan, TIdeChanges& changes, RecompileHost& host,
             DeleteAction(*remove, plan.WorkDir());
         else
             outcome.Packages.push_back(
-                CompileAction(std::get<TCompileStep>(step), plan, changes, host));
+                CompileAction(std::get<TCompileStep>(step), plan, changes, events));
     }
 }
 
 // How the packages of a run that got through them all came out.
-TRunEnd PackagesEnd(const TRunPlan& plan, const TRunOutcome& outcome) {
+TRunEnding PackagesEnd(const TRunPlan& plan, const TRunOutcome& outcome) {
     if (outcome.Count(TCompileResult::NotCompiled) + outcome.Count(TCompileResult::NotDelivered) >
         0)
-        return TRunEnd::SomeFailed;
+        return TRunSomeFailed{};
     if (plan.PackagesChosen && outcome.Attempted() == 0)
-        return TRunEnd::NothingCompiled;
-    return TRunEnd::Completed;
+        return TRunNothingCompiled{};
+    return TRunCompleted{};
 }
 
 // Whether the IDE will load what the run delivered, before the run commits:
 // a package that will not load fails the run as one that did not compile.
-void CheckDeliveredPackagesLoad(const TRunPlan& plan, RecompileHost& host, TRunOutcome& outcome) {
+void CheckDeliveredPackagesLoad(const TRunPlan& plan, TRunEvents& events, TRunOutcome& outcome) {
     std::vector<TDeliveredPackage> delivered;
     for (const TPackageResult& package : outcome.Packages)
         if (!package.Delivered.empty())
             delivered.push_back({package.Delivered, package.SystemCopy});
-    outcome.Load = CheckRunLoad(plan, delivered, SystemLoadMachine(plan.Choice.SystemDir), host);
+    outcome.Load = CheckRunLoad(plan, delivered, SystemLoadMachine(plan.Choice.SystemDir), events);
     if (outcome.Load && !outcome.Load->Passed())
-        outcome.End = TRunEnd::SomeFailed;
+        outcome.Ending = TRunSomeFailed{};
 }
 
 // The part of a run that may change the IDE's state. Its end decides whether
 // the changes stand.
-void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost& host,
+void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, TRunEvents& events,
                        TSharedRunWork* shared, TRunOutcome& outcome) {
     outcome.LibraryFolder = plan.LibraryFolder();
     PrepareLibraryFolder(plan);
     WriteLogHeader(plan, std::time(nullptr), shared);
     outcome.RunLog = plan.WorkDir() + RunLogFileName;
     {
-        const GuardedSection section(plan.WorkDir(), host);
-        if (const auto empty = EmptyFolderBox(plan.Choice)) {
-            outcome.End = TRunEnd::StoppedAtFolderBox;
-            outcome.EmptyFolderBox = empty->first;
-            outcome.StopMessage = empty->second;
-            outcome.StoppedBeforeChange = true;
-            return;
-        }
+        const GuardedSection section(plan.WorkDir());
         CompileLanguageResources(plan, shared);
-        RunSteps(plan, changes, host, outcome);
+        RunSteps(plan, changes, events, outcome);
     }
-    outcome.End = PackagesEnd(plan, outcome);
-    if (outcome.End == TRunEnd::Completed)
-        CheckDeliveredPackagesLoad(plan, host, outcome);
-    if (outcome.End == TRunEnd::NothingCompiled)
+    outcome.Ending = PackagesEnd(plan, outcome);
+    if (outcome.End() == TRunEnd::Completed)
+        CheckDeliveredPackagesLoad(plan, events, outcome);
+    if (outcome.End() == TRunEnd::NothingCompiled)
         WriteLog(plan.WorkDir(), NoPackageCompiledLine);
     // Installing is the user's consent to change the IDE's registry.
-    if (outcome.End == TRunEnd::Completed && plan.Choice.InstallPackages &&
+    if (outcome.End() == TRunEnd::Completed && plan.Choice.InstallPackages &&
         outcome.Count(TCompileResult::Compiled) > 0)
-        host.AddMessage(AddToLibraryPath(plan.WorkDir(), plan.Choice.SysProps.LibraryKey,
-                                         plan.LibraryFolder(), changes));
+        events.LibraryPathSet(AddToLibraryPath(plan.WorkDir(), plan.Choice.SysProps.LibraryKey,
+                                               plan.LibraryFolder(), changes));
 }
 
 // Undoes the run's changes. Should that fail, the run ends with an error
@@ -260,74 +231,80 @@ void RunChangingTheIde(const TRunPlan& plan, TIdeChanges& changes, RecompileHost
 void RollBack(TIdeChanges& changes, const std::string& workDir, TRunOutcome& outcome) {
     try {
         outcome.Restored = changes.RollBack();
-        outcome.RolledBack = true;
+        outcome.Ide = TIdeState::RolledBack;
     } catch (const Exception& rollBackError) {
-        const std::string message = outcome.Error
-                                        ? outcome.StopMessage + "\r\n" + rollBackError.Message()
+        const std::string message = outcome.Error()
+                                        ? outcome.StopMessage() + "\r\n" + rollBackError.Message()
                                         : rollBackError.Message();
-        EndWithError(outcome, std::make_exception_ptr(Exception(message)), true);
+        outcome.Ending = TRunFailed{std::make_exception_ptr(Exception(message)), message};
+        outcome.Ide = TIdeState::NotRestored;
         return;
     }
     if (outcome.Restored.Any())
         WriteLog(workDir, RestoredAfterRunLine(outcome.Restored));
 }
 
-// Keeps the changes of a run that completed, or stopped before any; undoes
-// those of any other.
+// Keeps the changes of a run that completed; undoes those of any other. An
+// error that ended the run before it changed anything leaves the IDE as it was.
 void Settle(TIdeChanges& changes, const std::string& workDir, TRunOutcome& outcome) {
-    if (outcome.End != TRunEnd::Completed && outcome.End != TRunEnd::StoppedAtFolderBox) {
+    if (outcome.Error() && !changes.Changed())
+        return;
+    if (outcome.End() != TRunEnd::Completed) {
         RollBack(changes, workDir, outcome);
         return;
     }
+    if (!changes.Changed())
+        return;
     try {
         changes.Commit();
+        outcome.Ide = TIdeState::Committed;
     } catch (const Exception&) {
-        EndWithError(outcome, std::current_exception(), true);
+        // Its journal stays: the next start takes the run's changes back.
+        outcome.Ending = EndingOf(std::current_exception());
+        outcome.Ide = TIdeState::NotCommitted;
     }
 }
 
-TRunOutcome Run(const RecompileRequest& request, RecompileHost& host, TSharedRunWork* shared,
-                TIdeStore& store) {
+TRunOutcome Run(const RecompileRequest& request, TRunEvents& events, TSharedRunWork* shared,
+                TIdeStore& store = RealIdeStore()) {
     TRunOutcome outcome;
     try {
-        const SingleRun singleRun;
         const TRunPlan plan = MakeRunPlan(request);
         CheckBeforeRun(plan);
+        // The folder boxes depend on the choice alone: a stop at one writes nothing.
+        if (std::optional<TRunStoppedAtFolderBox> empty = EmptyFolderBox(plan.Choice)) {
+            outcome.Ending = std::move(*empty);
+            return outcome;
+        }
         const std::unique_ptr<TFileLock> installationLock =
             HoldInstallation(plan.WorkDir(), shared);
         const std::unique_ptr<TFileLock> ideLock =
             LockIde(IdeLockPath(plan.Choice.SysProps), plan.Choice.CompilerTitle);
         TIdeChanges changes(plan.WorkDir(), store);
         try {
-            RunChangingTheIde(plan, changes, host, shared, outcome);
+            RunChangingTheIde(plan, changes, events, shared, outcome);
         } catch (const Exception&) {
-            EndWithError(outcome, std::current_exception(), changes.Changed());
+            outcome.Ending = EndingOf(std::current_exception());
         }
         Settle(changes, plan.WorkDir(), outcome);
     } catch (const Exception&) {
-        EndWithError(outcome, std::current_exception(), false);
+        outcome.Ending = EndingOf(std::current_exception());
     }
-    return outcome;
-}
-
-TRunOutcome RunToItsEnding(const RecompileRequest& request, RecompileHost& host,
-                           TSharedRunWork* shared, TIdeStore& store = RealIdeStore()) {
-    const TRunOutcome outcome = Run(request, host, shared, store);
-    ShowRunEnding(outcome, request.Visible, host);
+    events.RunEnded(outcome);
     return outcome;
 }
 
 } // namespace
 
-TRunOutcome RunRecompile(const RecompileRequest& request, RecompileHost& host) {
-    return RunToItsEnding(request, host, nullptr);
+TRunOutcome RunRecompile(const RecompileRequest& request, TRunEvents& events) {
+    return Run(request, events, nullptr);
 }
 
-TRunOutcome RunRecompileOn(const RecompileRequest& request, RecompileHost& host, TIdeStore& store) {
-    return RunToItsEnding(request, host, nullptr, store);
+TRunOutcome RunRecompileOn(const RecompileRequest& request, TRunEvents& events, TIdeStore& store) {
+    return Run(request, events, nullptr, store);
 }
 
-TRunOutcome RunRecompileTarget(const RecompileRequest& request, RecompileHost& host,
+TRunOutcome RunRecompileTarget(const RecompileRequest& request, TRunEvents& events,
                                TSharedRunWork& shared) {
-    return RunToItsEnding(request, host, &shared);
+    return Run(request, events, &shared);
 }

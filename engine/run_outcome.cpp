@@ -47,6 +47,23 @@ bool HeldByAnotherRun(const std::exception_ptr& error) {
     }
 }
 
+// What became of the IDE's packages, after what failed.
+const char* IdeStateText(TIdeState state) {
+    switch (state) {
+    case TIdeState::Unchanged:
+        return "nothing was changed";
+    case TIdeState::RolledBack:
+        return "the IDE's packages are as they were before this run";
+    case TIdeState::NotCommitted:
+        return "the IDE's packages stay as this run left them until the next start puts them "
+               "back (see the error)";
+    case TIdeState::Committed: // a run that failed never commits
+    case TIdeState::NotRestored:
+        break;
+    }
+    return "the IDE's packages could not all be restored (see the error)";
+}
+
 // An error's first line without its full stop, to go inside a sentence.
 std::string FirstLine(const std::string& text) {
     std::string line = text.substr(0, text.find_first_of("\r\n"));
@@ -75,11 +92,25 @@ std::vector<std::string> TRunOutcome::Registrations() const {
     return paths;
 }
 
-void EndWithError(TRunOutcome& outcome, std::exception_ptr error, bool changed) {
-    outcome.End = HeldByAnotherRun(error) ? TRunEnd::Refused : TRunEnd::Failed;
-    outcome.StopMessage = MessageOf(error);
-    outcome.Error = std::move(error);
-    outcome.StoppedBeforeChange = !changed;
+std::exception_ptr TRunOutcome::Error() const {
+    const auto* failed = std::get_if<TRunFailed>(&Ending);
+    return failed ? failed->Error : nullptr;
+}
+
+std::string TRunOutcome::StopMessage() const {
+    if (const auto* failed = std::get_if<TRunFailed>(&Ending))
+        return failed->Message;
+    if (const auto* refused = std::get_if<TRunRefused>(&Ending))
+        return refused->Message;
+    if (const auto* box = std::get_if<TRunStoppedAtFolderBox>(&Ending))
+        return box->Request;
+    return {};
+}
+
+TRunEnding EndingOf(const std::exception_ptr& error) {
+    if (HeldByAnotherRun(error))
+        return TRunRefused{MessageOf(error)};
+    return TRunFailed{error, MessageOf(error)};
 }
 
 std::string LibraryFoldersInformation(const std::vector<std::string>& libraryFolders) {
@@ -93,7 +124,7 @@ std::string LibraryFoldersInformation(const std::vector<std::string>& libraryFol
 
 std::string FailureText(const TRunOutcome& outcome) {
     std::string cause;
-    switch (outcome.End) {
+    switch (outcome.End()) {
     case TRunEnd::Completed:
     case TRunEnd::NothingCompiled:
         return {};
@@ -102,16 +133,12 @@ std::string FailureText(const TRunOutcome& outcome) {
         break;
     case TRunEnd::StoppedAtFolderBox:
     case TRunEnd::Failed:
-        cause = FirstLine(outcome.StopMessage);
+        cause = FirstLine(outcome.StopMessage());
         break;
     case TRunEnd::Refused:
-        return "Refused: " + FirstLine(outcome.StopMessage) + "; nothing was changed";
+        return "Refused: " + FirstLine(outcome.StopMessage()) + "; nothing was changed";
     }
-    const char* state = outcome.StoppedBeforeChange ? "nothing was changed"
-                        : outcome.RolledBack
-                            ? "the IDE's packages are as they were before this run"
-                            : "the IDE's packages could not all be restored (see the error)";
-    return "Failed: " + cause + "; " + state;
+    return "Failed: " + cause + "; " + IdeStateText(outcome.Ide);
 }
 
 std::string FailureLine(const TRunOutcome& outcome) {
@@ -121,28 +148,18 @@ std::string FailureLine(const TRunOutcome& outcome) {
     return text + ". See " + DisplayPath(outcome.RunLog) + ".";
 }
 
-void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host) {
-    if (outcome.RolledBack) {
+std::vector<std::string> RunEndingLines(const TRunOutcome& outcome) {
+    std::vector<std::string> lines;
+    if (outcome.Ide == TIdeState::RolledBack) {
         for (const std::string& path : outcome.Registrations())
-            host.AddMessage("Took back the registration of " + DisplayPath(path));
+            lines.push_back("Took back the registration of " + DisplayPath(path));
         if (outcome.Restored.Any())
-            host.AddMessage(RestoredAfterRunLine(outcome.Restored));
+            lines.push_back(RestoredAfterRunLine(outcome.Restored));
     }
-    if (outcome.End == TRunEnd::Completed) {
-        host.AddMessage("Done");
-        if (visible)
-            host.ShowInformation(LibraryFoldersInformation({outcome.LibraryFolder}));
-        return;
-    }
-    const std::string line =
-        outcome.End == TRunEnd::NothingCompiled ? NoPackageCompiledLine : FailureLine(outcome);
-    if (!line.empty())
-        host.AddMessage(line);
-    if (outcome.End == TRunEnd::StoppedAtFolderBox) {
-        host.ShowError(outcome.StopMessage);
-        host.FocusFolderBox(*outcome.EmptyFolderBox);
-    } else if (visible && !line.empty() && outcome.End != TRunEnd::Failed &&
-               outcome.End != TRunEnd::Refused) {
-        host.ShowWarning(line);
-    }
+    const std::string last = outcome.End() == TRunEnd::Completed         ? std::string("Done")
+                             : outcome.End() == TRunEnd::NothingCompiled ? NoPackageCompiledLine
+                                                                         : FailureLine(outcome);
+    if (!last.empty())
+        lines.push_back(last);
+    return lines;
 }

@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // What became of one compile step. Skipped: its source is missing or the
@@ -43,33 +44,59 @@ struct TLoadVerdict {
 // will not load in <IDE>".
 std::string LoadSummaryLine(const TLoadVerdict& verdict);
 
-enum class TRunEnd {
-    Completed,       // every package compiled was delivered (or none was chosen)
-    SomeFailed,      // a package did not compile, was not delivered or will not load: rolled back
-    NothingCompiled, // packages were chosen, but none of their sources was found
-    StoppedAtFolderBox, // a folder box that the choices need is empty
-    Failed,             // an error ended the run
-    Refused,            // another program's run held the installation or the IDE (EAnotherRun)
+// The ways a run can end, each with what it needs.
+struct TRunCompleted {}; // every package compiled was delivered (or none was chosen)
+// A package did not compile, was not delivered or will not load: rolled back.
+struct TRunSomeFailed {};
+struct TRunNothingCompiled {}; // packages were chosen, but none of their sources was found
+// A folder box that the choice needs is empty: the run wrote nothing.
+struct TRunStoppedAtFolderBox {
+    FolderBox Box;
+    std::string Request; // what the user is asked, "Please fill in the TeeChart path"
+};
+// An error ended the run.
+struct TRunFailed {
+    std::exception_ptr Error;
+    std::string Message; // the error's text
+};
+// Another program's run held the installation or the IDE (EAnotherRun).
+struct TRunRefused {
+    std::string Message;
+};
+using TRunEnding = std::variant<TRunCompleted, TRunSomeFailed, TRunNothingCompiled,
+                                TRunStoppedAtFolderBox, TRunFailed, TRunRefused>;
+
+// The ending's kind, in the order of TRunEnding's alternatives, for a switch.
+enum class TRunEnd { Completed, SomeFailed, NothingCompiled, StoppedAtFolderBox, Failed, Refused };
+
+// What the run left of the IDE's state, apart from how it ended.
+enum class TIdeState {
+    Unchanged,  // the run changed nothing of the IDE's
+    Committed,  // the run's changes stand
+    RolledBack, // the run's changes were undone
+    // The journal stays for the next start to roll back: the roll-back could not
+    // restore everything (NotRestored), or the committed run's journal could not
+    // be removed (NotCommitted), which leaves its changes in place until then.
+    NotRestored,
+    NotCommitted,
 };
 
 struct TRunOutcome {
-    TRunEnd End = TRunEnd::Failed;
+    TRunEnding Ending = TRunFailed{};
+    TIdeState Ide = TIdeState::Unchanged;
+    TRestoredCount Restored;              // what a roll-back put back
     std::vector<TPackageResult> Packages; // the compile steps, in the order they ran
-    // The run ended (an error, an empty folder box) before it changed
-    // anything of the IDE's.
-    bool StoppedBeforeChange = false;
-    // The run's changes to the IDE were undone; Restored counts what was put back.
-    bool RolledBack = false;
-    TRestoredCount Restored;
-    // Why the run stopped: the error's message, or the folder box's request.
-    std::string StopMessage;
-    std::optional<FolderBox> EmptyFolderBox;
-    std::exception_ptr Error;  // the error that ended the run
-    std::string LibraryFolder; // where the run built the packages ("LibD<n>")
-    std::string RunLog;        // "recompile.log", once the run has begun writing it
+    std::string LibraryFolder;            // where the run built the packages ("LibD<n>")
+    std::string RunLog;                   // "recompile.log", once the run has begun writing it
     // The load check of the delivered packages, when the run got that far.
     std::optional<TLoadVerdict> Load;
 
+    TRunEnd End() const { return static_cast<TRunEnd>(Ending.index()); }
+    // The error that ended the run; none for any other ending.
+    std::exception_ptr Error() const;
+    // Why the run stopped: the error's text, or the folder box's request; empty
+    // for a run that got through its packages.
+    std::string StopMessage() const;
     int Count(TCompileResult result) const;
     // The packages a compiler ran for.
     int Attempted() const {
@@ -79,9 +106,9 @@ struct TRunOutcome {
     std::vector<std::string> Registrations() const;
 };
 
-// Marks the outcome as ended by the error; changed: whether the run had
-// changed anything of the IDE's by then.
-void EndWithError(TRunOutcome& outcome, std::exception_ptr error, bool changed);
+// The ending of a run that an error ended: TRunRefused for EAnotherRun,
+// TRunFailed for any other.
+TRunEnding EndingOf(const std::exception_ptr& error);
 
 // The pane's last line, instead of "Done", when packages were chosen but the
 // compiler ran for none of them (every package source was missing).
@@ -92,8 +119,8 @@ inline constexpr const char* NoPackageCompiledLine =
 // what became of the IDE's packages, e.g. "Failed: 2 of 4 packages not
 // compiled; the IDE's packages are as they were before this run. See
 // C:\...\recompile.log." Empty for a completed run, for one that compiled
-// nothing (NoPackageCompiledLine says that), and for one an error ended
-// before it began its run log (the error says it all).
+// nothing (NoPackageCompiledLine says that), and for one that ended before it
+// began its run log (the error or the folder box's request says it all).
 std::string FailureLine(const TRunOutcome& outcome);
 
 // What failed and what became of the IDE's packages, as in FailureLine but
@@ -106,12 +133,8 @@ std::string FailureText(const TRunOutcome& outcome);
 // built ("Recompiled files are in the ... folder."), one folder or several.
 std::string LibraryFoldersInformation(const std::vector<std::string>& libraryFolders);
 
-// The end of a run in the window, after its package lines. A roll-back's
-// lines: each registration it took back, and what it put back. Then only a
-// run that completed ends with "Done" and, for a shown window, the
-// Information box that names the built library's folder. Any other end has
-// its FailureLine (NoPackageCompiledLine when it compiled nothing) as the
-// last line, and the shown window's Warning box with the same text; an empty
-// folder box gets the error box and the focus instead, and an error that
-// ended the run is the caller's to show.
-void ShowRunEnding(const TRunOutcome& outcome, bool visible, RecompileHost& host);
+// The pane's lines that end a run, after its package lines. A roll-back's
+// lines: each registration it took back, and what it put back. Then "Done"
+// for a run that completed, else its FailureLine (NoPackageCompiledLine when
+// it compiled nothing), when it has one.
+std::vector<std::string> RunEndingLines(const TRunOutcome& outcome);

@@ -31,8 +31,8 @@ std::string CompletedSummary(const TRunOutcome& outcome) {
 }
 
 bool LeftAsBefore(const TRunOutcome& outcome) {
-    return outcome.StoppedBeforeChange || outcome.RolledBack ||
-           outcome.End == TRunEnd::NothingCompiled;
+    return outcome.Ide == TIdeState::Unchanged || outcome.Ide == TIdeState::RolledBack ||
+           outcome.End() == TRunEnd::NothingCompiled;
 }
 
 // "Failed: 1 of 4 targets (<title>); ..." over the targets that did not complete.
@@ -40,7 +40,7 @@ std::string TargetsFailureLine(const TTargetsOutcome& outcome) {
     std::string titles;
     bool allAsBefore = true;
     for (const TTargetOutcome& target : outcome.Targets)
-        if (target.Outcome.End != TRunEnd::Completed) {
+        if (target.Outcome.End() != TRunEnd::Completed) {
             titles += (titles.empty() ? "" : "; ") + target.Title;
             allAsBefore = allAsBefore && LeftAsBefore(target.Outcome);
         }
@@ -75,14 +75,14 @@ std::vector<std::string> LogHeader(const std::vector<std::string>& progress,
     return lines;
 }
 
-// An error that ended a target before its log began said nothing in the
-// pane: no box is shown in a run over several targets.
+// An error or an empty folder box that ended a target before its log began
+// said nothing in the pane: no box is shown in a run over several targets.
 void ReportEarlyError(const TRunOutcome& outcome, const std::string& workDir,
-                      TSharedRunWork& shared, RecompileHost& host) {
-    if (!outcome.Error || !outcome.RunLog.empty())
+                      TSharedRunWork& shared, TRunEvents& events) {
+    if (outcome.StopMessage().empty() || !outcome.RunLog.empty())
         return;
-    for (const std::string& line : SplitLines(outcome.StopMessage)) {
-        host.AddMessage(line);
+    for (const std::string& line : SplitLines(outcome.StopMessage())) {
+        events.Line(line);
         shared.AddSectionLine(workDir, line);
     }
 }
@@ -145,18 +145,26 @@ bool TargetAvailable(const RecompileRequest& request) {
 
 int TTargetsOutcome::FailedCount() const {
     return static_cast<int>(std::ranges::count_if(Targets, [](const TTargetOutcome& target) {
-        return target.Outcome.End != TRunEnd::Completed;
+        return target.Outcome.End() != TRunEnd::Completed;
     }));
 }
 
 int TTargetsOutcome::RefusedCount() const {
     return static_cast<int>(std::ranges::count_if(Targets, [](const TTargetOutcome& target) {
-        return target.Outcome.End == TRunEnd::Refused;
+        return target.Outcome.End() == TRunEnd::Refused;
     }));
 }
 
-TTargetsOutcome RunTargets(std::vector<RecompileRequest> targets, const std::string& versionText,
-                           RecompileHost& host, bool visible, const TTargetProgress& progress,
+std::vector<std::string> TTargetsOutcome::LibraryFolders() const {
+    std::vector<std::string> folders;
+    for (const TTargetOutcome& target : Targets)
+        if (std::ranges::find(folders, target.Outcome.LibraryFolder) == folders.end())
+            folders.push_back(target.Outcome.LibraryFolder);
+    return folders;
+}
+
+TTargetsOutcome RunTargets(const std::vector<RecompileRequest>& targets,
+                           const std::string& versionText, TRunEvents& events,
                            const TTargetRunner& run) {
     std::vector<std::string> progressLines;
     for (std::size_t index = 0; index < targets.size(); ++index)
@@ -166,38 +174,32 @@ TTargetsOutcome RunTargets(std::vector<RecompileRequest> targets, const std::str
     TSharedRunWork shared(LogHeader(progressLines, versionText));
     TTargetsOutcome outcome;
     for (std::size_t index = 0; index < targets.size(); ++index) {
-        RecompileRequest& request = targets[index];
-        // The boxes come once, at the end of all.
-        request.Visible = false;
-        host.AddMessage(progressLines[index]);
-        if (progress)
-            progress(progressLines[index]);
+        const RecompileRequest& request = targets[index];
+        events.TargetStarted(progressLines[index]);
         shared.StartSection(progressLines[index]);
         TTargetOutcome target{progressLines[index], TargetTitle(request),
-                              run(request, host, shared)};
-        ReportEarlyError(target.Outcome, request.WorkDir, shared, host);
+                              run(request, events, shared)};
+        ReportEarlyError(target.Outcome, request.WorkDir, shared, events);
         if (!target.Outcome.RunLog.empty())
             outcome.RunLog = target.Outcome.RunLog;
         outcome.Targets.push_back(std::move(target));
     }
-    if (progress)
-        progress({});
     std::vector<std::string> summary{"Summary:"};
     for (const TTargetOutcome& target : outcome.Targets)
         summary.push_back(TargetSummaryLine(target));
     for (const std::string& line : summary) {
-        host.AddMessage(line);
+        events.Line(line);
         if (!targets.empty())
             shared.AddSectionLine(targets.front().WorkDir, line);
     }
-    ShowTargetsEnding(outcome, visible, host);
+    events.Line(TargetsEndingLine(outcome));
     return outcome;
 }
 
 std::string TargetSummaryLine(const TTargetOutcome& target) {
     const TRunOutcome& outcome = target.Outcome;
     std::string what;
-    switch (outcome.End) {
+    switch (outcome.End()) {
     case TRunEnd::Completed:
         what = CompletedSummary(outcome);
         break;
@@ -211,19 +213,6 @@ std::string TargetSummaryLine(const TTargetOutcome& target) {
     return target.Progress + ": " + what;
 }
 
-void ShowTargetsEnding(const TTargetsOutcome& outcome, bool visible, RecompileHost& host) {
-    if (outcome.FailedCount() == 0) {
-        host.AddMessage("Done");
-        std::vector<std::string> folders;
-        for (const TTargetOutcome& target : outcome.Targets)
-            if (std::ranges::find(folders, target.Outcome.LibraryFolder) == folders.end())
-                folders.push_back(target.Outcome.LibraryFolder);
-        if (visible && !folders.empty())
-            host.ShowInformation(LibraryFoldersInformation(folders));
-        return;
-    }
-    const std::string line = TargetsFailureLine(outcome);
-    host.AddMessage(line);
-    if (visible)
-        host.ShowWarning(line);
+std::string TargetsEndingLine(const TTargetsOutcome& outcome) {
+    return outcome.FailedCount() == 0 ? "Done" : TargetsFailureLine(outcome);
 }

@@ -36,24 +36,24 @@ struct TTargetsOutcome {
     int FailedCount() const;
     // The targets refused because another program's run held them (TRunEnd::Refused).
     int RefusedCount() const;
+    // Where the targets built their packages, each folder once, in order.
+    std::vector<std::string> LibraryFolders() const;
 };
 
 // A target's run; RunRecompileTarget, or a stand-in in tests.
 using TTargetRunner =
-    std::function<TRunOutcome(const RecompileRequest&, RecompileHost&, TSharedRunWork&)>;
-// Told each target's progress line as it starts, and an empty text after the last.
-using TTargetProgress = std::function<void(const std::string& progress)>;
+    std::function<TRunOutcome(const RecompileRequest&, TRunEvents&, TSharedRunWork&)>;
 
-// Runs the targets in turn. Before each, "[2/4] <title>" goes to the pane,
-// to its section of the run log and to progress. Each target ends as a
-// hidden run does (its "Done" or "Failed: ..." line, no box); an error that
-// ended a target before its log began goes to the pane and the log. After
-// the last the pane and the log get "Summary:" and one line per target
-// (TargetSummaryLine), then the pane the ending over all targets
-// (ShowTargetsEnding). The run log begins with one header: the moment, the
-// program's version and the targets.
-TTargetsOutcome RunTargets(std::vector<RecompileRequest> targets, const std::string& versionText,
-                           RecompileHost& host, bool visible, const TTargetProgress& progress = {},
+// The engine's call for a run over several targets: runs them in turn. Before
+// each, "[2/4] <title>" goes to the events (TargetStarted) and to its section
+// of the run log. Each target's run tells its own events, its end included;
+// an error (or an empty folder box) that ended a target before its log began
+// goes to the events and the log as lines. After the last the events and the log get "Summary:" and
+// one line per target (TargetSummaryLine), then the events the ending line
+// over all targets (TargetsEndingLine). The run log begins with one header:
+// the moment, the program's version and the targets.
+TTargetsOutcome RunTargets(const std::vector<RecompileRequest>& targets,
+                           const std::string& versionText, TRunEvents& events,
                            const TTargetRunner& run = RunRecompileTarget);
 
 // "[1/4] <title>: 6 packages compiled and delivered, 3 registered, 6 will
@@ -61,10 +61,8 @@ TTargetsOutcome RunTargets(std::vector<RecompileRequest> targets, const std::str
 // what failed and what became of the IDE's packages (FailureText).
 std::string TargetSummaryLine(const TTargetOutcome& target);
 
-// The last pane line over all targets: "Done" when each completed, with the
-// Information box that names the library folders for a shown window; else
-// "Failed: 1 of 4 targets (<title>); ..." (or, when every target that did
-// not complete was refused because another run held it, "Refused: another
-// recompile held 1 of 4 targets (<title>), which did not run...") and the shown window's
-// Warning box with the same text.
-void ShowTargetsEnding(const TTargetsOutcome& outcome, bool visible, RecompileHost& host);
+// The last line over all targets: "Done" when each completed; else "Failed:
+// 1 of 4 targets (<title>); ..." (or, when every target that did not
+// complete was refused because another run held it, "Refused: another
+// recompile held 1 of 4 targets (<title>), which did not run...").
+std::string TargetsEndingLine(const TTargetsOutcome& outcome);

@@ -26,6 +26,8 @@ class TConsoleHost : public TUnattendedHost {
     bool Visible() const override { return false; }
     void ShowMessage(const std::string& text) override;
     void ShowEndingError(const std::string& text) override;
+    // An error that ended the run ends the program too.
+    void ShowRunError(const std::string& text) override { ShowEndingError(text); }
 
   protected:
     // Writes one line; the standard streams' by default.

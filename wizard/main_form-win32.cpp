@@ -294,9 +294,8 @@ void TMainForm::CompileBClick() {
     try {
         Presenter.CompileBClick();
     } catch (const std::exception& error) {
-        // The window stays open and usable after a run that an error ended.
-        ::MessageBoxW(Window, Utf16(error.what()).c_str(), Utf16(Presenter.Caption).c_str(),
-                      MB_OK | MB_ICONERROR);
+        // A choice that gives no run (no target) is told as a run's error is.
+        ShowRunError(error.what());
     }
 }
 
@@ -362,6 +361,12 @@ bool TMainForm::Visible() const {
 
 void TMainForm::ShowCaption(const std::string& caption) {
     ::SetWindowTextW(Window, Utf16(caption).c_str());
+}
+
+void TMainForm::ShowRunError(const std::string& text) {
+    // The window stays open and usable after a run that an error ended.
+    ::MessageBoxW(Window, Utf16(text).c_str(), Utf16(Presenter.Caption).c_str(),
+                  MB_OK | MB_ICONERROR);
 }
 
 void TMainForm::ShowMessage(const std::string& text) {

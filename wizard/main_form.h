@@ -33,6 +33,7 @@ class TMainForm : public TWizardHost {
     void ShowMessage(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
     void ShowCaption(const std::string& caption) override;
+    void ShowRunError(const std::string& text) override;
 
   private:
     HWND Window = nullptr;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <variant>
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string FindLanguage(const std::vector<std::string>& languages, const std::s
 }
 
 TExitStatus ExitStatusOf(const TRunOutcome& outcome) {
-    switch (outcome.End) {
+    switch (outcome.End()) {
     case TRunEnd::Completed:
         return ExitAllCompiled;
     case TRunEnd::SomeFailed:
@@ -60,7 +61,7 @@ TExitStatus ExitStatusOf(const TTargetsOutcome& outcome) {
     return outcome.FailedCount() == 0 ? ExitAllCompiled : ExitSomeNotCompiled;
 }
 
-TTargetChoice TargetChoiceOf(const TTargetOptions& options, const TWizardPresenter& wizard) {
+TTargetChoice TargetChoiceOf(const TTargetOptions& options, const TWizardChoices& wizard) {
     TTargetChoice choice;
     for (const int number : options.CompilerNumbers) {
         const auto ide = std::ranges::find(IdeVersions, number, &IdeVersion::CompilerNumber);
@@ -79,11 +80,19 @@ TTargetChoice TargetChoiceOf(const TTargetOptions& options, const TWizardPresent
     return choice;
 }
 
+TExitStatus ShowUnattendedEnding(const TRunOutcome& outcome, TWizardHost& host) {
+    if (const auto* stop = std::get_if<TRunStoppedAtFolderBox>(&outcome.Ending))
+        host.ShowError(stop->Request);
+    else if (outcome.End() == TRunEnd::Failed || outcome.End() == TRunEnd::Refused)
+        host.ShowRunError(outcome.StopMessage());
+    return ExitStatusOf(outcome);
+}
+
 namespace {
 
 // Each IDE that "--ide" names must be there to run for: a misspelt number
 // would otherwise end as a failed target after the others changed the IDEs.
-void CheckNamedIdes(const TWizardPresenter& wizard, const TTargetChoice& choice) {
+void CheckNamedIdes(const TWizardChoices& wizard, const TTargetChoice& choice) {
     for (const RecompileRequest& target : wizard.TargetRequests(choice))
         try {
             CheckTargetAvailable(target);
@@ -95,19 +104,22 @@ void CheckNamedIdes(const TWizardPresenter& wizard, const TTargetChoice& choice)
 
 } // namespace
 
-TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language,
-                          const TTargetOptions& targets) {
-    wizard.ShowUnattended();
-    wizard.LanguageCB.SelectFolderName(language);
-    if (!targets.Given()) {
-        wizard.CompileBClick();
-        return ExitStatusOf(wizard.LastOutcome());
-    }
-    const TTargetChoice choice = TargetChoiceOf(targets, wizard);
+TExitStatus RunUnattended(TWizardChoices& choices, const std::string& language, TWizardHost& host,
+                          const TTargetOptions& targets, const TRecompileRunner& run,
+                          const TTargetRunner& targetRun) {
+    choices.ShowUnattended();
+    choices.LanguageCB.SelectFolderName(language);
+    TPaneEvents events(host);
+    if (!targets.Given())
+        return ShowUnattendedEnding(run(choices.MakeRequest(), events), host);
+    const TTargetChoice choice = TargetChoiceOf(targets, choices);
     if (!targets.CompilerNumbers.empty())
-        CheckNamedIdes(wizard, choice);
-    wizard.CompileTargets(choice);
-    return ExitStatusOf(*wizard.LastTargets());
+        CheckNamedIdes(choices, choice);
+    // The choices on screen belong to the saved pair, which a target may be.
+    choices.SaveCompiler();
+    // Each target's error is among its lines already: no box for the whole.
+    return ExitStatusOf(
+        RunTargets(choices.TargetRequests(choice), choices.Machine.VersionText, events, targetRun));
 }
 
 int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
@@ -123,9 +135,9 @@ int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
                 RecoverStoppedRun(workDir, [&facts] { return JournalScopeOf(facts); }))
             host.AddMessage(*line);
         TRegistrySettingsStore settings;
-        TWizardPresenter wizard(host, settings, RunRecompile);
-        wizard.FormCreate(facts);
-        return RunUnattended(wizard, language, targets);
+        TWizardChoices choices(settings);
+        choices.FormCreate(facts);
+        return RunUnattended(choices, language, host, targets);
     } catch (const EUnknownLanguage& error) {
         host.ShowEndingError(error.Message());
         return unknownLanguageStatus;
@@ -162,11 +174,11 @@ int RunCheckProgram(TUnattendedHost& host) {
     try {
         const TMachineFacts facts = ReadMachineFacts(WorkDir());
         TRegistrySettingsStore settings;
-        TWizardPresenter wizard(host, settings, CheckInstalledPackages);
-        wizard.FormCreate(facts);
-        wizard.ShowUnattended();
-        wizard.CompileBClick();
-        return ExitStatusOf(wizard.LastOutcome());
+        TWizardChoices choices(settings);
+        choices.FormCreate(facts);
+        choices.ShowUnattended();
+        TPaneEvents events(host);
+        return ShowUnattendedEnding(CheckInstalledPackages(choices.MakeRequest(), events), host);
     } catch (const std::exception& error) {
         host.ShowEndingError(error.what());
         return ExitRunFailed;

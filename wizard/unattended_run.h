@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/journal_recovery.h"
+#include "engine/recompile_run.h"
 #include "util/errors.h"
 #include "wizard/ide_catalogue.h"
 #include "wizard/target_options.h"
@@ -43,22 +44,32 @@ TExitStatus ExitStatusOf(const TRunOutcome& outcome);
 // another run held the installation or the IDE of a target, else 2.
 TExitStatus ExitStatusOf(const TTargetsOutcome& outcome);
 
-// The targets that the options choose, on the restored window: "--all" every
+// The targets that the options choose, on the restored choices: "--all" every
 // installed IDE, "--ide" those of the compiler numbers, else the saved IDE;
 // "--platform" those platforms, else both with "--all" and the saved one
 // otherwise. Raises an Exception naming a number that no IDE of the table has.
-TTargetChoice TargetChoiceOf(const TTargetOptions& options, const TWizardPresenter& wizard);
+TTargetChoice TargetChoiceOf(const TTargetOptions& options, const TWizardChoices& choices);
 
-// The unattended mode on a created window: restores the saved settings,
-// selects the language (one of the window's, see FindLanguage) and runs the
-// recompile once as "Compile" does, or with target options the targets they
-// choose (CompileTargets), after checking that each IDE named by "--ide" is
-// installed and has package sources (an Exception naming it otherwise,
-// before anything changes). Nothing is saved. Returns the run's exit
-// status; the error that ends a run passes out, and so does the store's error
-// when saved settings cannot be read (before the run).
-TExitStatus RunUnattended(TWizardPresenter& wizard, const std::string& language,
-                          const TTargetOptions& targets = {});
+// How an unattended run ends on its host, after its lines: an empty folder
+// box's request in the error box, the error that ended the run as the run's
+// error (ShowRunError). Returns the exit status, from the outcome alone
+// (ExitStatusOf).
+TExitStatus ShowUnattendedEnding(const TRunOutcome& outcome, TWizardHost& host);
+
+// The unattended mode on created choices, without a window: restores the
+// saved settings, selects the language (one of the choices', see
+// FindLanguage) and runs the recompile once (run) on the saved IDE and
+// platform, or with target options the targets they choose (RunTargets with
+// targetRun), after checking that each IDE named by "--ide" is installed
+// and has package sources (an Exception naming it otherwise, before anything
+// changes). The run's events go to the host's pane, its ending as
+// ShowUnattendedEnding says. Nothing is saved. Returns the run's exit status;
+// the store's error when saved settings cannot be read, and an Exception for
+// choices that give no run, pass out before any run.
+TExitStatus RunUnattended(TWizardChoices& choices, const std::string& language, TWizardHost& host,
+                          const TTargetOptions& targets = {},
+                          const TRecompileRunner& run = RunRecompile,
+                          const TTargetRunner& targetRun = RunRecompileTarget);
 
 // Where the unattended program reports: a window's calls without a window,
 // and the error that ends the program.
@@ -69,7 +80,8 @@ class TUnattendedHost : public TWizardHost {
 
 // The unattended program in the installation folder it lies in: the
 // language argument checked before anything changes, a stopped run's journal
-// rolled back (its line to the host), then one run with the saved settings.
+// rolled back (its line to the host), then RunUnattended with the saved
+// settings.
 // Returns the exit status: unknownLanguageStatus for a language that is not
 // there, ExitRunFailed after any other error, which goes to the host.
 int RunUnattendedProgram(const std::string& argument, TUnattendedHost& host,
@@ -87,9 +99,10 @@ int RunDiscardJournal(TUnattendedHost& host, bool force);
 
 // "--check": the library's installed packages for the saved IDE and platform
 // checked as a run checks what it delivered (CheckInstalledPackages), with
-// nothing compiled or changed; a stopped run's journal is left alone. Returns
-// 0 when all will load, 2 when one will not or none is installed, 1 after an
-// error, which goes to the host.
+// nothing compiled or changed; a stopped run's journal is left alone. Checks
+// the one saved IDE and platform, never a run over several. Returns 0 when
+// all will load, 2 when one will not or none is installed, 1 after an error,
+// which goes to the host.
 int RunCheckProgram(TUnattendedHost& host);
 
 // The argument that asks for the check instead of a run.

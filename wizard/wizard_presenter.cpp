@@ -4,8 +4,9 @@
 #include "wizard/ide_catalogue.h"
 #include "wizard/tee_chart_choice.h"
 
-#include <exception>
+#include <functional>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -21,15 +22,39 @@ class TRunFlag {
     bool& Flag;
 };
 
+// A run's events as the pane's lines; a target's start also in the caption.
+class TPaneLines : public TPaneEvents {
+  public:
+    TPaneLines(TWizardHost& host, std::function<void(const std::string&)> progress)
+        : TPaneEvents(host), Progress(std::move(progress)) {}
+    void TargetStarted(const std::string& progress) override {
+        TPaneEvents::TargetStarted(progress);
+        Progress(progress);
+    }
+
+  private:
+    std::function<void(const std::string&)> Progress;
+};
+
+// Sets the busy cursor for the time of a run.
+class TBusy {
+  public:
+    explicit TBusy(TWizardHost& host) : Host(host) { Host.SetBusy(true); }
+    ~TBusy() { Host.SetBusy(false); }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+  private:
+    TWizardHost& Host;
+};
+
 } // namespace
 
 std::string WizardCaption(const std::string& versionText) {
     return std::string(WizardTitle) + " (" + versionText + ")";
 }
 
-TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run,
-                                   TTargetRunner targetRun)
-    : Host(host), Store(store), Run(std::move(run)), TargetRun(std::move(targetRun)) {
+TWizardChoices::TWizardChoices(TSettingsStore& store) : Store(store) {
     for (const IdeVersion& ide : IdeVersions)
         CompilerCB.Items.emplace_back(ide.ListText);
     CompilerCB.Items.emplace_back(AllIdesItem);
@@ -43,9 +68,17 @@ TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRe
         TeeCB.Items.emplace_back(tee.ListText);
 }
 
+TWizardPresenter::TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run,
+                                   TTargetRunner targetRun)
+    : TWizardChoices(store), Host(host), Run(std::move(run)), TargetRun(std::move(targetRun)) {}
+
 void TWizardPresenter::FormCreate(const TMachineFacts& facts) {
-    Machine = facts;
+    TWizardChoices::FormCreate(facts);
     Caption = WizardCaption(Machine.VersionText);
+}
+
+void TWizardChoices::FormCreate(const TMachineFacts& facts) {
+    Machine = facts;
     LanguageCB.Items = Machine.Languages;
     LanguageCB.ItemIndex = Machine.LanguageIndex;
     CompilerCB.ItemIndex = Machine.Guess.CompilerIndex;
@@ -66,7 +99,7 @@ void TWizardPresenter::FormShow() {
     ActivateShownPair();
 }
 
-void TWizardPresenter::ShowUnattended() {
+void TWizardChoices::ShowUnattended() {
     if (FirstRun())
         FirstRunFill();
     else
@@ -78,22 +111,22 @@ void TWizardPresenter::FormClose() {
     SaveState();
 }
 
-void TWizardPresenter::TeeCBChange() {
+void TWizardChoices::TeeCBChange() {
     TeePathE.Enabled = TeeChartChoiceOf(TeeCB.ItemIndex).TeeAddOn;
     BrowseB.Enabled = TeePathE.Enabled;
 }
 
-void TWizardPresenter::tbUSEClick() {
+void TWizardChoices::tbUSEClick() {
     tbPathE.Enabled = tbUSE.Checked;
     BrowseB2.Enabled = tbPathE.Enabled;
 }
 
-void TWizardPresenter::mlUSEClick() {
+void TWizardChoices::mlUSEClick() {
     mlPathE.Enabled = mlUSE.Checked;
     BrowseB3.Enabled = mlPathE.Enabled;
 }
 
-void TWizardPresenter::ShowChosenSlot() {
+void TWizardChoices::ShowChosenSlot() {
     SaveCompiler();
     const int ide = CompilerCB.ItemIndex;
     // With no IDE selected, or all of them, there is no slot to show: the
@@ -109,15 +142,15 @@ void TWizardPresenter::ShowChosenSlot() {
         PlatformCB.ItemIndex = BothPlatformsIndex;
 }
 
-int TWizardPresenter::SlotPlatformOf(int ide, int platform) {
+int TWizardChoices::SlotPlatformOf(int ide, int platform) {
     return SupportsPlatform(ide, platform) ? platform : PlatformIndex(Platform::X32);
 }
 
-bool TWizardPresenter::FirstRun() const {
+bool TWizardChoices::FirstRun() const {
     return Store.SettingsMissing();
 }
 
-void TWizardPresenter::FirstRunFill() {
+void TWizardChoices::FirstRunFill() {
     for (int ide = 0; ide < IdeCount; ++ide)
         for (int platform = 0; platform < PlatformCount; ++platform)
             if (SupportsPlatform(ide, platform)) {
@@ -126,7 +159,7 @@ void TWizardPresenter::FirstRunFill() {
             }
 }
 
-void TWizardPresenter::ActivateShownPair() {
+void TWizardChoices::ActivateShownPair() {
     // A failed restore leaves the slots unnamed on purpose: nothing is saved.
     if (RestoreFailed || !ActiveProps.Compiler.empty())
         return;
@@ -157,7 +190,7 @@ void TWizardPresenter::RestoreState() {
     }
 }
 
-void TWizardPresenter::RestoreSavedState() {
+void TWizardChoices::RestoreSavedState() {
     Trw_CompilerProps active;
     Store.ReadMainKey(active);
     ActiveProps = active;
@@ -180,12 +213,12 @@ void TWizardPresenter::SaveState() {
         Host.ShowMessage("Error! State is not saved!");
 }
 
-int TWizardPresenter::IdeIndexOf(const std::string& text) const {
+int TWizardChoices::IdeIndexOf(const std::string& text) const {
     const int index = CompilerCB.IndexOf(text);
     return index < IdeCount ? index : -1;
 }
 
-Trw_CompilerProps TWizardPresenter::ChoicesOnScreen() const {
+Trw_CompilerProps TWizardChoices::ChoicesOnScreen() const {
     Trw_CompilerProps choices;
     choices.TeeVer = StoredTeeChart(TeeCB.ItemIndex);
     choices.TeePath = TeePathE.Text;
@@ -198,7 +231,7 @@ Trw_CompilerProps TWizardPresenter::ChoicesOnScreen() const {
     return choices;
 }
 
-void TWizardPresenter::SaveCompiler() {
+void TWizardChoices::SaveCompiler() {
     const int ide = IdeIndexOf(ActiveProps.Compiler);
     if (ActiveProps.Compiler.empty() || ide < 0)
         return;
@@ -210,7 +243,7 @@ void TWizardPresenter::SaveCompiler() {
     ActiveProps = slot;
 }
 
-void TWizardPresenter::SetCompiler() {
+void TWizardChoices::SetCompiler() {
     if (ActiveProps.Compiler.empty())
         return;
     TeeCB.ItemIndex = TeeChartIndexOfStored(ActiveProps.TeeVer);
@@ -232,7 +265,7 @@ void TWizardPresenter::SetCompiler() {
     LanguageCB.SelectFolderName(ActiveProps.Language);
 }
 
-RecompileRequest TWizardPresenter::MakeRequest() const {
+RecompileRequest TWizardChoices::MakeRequest() const {
     const int ide = CompilerCB.ItemIndex;
     const int platform = PlatformCB.ItemIndex;
     if (ide < 0 || ide >= IdeCount || platform < 0 || platform >= PlatformCount)
@@ -240,8 +273,8 @@ RecompileRequest TWizardPresenter::MakeRequest() const {
     return RequestFor(ide, platform, ChoicesOnScreen());
 }
 
-RecompileRequest TWizardPresenter::RequestFor(int ide, int platform,
-                                              const Trw_CompilerProps& choices) const {
+RecompileRequest TWizardChoices::RequestFor(int ide, int platform,
+                                            const Trw_CompilerProps& choices) const {
     RecompileRequest request;
     request.WorkDir = Machine.WorkDir;
     request.CompilerIndex = ide;
@@ -270,11 +303,10 @@ RecompileRequest TWizardPresenter::RequestFor(int ide, int platform,
     request.RecompileTabrixChartPack = rcTBChartPack.Checked;
     request.SystemDir = Machine.SystemDir;
     request.VersionText = Machine.VersionText;
-    request.Visible = Host.Visible();
     return request;
 }
 
-TTargetChoice TWizardPresenter::TargetChoiceOnScreen() const {
+TTargetChoice TWizardChoices::TargetChoiceOnScreen() const {
     TTargetChoice choice;
     if (CompilerCB.ItemIndex != AllIdesIndex)
         choice.Ides = {CompilerCB.ItemIndex};
@@ -285,7 +317,7 @@ TTargetChoice TWizardPresenter::TargetChoiceOnScreen() const {
     return choice;
 }
 
-std::vector<RecompileRequest> TWizardPresenter::TargetRequests(const TTargetChoice& choice) const {
+std::vector<RecompileRequest> TWizardChoices::TargetRequests(const TTargetChoice& choice) const {
     const bool everyInstalled = choice.Ides.empty();
     std::vector<int> ides = choice.Ides;
     if (everyInstalled)
@@ -329,15 +361,24 @@ void TWizardPresenter::CompileTargets(const TTargetChoice& choice) {
     Host.ClearMessages();
     // The choices on screen belong to the pair shown, which a target may be.
     SaveCompiler();
-    LastTargetRun = RunTargets(
-        TargetRequests(choice), Machine.VersionText, Host, Host.Visible(),
-        [this](const std::string& progress) { ShowProgress(progress); }, TargetRun);
+    const std::vector<RecompileRequest> targets = TargetRequests(choice);
+    {
+        const TBusy busy(Host);
+        TPaneLines pane(Host, [this](const std::string& progress) { ShowProgress(progress); });
+        LastTargetRun = RunTargets(targets, Machine.VersionText, pane, TargetRun);
+    }
+    ShowProgress({});
+    ShowTargetsEnding(*LastTargetRun);
+}
+
+bool TWizardChoices::TargetsOnScreen() const {
+    return CompilerCB.ItemIndex == AllIdesIndex || PlatformCB.ItemIndex == BothPlatformsIndex;
 }
 
 void TWizardPresenter::CompileBClick() {
     if (RunUnderWay)
         return;
-    if (CompilerCB.ItemIndex == AllIdesIndex || PlatformCB.ItemIndex == BothPlatformsIndex) {
+    if (TargetsOnScreen()) {
         CompileTargets(TargetChoiceOnScreen());
         return;
     }
@@ -345,8 +386,46 @@ void TWizardPresenter::CompileBClick() {
     LastRun = {};
     LastTargetRun.reset();
     Host.ClearMessages();
-    LastRun = Run(MakeRequest(), Host);
-    // The views show the error that ended a run as they show any other.
-    if (LastRun.Error)
-        std::rethrow_exception(LastRun.Error);
+    const RecompileRequest request = MakeRequest();
+    {
+        const TBusy busy(Host);
+        TPaneEvents pane(Host);
+        LastRun = Run(request, pane);
+    }
+    ShowRunEnding(LastRun);
+}
+
+void TWizardPresenter::ShowRunEnding(const TRunOutcome& outcome) {
+    const bool visible = Host.Visible();
+    switch (outcome.End()) {
+    case TRunEnd::Completed:
+        if (visible)
+            Host.ShowInformation(LibraryFoldersInformation({outcome.LibraryFolder}));
+        break;
+    case TRunEnd::SomeFailed:
+    case TRunEnd::NothingCompiled:
+        if (const std::vector<std::string> lines = RunEndingLines(outcome);
+            visible && !lines.empty())
+            Host.ShowWarning(lines.back());
+        break;
+    case TRunEnd::StoppedAtFolderBox: {
+        const auto& stop = std::get<TRunStoppedAtFolderBox>(outcome.Ending);
+        Host.ShowError(stop.Request);
+        Host.FocusFolderBox(stop.Box);
+        break;
+    }
+    case TRunEnd::Failed:
+    case TRunEnd::Refused:
+        Host.ShowRunError(outcome.StopMessage());
+        break;
+    }
+}
+
+void TWizardPresenter::ShowTargetsEnding(const TTargetsOutcome& outcome) {
+    if (!Host.Visible())
+        return;
+    if (outcome.FailedCount() > 0)
+        Host.ShowWarning(TargetsEndingLine(outcome));
+    else if (!outcome.Targets.empty())
+        Host.ShowInformation(LibraryFoldersInformation(outcome.LibraryFolders()));
 }

@@ -19,19 +19,34 @@
 #include <string>
 #include <vector>
 
-// What the wizard needs of its window besides what a run needs.
-class TWizardHost : public RecompileHost {
+// What the wizard needs of its window: its message pane, its boxes and its
+// caption. The presenter turns a run's events and outcome into them.
+class TWizardHost {
   public:
+    virtual ~TWizardHost() = default;
+
+    virtual void ClearMessages() = 0;
+    virtual void AddMessage(const std::string& line) = 0;
+    // Hourglass cursor while on, the default cursor when off.
+    virtual void SetBusy(bool on) = 0;
+    // Modal boxes titled "Error", "Information" and "Warning".
+    virtual void ShowError(const std::string& text) = 0;
+    virtual void ShowInformation(const std::string& text) = 0;
+    virtual void ShowWarning(const std::string& text) = 0;
+    virtual void FocusFolderBox(FolderBox box) = 0;
+    // The box of an error that ended a run or kept it from starting: titled
+    // with the window's caption, with the error icon.
+    virtual void ShowRunError(const std::string& text) = 0;
     // A plain box without icon, titled with the application title, that waits for OK.
     virtual void ShowMessage(const std::string& text) = 0;
-    // Whether the window is shown; a run's request carries it.
+    // Whether the window is shown: only a shown window ends a run with a box.
     virtual bool Visible() const = 0;
     // The window's title changed (a run over several targets shows its progress there).
     virtual void ShowCaption(const std::string&) {}
 };
 
 // The recompile run; the programs pass RunRecompile.
-using TRecompileRunner = std::function<TRunOutcome(const RecompileRequest&, RecompileHost&)>;
+using TRecompileRunner = std::function<TRunOutcome(const RecompileRequest&, TRunEvents&)>;
 
 // The last items of the IDE list and of the platform list: a run over every
 // installed IDE, and over both platforms. Never stored as a choice of their own.
@@ -54,20 +69,19 @@ inline constexpr const char* WizardTitle = "Vantrel FMX recompile wizard";
 // The window's caption: the title and the program's version text.
 std::string WizardCaption(const std::string& versionText);
 
-class TWizardPresenter {
+// The wizard's choices without a window or a run: the controls as data with
+// their enabled states, the facts gathered at creation, the saved settings of
+// every IDE version and platform, and the rules that turn them into a run's
+// requests. The window's presenter is built on it; the unattended program
+// and "--check" use it alone, on the saved settings.
+class TWizardChoices {
   public:
-    // The settings are kept in store, which must outlive the presenter.
-    TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run,
-                     TTargetRunner targetRun = RunRecompileTarget);
+    // The settings are kept in store, which must outlive the choices.
+    explicit TWizardChoices(TSettingsStore& store);
 
     // The creation step, on what the machine says (ReadMachineFacts).
     void FormCreate(const TMachineFacts& facts);
-    // The show step: FirstRun, then RestoreState or the first-run fill, then
-    // the pair shown becomes the active one if none is.
-    void FormShow();
-    // The close handling: SaveState.
-    void FormClose();
-    // The unattended mode's show step: as FormShow, but saved settings that
+    // The unattended show step: as the window's, but saved settings that
     // cannot be read raise the store's error. Nobody is there to correct the
     // choices, and a run on the first guess would deliver packages the user
     // never chose.
@@ -82,33 +96,22 @@ class TWizardPresenter {
     void tbUSEClick();
     void mlUSEClick();
 
-    // Fills the request from the controls and runs the recompile through the
-    // host. The error that ended the run passes out, after the run's ending.
-    // Ignored while a run is under way, since runs share their working files
-    // and the current folder. With "All installed IDEs" or "x32 and x64"
-    // chosen it runs those targets (CompileTargets).
-    void CompileBClick();
-    // Runs the targets one after another (RunTargets), the window's title
-    // showing each one's progress. A target's choices other than IDE and
-    // platform are those saved for its IDE and platform, or made for it in
-    // this window, else the ones on screen; the language is the one on
-    // screen for all. Raises an Exception before any run when there is no
-    // target.
-    void CompileTargets(const TTargetChoice& choice);
-    // The targets of the choice, in order: IDE by IDE, each on every platform.
+    // The request of the one IDE and platform on the lists, from the
+    // controls; an Exception when they name none.
+    RecompileRequest MakeRequest() const;
+    // The targets that the two lists choose.
+    TTargetChoice TargetChoiceOnScreen() const;
+    // Whether the lists choose a run over several targets ("All installed
+    // IDEs" or "x32 and x64").
+    bool TargetsOnScreen() const;
+    // The targets of the choice, in order: IDE by IDE, each on every
+    // platform. A target's choices other than IDE and platform are those
+    // saved for its IDE and platform, or made for it in this window, else the
+    // ones on screen; the language is the one on screen for all. Raises an
+    // Exception when there is no target.
     std::vector<RecompileRequest> TargetRequests(const TTargetChoice& choice) const;
-    // What the last run over several targets came to; none after a single run.
-    const std::optional<TTargetsOutcome>& LastTargets() const { return LastTargetRun; }
-    // A run is under way (it may be waiting for an external program).
-    bool Running() const { return RunUnderWay; }
-    // What the last run came to; a failed one when it never got to run.
-    const TRunOutcome& LastOutcome() const { return LastRun; }
-    // The window may close: not in the middle of a run.
-    bool CanClose() const { return !RunUnderWay; }
 
     bool FirstRun() const;
-    void RestoreState();
-    void SaveState();
     void SaveCompiler();
     void SetCompiler();
 
@@ -134,9 +137,6 @@ class TWizardPresenter {
     TCheckControl DebugCB{true};
     TCheckControl InstallCB{true};
 
-    // The window's caption, with the version text once the window is created.
-    std::string Caption = WizardTitle;
-
     // Facts gathered at creation.
     TMachineFacts Machine;
 
@@ -144,17 +144,11 @@ class TWizardPresenter {
     TCompilerSlots CompilerSlots;
     Trw_CompilerProps ActiveProps;
 
-  private:
-    TWizardHost& Host;
+  protected:
     TSettingsStore& Store;
-    TRecompileRunner Run;
-    TTargetRunner TargetRun;
-    TRunOutcome LastRun;
-    std::optional<TTargetsOutcome> LastTargetRun;
     // The slots that hold choices for their pair: restored from the store,
     // or stored from the window in this session.
     std::array<std::array<bool, PlatformCount>, IdeCount> SlotHasChoices{};
-    bool RunUnderWay = false;
     // A failed restore leaves the slots unnamed; saving them would replace
     // the stored settings with empty ones.
     bool RestoreFailed = false;
@@ -165,18 +159,84 @@ class TWizardPresenter {
     // that the choices made before any switch are saved for it and the next
     // start and every unattended run use them.
     void ActivateShownPair();
+    // RestoreState without its box: the store's error passes out.
+    void RestoreSavedState();
+
+  private:
     // The slot's platform index for a platform index of the list: x32 where
     // the IDE lacks the platform.
     static int SlotPlatformOf(int ide, int platform);
-    // RestoreState without its box: the store's error passes out.
-    void RestoreSavedState();
-    RecompileRequest MakeRequest() const;
     // The choices shown in the window, as a slot keeps them.
     Trw_CompilerProps ChoicesOnScreen() const;
     RecompileRequest RequestFor(int ide, int platform, const Trw_CompilerProps& choices) const;
     // The IDE index of an IDE list text; -1 for none (and for "All installed IDEs").
     int IdeIndexOf(const std::string& text) const;
-    // The targets that the two lists choose.
-    TTargetChoice TargetChoiceOnScreen() const;
+};
+
+// The window's presenter: the choices, the run, and the run's events and
+// outcome shown in the window.
+class TWizardPresenter : public TWizardChoices {
+  public:
+    // The settings are kept in store, which must outlive the presenter.
+    TWizardPresenter(TWizardHost& host, TSettingsStore& store, TRecompileRunner run,
+                     TTargetRunner targetRun = RunRecompileTarget);
+
+    // The creation step, on what the machine says (ReadMachineFacts).
+    void FormCreate(const TMachineFacts& facts);
+    // The show step: FirstRun, then RestoreState or the first-run fill, then
+    // the pair shown becomes the active one if none is.
+    void FormShow();
+    // The close handling: SaveState.
+    void FormClose();
+
+    // Fills the request from the controls, runs the recompile with its events
+    // in the pane, and ends it in the window (ShowRunEnding): a shown window's
+    // Information or Warning box, the error box and the focus of an empty
+    // folder box, the error box of an error that ended it. Ignored while a run
+    // is under way, since runs share their working files and the current
+    // folder. With "All installed IDEs" or "x32 and x64" chosen it runs those
+    // targets (CompileTargets).
+    void CompileBClick();
+    // Runs the targets one after another (RunTargets), the window's title
+    // showing each one's progress, and ends them in the window: the
+    // Information box that names the library folders, or the Warning box
+    // with the ending line. Raises an Exception before any run when there is
+    // no target.
+    void CompileTargets(const TTargetChoice& choice);
+    // What the last run over several targets came to; none after a single run.
+    const std::optional<TTargetsOutcome>& LastTargets() const { return LastTargetRun; }
+    // A run is under way (it may be waiting for an external program).
+    bool Running() const { return RunUnderWay; }
+    // What the last run came to; a failed one when it never got to run.
+    const TRunOutcome& LastOutcome() const { return LastRun; }
+    // The window may close: not in the middle of a run.
+    bool CanClose() const { return !RunUnderWay; }
+
+    void RestoreState();
+    void SaveState();
+
+    // The window's caption, with the version text once the window is created.
+    std::string Caption = WizardTitle;
+
+  private:
+    TWizardHost& Host;
+    TRecompileRunner Run;
+    TTargetRunner TargetRun;
+    TRunOutcome LastRun;
+    std::optional<TTargetsOutcome> LastTargetRun;
+    bool RunUnderWay = false;
+
     void ShowProgress(const std::string& progress);
+    void ShowRunEnding(const TRunOutcome& outcome);
+    void ShowTargetsEnding(const TTargetsOutcome& outcome);
+};
+
+// A run's events as the lines of a host's message pane.
+class TPaneEvents : public TRunReport {
+  public:
+    explicit TPaneEvents(TWizardHost& host) : Host(host) {}
+    void Line(const std::string& line) override { Host.AddMessage(line); }
+
+  private:
+    TWizardHost& Host;
 };

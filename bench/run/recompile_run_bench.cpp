@@ -23,17 +23,14 @@ namespace {
 
 int SourceFiles = 5000; // or the number given on the command line
 
-class SilentHost : public RecompileHost {
+// A run's lines go nowhere; an error that ends a run is told on standard error.
+class SilentEvents : public TRunReport {
   public:
-    void ClearMessages() override {}
-    void AddMessage(const std::string&) override {}
-    void SetBusy(bool) override {}
-    void ShowError(const std::string& text) override {
-        std::fprintf(stderr, "error: %s\n", text.c_str());
+    void Line(const std::string&) override {}
+    void RunEnded(const TRunOutcome& outcome) override {
+        if (outcome.End() == TRunEnd::Failed || outcome.End() == TRunEnd::StoppedAtFolderBox)
+            std::fprintf(stderr, "error: %s\n", outcome.StopMessage().c_str());
     }
-    void ShowInformation(const std::string&) override {}
-    void ShowWarning(const std::string&) override {}
-    void FocusFolderBox(FolderBox) override {}
 };
 
 void WriteText(const fs::path& path, const std::string& text) {
@@ -149,7 +146,7 @@ struct RoundFigures {
 // on a library laid out anew.
 RoundFigures Round(const fs::path& root) {
     LayOutScaledLibrary(root);
-    SilentHost host;
+    SilentEvents host;
     RoundFigures figures;
     figures.Run = Measure([&] { RunRecompile(MainPackRun(root), host); });
     figures.Copy = Measure([&] {
@@ -160,11 +157,10 @@ RoundFigures Round(const fs::path& root) {
     });
     fs::remove_all(root);
     LayOutScaledLibrary(root);
-    figures.OneTarget =
-        Measure([&] { RunTargets({FourTargets(root).front()}, "bench", host, false); });
+    figures.OneTarget = Measure([&] { RunTargets({FourTargets(root).front()}, "bench", host); });
     fs::remove_all(root);
     LayOutScaledLibrary(root);
-    figures.FourTargets = Measure([&] { RunTargets(FourTargets(root), "bench", host, false); });
+    figures.FourTargets = Measure([&] { RunTargets(FourTargets(root), "bench", host); });
     fs::remove_all(root);
     LayOutScaledLibrary(root);
     figures.FourRuns = Measure([&] {

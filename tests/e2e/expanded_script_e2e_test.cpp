@@ -167,7 +167,7 @@ class ExpandedScriptTest : public testing::TestWithParam<ScriptCase> {};
 TEST_P(ExpandedScriptTest, TheRunLogShowsTheStepsAsBefore) {
     const ScriptCase& c = GetParam();
     const SampleCopy sample{c.Sample};
-    RecordingHost host;
+    RecordingEvents host;
     RunWithoutError(c.Request(sample), host);
     EXPECT_EQ(StepLines(sample.Read("lib\\recompile.log"), sample.Path()), c.Expected);
 }

@@ -14,7 +14,7 @@ namespace {
 class LoadCheckRunTest : public testing::Test {
   protected:
     SampleCopy Sample{"VR_E2E_SAMPLE_FLORENCE"};
-    RecordingHost Host;
+    RecordingEvents Host;
     RecompileRequest Request = Sample.Request(Florence, Platform::X64);
 
     std::string Log() const { return Sample.Read("lib\\recompile.log"); }
@@ -39,8 +39,8 @@ class LoadCheckRunTest : public testing::Test {
     // and left the IDE as it was.
     void ExpectRolledBack(const TRunOutcome& outcome, const IdeState& before,
                           const std::string& failed) const {
-        EXPECT_EQ(outcome.End, TRunEnd::SomeFailed);
-        EXPECT_TRUE(outcome.RolledBack);
+        EXPECT_EQ(outcome.End(), TRunEnd::SomeFailed);
+        EXPECT_EQ(outcome.Ide, TIdeState::RolledBack);
         EXPECT_EQ(Host.Messages.back(), RolledBackLine(failed, Request));
         EXPECT_EQ(ReadIdeState(Sample, Request), before);
     }
@@ -91,7 +91,7 @@ TEST_F(LoadCheckRunTest, A32BitPackageFoundFirstIsPassedOver) {
 
     const TRunOutcome outcome = RunWithoutError(Request, Host);
 
-    EXPECT_EQ(outcome.End, TRunEnd::Completed) << testing::PrintToString(Host.Messages);
+    EXPECT_EQ(outcome.End(), TRunEnd::Completed) << testing::PrintToString(Host.Messages);
     EXPECT_TRUE(Contains(Log(), "  rtl370.bpl (needed by FMXpvxd37.bpl): " +
                                     DisplayPath(Sample / "win64\\rtl370.bpl") +
                                     " (the IDE's PATH)\r\n"))
@@ -133,7 +133,7 @@ TEST_F(LoadCheckRunTest, ADependencyOnTheIdesOwnPathIsFoundOnlyThere) {
     SetIdePath("$(BDS)\\..\\own;$(path)");
     Host.Messages.clear();
     outcome = RunWithoutError(Request, Host);
-    EXPECT_EQ(outcome.End, TRunEnd::Completed) << testing::PrintToString(Host.Messages);
+    EXPECT_EQ(outcome.End(), TRunEnd::Completed) << testing::PrintToString(Host.Messages);
     const std::string log = Log();
     EXPECT_TRUE(Contains(log, "  PATH: the IDE's \"PATH\" = \"$(BDS)\\..\\own;$(path)\" of "));
     EXPECT_TRUE(Contains(log, " (the IDE's PATH)\r\n"));
@@ -148,7 +148,7 @@ TEST_F(LoadCheckRunTest, AStaleCopyEarlierOnThePathIsNamedWithBothPaths) {
 
     const TRunOutcome outcome = RunWithoutError(request, Host);
 
-    EXPECT_EQ(outcome.End, TRunEnd::SomeFailed);
+    EXPECT_EQ(outcome.End(), TRunEnd::SomeFailed);
     const std::string line = WillNotLoad("dclFMXpvxd37.bpl")
                                  .replace(std::string("dclFMXpvxd37.bpl will not load in ").size(),
                                           CheckedIde(Request).size(), CheckedIde(request));

@@ -93,7 +93,7 @@ TEST_F(RecompileRunBackupsTest, AReadOnlyPackageIsRefusedKeptAndTheNextRunsSucce
 
     SetReadOnly(bpl, false);
     for (int run = 0; run < 2; ++run) {
-        RecordingHost next;
+        RecordingEvents next;
         RunWithoutError(request, next);
         EXPECT_EQ(next.Messages.back(), "Done") << run;
         EXPECT_FALSE(Contains(Log(), "recompile.journal"));

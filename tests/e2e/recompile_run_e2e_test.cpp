@@ -2,6 +2,7 @@
 // the real process runner and registry of the build.
 
 #include "tests/e2e/recompile_run_fixture.h"
+#include "tests/support/file_attributes.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
     PutSearchPath(request.SysProps.LibraryKey, otherEntries);
     const std::string libraryFolder = request.WorkDir + "LibD18";
 
-    RunWithoutError(request, Host);
+    const TRunOutcome outcome = RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages, (Lines{"FMXpvxd18.dpk compiled", "", "dclFMXpvxd18.dpk compiled",
                                     InstalledLine("dclFMXpvxd18.bpl", "Vantrel FMX"),
@@ -66,9 +67,7 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
     }
     EXPECT_FALSE(Sample.Exists("lib\\run.bat"));
     EXPECT_FALSE(Sample.Exists("lib\\log.txt"));
-    EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
-    ASSERT_EQ(Host.Informations.size(), 1u);
-    EXPECT_EQ(Host.Informations[0],
+    EXPECT_EQ(LibraryFoldersInformation({outcome.LibraryFolder}),
               "Recompiled files are in the\r\n\"" + DisplayPath(request.WorkDir + "LibD18") +
                   "\" folder.\r\n\r\n"
                   "Be sure that your Delphi/BCB Library path is set up correctly.");
@@ -76,7 +75,7 @@ TEST_F(RecompileRunTest, X32RunDeliversRegistersAndReplacesAnOlderInstallation) 
 
     // A second run with the same settings leaves exactly one entry per package
     // and the library path as the first run left it.
-    RecordingHost again;
+    RecordingEvents again;
     RunWithoutError(request, again);
     Lines messages = Host.Messages;
     messages.end()[-2] = "Library path: already holds " + DisplayPath(libraryFolder);
@@ -141,7 +140,6 @@ TEST_F(RecompileRunTest, ACompileErrorShowsItsFirstLineAndDeliversNoOldPackage) 
                                   DisplayPath(Sample / "lib\\LibD18\\FMXpvxd18.bpl") + "\r\n"));
     EXPECT_FALSE(Contains(log, "Created BPL file: " + DisplayPath(Bpl("FMXpvxd18.bpl"))));
     EXPECT_EQ(Host.Messages.back(), RolledBackLine("1 of 2 packages not compiled", request));
-    EXPECT_TRUE(Host.Informations.empty());
 }
 
 // Where a platform's run copies runtime packages besides the BPL folder.
@@ -260,11 +258,10 @@ TEST_P(RecompileRunRefusalTest, EndsTheRunBeforeAnythingChanges) {
     const std::string expected = GetParam().Arrange(*this, request);
 
     const TRunOutcome outcome = FailedRun(request, Host);
-    EXPECT_EQ(outcome.StopMessage, expected);
-    EXPECT_TRUE(outcome.StoppedBeforeChange);
+    EXPECT_EQ(outcome.StopMessage(), expected);
+    EXPECT_EQ(outcome.Ide, TIdeState::Unchanged);
     untouched.Expect();
     EXPECT_TRUE(Host.Messages.empty());
-    EXPECT_TRUE(Host.BusyChanges.empty());
     EXPECT_TRUE(KnownPackages(request.SysProps.KnownPackagesKey).empty());
 }
 
@@ -320,7 +317,6 @@ TEST_F(RecompileRunTest, ARunWithoutAnyPackageSourceSaysSoInsteadOfDone) {
     RunWithoutError(request, Host);
 
     EXPECT_EQ(Host.Messages, Lines{NoPackageCompiledLine});
-    EXPECT_TRUE(Host.Informations.empty());
     EXPECT_TRUE(Log().ends_with(std::string(NoPackageCompiledLine) + "\r\n"));
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "(none)");
 }
@@ -467,44 +463,54 @@ TEST_F(RecompileRunTest, WarningsOnlyAreShownAsHintsOfACompiledPackage) {
     EXPECT_EQ(Host.Messages[6], AllLoadLine(2, request));
 }
 
-TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunAfterTheHeader) {
-    RecompileRequest request = Sample.Request(0);
-    request.TeeAddOn = true;
-    request.TeeName = "TeeChart9";
-    request.UseTabrix = true; // its box is empty too, but only the first one counts
-    const std::string includeBefore = Sample.Read("lib\\Source\\pvx.inc");
+// The folder boxes depend on the choice alone: a stop at one leaves everything
+// as it was, the include files, the previous run log and the library folder too.
+TEST_F(RecompileRunTest, AnEmptyFolderBoxStopsTheRunBeforeAnyChange) {
+    const struct {
+        void (*Choose)(RecompileRequest&);
+        const char* Message;
+        FolderBox Box;
+    } cases[] = {
+        // Its box and Tabrix's are empty, but only the first one counts.
+        {[](RecompileRequest& r) { r.TeeAddOn = r.UseTabrix = true; },
+         "Please fill in the TeeChart path", FolderBox::TeeChart},
+        {[](RecompileRequest& r) { r.UseTabrix = r.UseMacrolet = true; },
+         "Please fill in the Tabrix path", FolderBox::Tabrix},
+        {[](RecompileRequest& r) { r.UseMacrolet = true; }, "Please fill in the Macrolet path",
+         FolderBox::Macrolet},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        RecompileRequest request = Sample.Request(0);
+        c.Choose(request);
+        const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
+        RecordingEvents host;
 
-    const TRunOutcome outcome = RunRecompile(request, Host);
+        const TRunOutcome outcome = RunRecompile(request, host);
 
-    EXPECT_EQ(outcome.End, TRunEnd::StoppedAtFolderBox);
-    EXPECT_TRUE(outcome.StoppedBeforeChange);
-    EXPECT_EQ(Host.Errors, Lines{"Please fill in the TeeChart path"});
-    EXPECT_EQ(Host.FocusedBox, FolderBox::TeeChart);
-    EXPECT_EQ(Host.Messages,
-              Lines{"Failed: Please fill in the TeeChart path; nothing was changed. See " +
-                    DisplayPath(request.WorkDir + "recompile.log") + "."});
-    EXPECT_TRUE(Host.Informations.empty());
-    EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(Contains(Log(), "  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
-    EXPECT_NE(Sample.Read("lib\\Source\\pvx.inc"), includeBefore);
-    EXPECT_TRUE(Sample.Exists("lib\\LibD18"));
-    EXPECT_FALSE(Sample.Exists("lib\\log.txt")); // no resource compiler ran
-    EXPECT_TRUE(InWorkDir());
+        const auto* stop = std::get_if<TRunStoppedAtFolderBox>(&outcome.Ending);
+        ASSERT_TRUE(stop);
+        EXPECT_EQ(stop->Request, c.Message);
+        EXPECT_EQ(stop->Box, c.Box);
+        EXPECT_EQ(outcome.Ide, TIdeState::Unchanged);
+        EXPECT_TRUE(host.Messages.empty());
+        untouched.Expect();
+        EXPECT_TRUE(JournalFiles(Sample).empty());
+        EXPECT_FALSE(Sample.Exists("lib\\log.txt")); // no resource compiler ran
+    }
 }
 
 TEST_F(RecompileRunTest, AMissingLanguageFolderEndsTheRunAfterTheHeader) {
     RecompileRequest request = Sample.Request(0);
     request.Language = "Klingon";
 
-    EXPECT_THROW(std::rethrow_exception(FailedRun(request, Host).Error), EFileError);
+    EXPECT_THROW(std::rethrow_exception(FailedRun(request, Host).Error()), EFileError);
 
     EXPECT_TRUE(Log().ends_with("  WorkDir: " + DisplayPath(request.WorkDir) + "\r\n"));
     ASSERT_EQ(Host.Messages.size(), 1u);
     EXPECT_TRUE(Host.Messages[0].starts_with("Failed: ")) << Host.Messages[0];
     EXPECT_TRUE(Host.Messages[0].ends_with("; nothing was changed. See " +
                                            DisplayPath(request.WorkDir + "recompile.log") + "."));
-    EXPECT_TRUE(Host.Informations.empty());
-    EXPECT_EQ(Host.BusyChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(InWorkDir());
 }
 
@@ -669,11 +675,10 @@ TEST_P(RecompileRunUnsafeTest, EndsTheRunNamingTheSettingBeforeAnythingRuns) {
     RecompileRequest request = Sample.Request(0);
     GetParam().Spoil(request);
     const TRunOutcome outcome = FailedRun(request, Host);
-    EXPECT_TRUE(Contains(outcome.StopMessage, GetParam().Setting)) << outcome.StopMessage;
-    EXPECT_TRUE(outcome.StoppedBeforeChange);
+    EXPECT_TRUE(Contains(outcome.StopMessage(), GetParam().Setting)) << outcome.StopMessage();
+    EXPECT_EQ(outcome.Ide, TIdeState::Unchanged);
     EXPECT_FALSE(Sample.Exists("lib\\LibD18"));
     EXPECT_FALSE(Sample.Exists("lib\\recompile.log"));
-    EXPECT_TRUE(Host.BusyChanges.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -689,31 +694,69 @@ INSTANTIATE_TEST_SUITE_P(
                    [](RecompileRequest& r) { r.MacroletPath = std::string("C:\\a\x1a"); }}),
     [](const testing::TestParamInfo<UnsafeCase>& info) { return info.param.Name; });
 
-// A host whose window lets the user press "Compile" again while a run waits.
-class ReenteringHost : public RecordingHost {
+// Events that start a second run in this program while the first one is
+// under way, as a second window or thread would.
+class ReenteringEvents : public RecordingEvents {
   public:
     const RecompileRequest* Request = nullptr;
-    std::string SecondRunError;
-    void SetBusy(bool on) override {
-        RecordingHost::SetBusy(on);
-        if (!on)
-            return;
-        SecondRunError = RunRecompile(*Request, *this).StopMessage;
+    std::optional<TRunOutcome> Second;
+    void PackageEnded(const TPackageResult& package,
+                      const std::vector<std::string>& registration) override {
+        RecordingEvents::PackageEnded(package, registration);
+        if (!Second) {
+            RecordingEvents others;
+            Second = RunRecompile(*Request, others);
+        }
     }
 };
 
+// The installation's lock refuses it as it refuses another program's run.
 TEST_F(RecompileRunTest, ASecondRunCannotStartWhileOneIsUnderWay) {
-    RecompileRequest request = Sample.Request(0);
-    request.RecompileMainPack = request.RecompileChartPack = request.RecompileExportPack = false;
-    ReenteringHost host;
-    host.Request = &request;
+    const RecompileRequest request = MainPackRequest();
+    ReenteringEvents events;
+    events.Request = &request;
 
-    RunWithoutError(request, host);
+    RunWithoutError(request, events);
 
-    EXPECT_TRUE(Contains(host.SecondRunError, "already running")) << host.SecondRunError;
-    EXPECT_EQ(host.Messages, Lines{"Done"});
+    ASSERT_TRUE(events.Second);
+    EXPECT_EQ(events.Second->End(), TRunEnd::Refused);
+    EXPECT_TRUE(events.Second->StopMessage().starts_with("Another recompile is running in " +
+                                                         DisplayPath(Sample / "lib")))
+        << events.Second->StopMessage();
+    EXPECT_EQ(events.Messages.back(), "Done");
     RunWithoutError(request, Host); // and a run after it starts as usual
-    EXPECT_EQ(Host.Messages, Lines{"Done"});
+    EXPECT_EQ(Host.Messages.back(), "Done");
+}
+
+// Events that make the run's journal read-only once the run has made its
+// last change, so that its commit cannot remove the journal.
+class JournalKeepingEvents : public RecordingEvents {
+  public:
+    std::string Journal;
+    void LibraryPathSet(const std::string& line) override {
+        RecordingEvents::LibraryPathSet(line);
+        SetReadOnly(Journal, true);
+    }
+};
+
+// The journal stays for the next start, which takes the run's changes back:
+// the run says so, and not that it could not restore what it never tried to.
+TEST_F(RecompileRunTest, ACommitThatCannotRemoveTheJournalLeavesItForTheNextStart) {
+    const RecompileRequest request = MainPackRequest();
+    JournalKeepingEvents events;
+    events.Journal = Sample / "lib\\recompile.journal";
+
+    const TRunOutcome outcome = RunRecompile(request, events);
+    SetReadOnly(events.Journal, false);
+
+    EXPECT_EQ(outcome.End(), TRunEnd::Failed);
+    EXPECT_EQ(outcome.Ide, TIdeState::NotCommitted);
+    EXPECT_EQ(events.Messages.back(),
+              "Failed: " + outcome.StopMessage() +
+                  "; the IDE's packages stay as this run left them until the next start puts "
+                  "them back (see the error). See " +
+                  DisplayPath(request.WorkDir + "recompile.log") + ".");
+    EXPECT_EQ(JournalFiles(Sample), Lines{"recompile.journal"});
 }
 
 } // namespace

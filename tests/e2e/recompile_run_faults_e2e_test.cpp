@@ -123,13 +123,12 @@ TEST_F(RecompileRunTest, ARunOfTheSameInstallationElsewhereRefusesThisOneUntilIt
 
     const std::string busy = "Another recompile is running in " + DisplayPath(Sample / "lib") +
                              " (process " + std::to_string(other->Id()) + ")";
-    EXPECT_EQ(RefusedRun(request, Host).StopMessage, busy);
+    EXPECT_EQ(RefusedRun(request, Host).StopMessage(), busy);
     untouched.Expect();
     EXPECT_TRUE(Host.Messages.empty());
-    EXPECT_TRUE(Host.BusyChanges.empty());
 
     // As one target of a run over targets: refused, not failed.
-    const TTargetsOutcome targets = RunTargets({request}, request.VersionText, Host, false);
+    const TTargetsOutcome targets = RunTargets({request}, request.VersionText, Host);
     EXPECT_EQ(targets.RefusedCount(), 1);
     EXPECT_EQ(Host.Messages,
               (Lines{"[1/1] RAD Studio XE4, x32", busy, "Summary:",

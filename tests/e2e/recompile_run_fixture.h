@@ -93,27 +93,27 @@ inline bool Contains(const std::string& text, const std::string& part) {
 
 // Runs and returns the outcome of a run that an error ended; a run that
 // ended otherwise fails the test.
-inline TRunOutcome FailedRun(const RecompileRequest& request, RecompileHost& host) {
+inline TRunOutcome FailedRun(const RecompileRequest& request, TRunEvents& host) {
     TRunOutcome outcome = RunRecompile(request, host);
-    EXPECT_EQ(outcome.End, TRunEnd::Failed) << "the run went on";
-    EXPECT_TRUE(outcome.Error);
+    EXPECT_EQ(outcome.End(), TRunEnd::Failed) << "the run went on";
+    EXPECT_TRUE(outcome.Error());
     return outcome;
 }
 
 // Runs and returns the outcome of a run refused because another program's
 // run holds the installation or the IDE.
-inline TRunOutcome RefusedRun(const RecompileRequest& request, RecompileHost& host) {
+inline TRunOutcome RefusedRun(const RecompileRequest& request, TRunEvents& host) {
     TRunOutcome outcome = RunRecompile(request, host);
-    EXPECT_EQ(outcome.End, TRunEnd::Refused) << outcome.StopMessage;
-    EXPECT_TRUE(outcome.StoppedBeforeChange);
+    EXPECT_EQ(outcome.End(), TRunEnd::Refused) << outcome.StopMessage();
+    EXPECT_EQ(outcome.Ide, TIdeState::Unchanged);
     return outcome;
 }
 
 // Runs; a run that an error ended fails the test, as the error did when it
 // passed out of the run.
-inline TRunOutcome RunWithoutError(const RecompileRequest& request, RecompileHost& host) {
+inline TRunOutcome RunWithoutError(const RecompileRequest& request, TRunEvents& host) {
     TRunOutcome outcome = RunRecompile(request, host);
-    EXPECT_FALSE(outcome.Error) << "the run ended with an error: " << outcome.StopMessage;
+    EXPECT_FALSE(outcome.Error()) << "the run ended with an error: " << outcome.StopMessage();
     return outcome;
 }
 
@@ -124,7 +124,7 @@ inline const char* const DesignTimeError =
 class RecompileRunTest : public testing::Test {
   protected:
     SampleCopy Sample;
-    RecordingHost Host;
+    RecordingEvents Host;
 
     // An x32 run of the main package only.
     RecompileRequest MainPackRequest() const {

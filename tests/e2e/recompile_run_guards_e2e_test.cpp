@@ -35,7 +35,7 @@ TEST_P(RecompileRunLinkedPackageTest, IsRefusedBeforeAnythingChanges) {
     const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
     const IdeState before = ReadIdeState(Sample, request);
 
-    EXPECT_EQ(FailedRun(request, Host).StopMessage,
+    EXPECT_EQ(FailedRun(request, Host).StopMessage(),
               DisplayPath(Bpl("FMXpvxd18.bpl")) +
                   " is a link; the IDE's folders are expected to hold the packages themselves: "
                   "put the package file in the link's place and start again.");
@@ -83,7 +83,7 @@ TEST_P(RecompileRunLinkedOwnFileTest, StopsTheRunAndLeavesWhatItPointsTo) {
         GTEST_SKIP() << "this file system holds no links";
     const IdeState before = ReadIdeState(Sample, request);
 
-    EXPECT_EQ(FailedRun(request, Host).StopMessage,
+    EXPECT_EQ(FailedRun(request, Host).StopMessage(),
               "Cannot open file \"" + DisplayPath(Sample.Path("lib").string() + "/" + c.OwnFile) +
                   "\". It is a link, and the program never opens a file of its own through one: "
                   "delete the link and start again.");
@@ -122,7 +122,7 @@ TEST_F(RecompileRunTest, ReadOnlyPackagesAreNamedEachAndTheRunGoesThroughOnceWri
 
     const std::string readOnly = " is read-only, and the run would replace it: clear its "
                                  "read-only attribute and start again.";
-    EXPECT_EQ(FailedRun(request, Host).StopMessage,
+    EXPECT_EQ(FailedRun(request, Host).StopMessage(),
               DisplayPath(Sample / bpl) + readOnly + "\r\n" + DisplayPath(Sample / dcp) + readOnly);
     untouched.Expect();
     EXPECT_EQ(Sample.Read(bpl), "the installed package");
@@ -151,7 +151,7 @@ TEST_F(RecompileRunTest, ACompilerWhosePathReaches260CharactersIsRefusedBeforeAn
     const UntouchedState untouched(Sample, request.SysProps.LibraryKey);
     const IdeState before = ReadIdeState(Sample, request);
 
-    EXPECT_EQ(FailedRun(request, Host).StopMessage,
+    EXPECT_EQ(FailedRun(request, Host).StopMessage(),
               "The compiler " + DisplayPath(compiler) + " is " + std::to_string(compiler.size()) +
                   " characters long, over the 259 characters that Windows allows the path of a "
                   "program it starts: install the IDE in a shorter folder.");
@@ -173,7 +173,7 @@ TEST_F(RecompileRunTest, ARunOfAnotherInstallationForTheSameIdeRefusesThisOneUnt
     // as a run of another installation for the same IDE and platform does
     std::unique_ptr<BackgroundProgram> other = HoldRunLock(Sample, IdeLockPath(request.SysProps));
 
-    EXPECT_EQ(RefusedRun(request, Host).StopMessage,
+    EXPECT_EQ(RefusedRun(request, Host).StopMessage(),
               "Another recompile is changing RAD Studio XE4 (process " +
                   std::to_string(other->Id()) + ")");
     untouched.Expect();

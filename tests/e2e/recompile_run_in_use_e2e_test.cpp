@@ -32,7 +32,7 @@ TEST_P(RecompileRunHeldPackageTest, EndsTheRunBeforeAnythingChanges) {
     {
         const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
         ASSERT_TRUE(HeldSoon(held));
-        EXPECT_EQ(FailedRun(request, Host).StopMessage,
+        EXPECT_EQ(FailedRun(request, Host).StopMessage(),
                   DisplayPath(held) + " is in use by a running program; close the "
                                       "programs that use Vantrel runtime packages and "
                                       "start again.");
@@ -64,7 +64,7 @@ TEST_F(RecompileRunTest, HeldAndReadOnlyPackagesInTheBplFolderAreNamedEach) {
     {
         const BackgroundProgram holder(StandIn("holdfile.exe").string(), {held});
         ASSERT_TRUE(HeldSoon(held));
-        EXPECT_EQ(FailedRun(request, Host).StopMessage,
+        EXPECT_EQ(FailedRun(request, Host).StopMessage(),
                   readOnly +
                       " is read-only, and the run would replace it: clear its read-only "
                       "attribute and start again.\r\n" +
@@ -138,7 +138,7 @@ TEST_F(RecompileRunTest, AHeldBplLeavesNothingThatBlocksTheRunsAfterIt) {
     EXPECT_TRUE(Backups(Sample).empty());
     EXPECT_TRUE(JournalFiles(Sample).empty());
     for (int run = 0; run < 2; ++run) {
-        RecordingHost next;
+        RecordingEvents next;
         RunWithoutError(request, next);
         EXPECT_EQ(next.Messages.back(), "Done") << run;
         EXPECT_TRUE(Backups(Sample).empty());

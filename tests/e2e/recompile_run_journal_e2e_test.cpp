@@ -70,10 +70,10 @@ TEST_F(RecompileRunJournalTest, TheCheckAfterAFailedFirstRunFindsNoPackageInstal
     RunWithoutError(request, Host);
     ASSERT_TRUE(Sample.Exists("lib\\LibD18\\FMXpvxd18.bpl"));
 
-    RecordingHost checkHost;
+    RecordingEvents checkHost;
     const TRunOutcome check = CheckInstalledPackages(request, checkHost);
 
-    EXPECT_EQ(check.End, TRunEnd::SomeFailed);
+    EXPECT_EQ(check.End(), TRunEnd::SomeFailed);
     EXPECT_FALSE(check.Load);
     std::string bplFolder = Bpl("");
     bplFolder.pop_back(); // its delimiter
@@ -93,7 +93,7 @@ TEST_F(RecompileRunJournalTest, ASecondRunThatFailsLeavesTheFirstRunsStateByteFo
     // Other defines make other packages, so that restoring them shows.
     request.TeeName = "TeeChart2019";
     AddToSource("dclFMXpvxd18.dpk", DesignTimeError);
-    RecordingHost second;
+    RecordingEvents second;
     RunWithoutError(request, second);
 
     EXPECT_EQ(State(request), first);
@@ -566,7 +566,7 @@ TEST_F(RecompileRunJournalTest, AJournalWithAMissingBackupSaysWhatIsSafeAndCanBe
     EXPECT_EQ(SearchPath(request.SysProps.LibraryKey), "C:\\new");
     EXPECT_EQ(DiscardSampleJournal(Sample, false),
               "There is no journal " + Quoted(JournalPath(Sample)) + " to discard.");
-    RecordingHost next;
+    RecordingEvents next;
     RunWithoutError(request, next);
     EXPECT_EQ(next.Messages.back(), "Done");
 }
@@ -650,7 +650,7 @@ TEST_F(RecompileRunJournalTest, AStoppedRunOfAnotherInstallationNeitherUndoesNor
 
     // Discarded, the journal no longer keeps its backup: the next run removes it.
     DiscardSampleJournal(Sample, false);
-    RecordingHost next;
+    RecordingEvents next;
     RunWithoutError(second, next);
     EXPECT_EQ(next.Messages.back(), "Done");
     EXPECT_TRUE(Backups(Sample).empty());

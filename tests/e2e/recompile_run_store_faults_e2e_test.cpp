@@ -35,7 +35,7 @@ TEST_F(RecompileRunStoreFaultsTest, EachWriteThatFailsLeavesTheIdeAsBeforeOrAsCo
     ASSERT_EQ(Host.Messages.back(), "Done");
     const IdeState first = State(requests[0]);
     TFaultyIdeStore counted(RealIdeStore(), 0, false);
-    RecordingHost second;
+    RecordingEvents second;
     RunRecompileOn(requests[1], second, counted);
     ASSERT_EQ(second.Messages.back(), "Done");
     const std::array<IdeState, 2> states{first, State(requests[1])};
@@ -47,7 +47,7 @@ TEST_F(RecompileRunStoreFaultsTest, EachWriteThatFailsLeavesTheIdeAsBeforeOrAsCo
         SCOPED_TRACE("write " + std::to_string(failAt) + " failed");
         const int next = 1 - now;
         TFaultyIdeStore faulty(RealIdeStore(), failAt, false);
-        RecordingHost host;
+        RecordingEvents host;
         RunRecompileOn(requests[next], host, faulty);
         ASSERT_TRUE(faulty.Failed());
         ASSERT_NO_THROW(RecoverSample(Sample)); // what the roll-back left, if any

@@ -89,6 +89,5 @@ RecompileRequest SampleCopy::EverydayRun(const std::string& title, int compilerN
     request.RecompileExportPack = true;
     request.SystemDir = *this / "sys";
     request.VersionText = "2.1.6.0";
-    request.Visible = true;
     return request;
 }

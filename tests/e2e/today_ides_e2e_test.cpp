@@ -9,7 +9,7 @@ namespace {
 class FlorenceRunTest : public testing::Test {
   protected:
     SampleCopy Sample{"VR_E2E_SAMPLE_FLORENCE"};
-    RecordingHost Host;
+    RecordingEvents Host;
 
     std::string Log() const { return Sample.Read("lib\\recompile.log"); }
     std::string Studio(const std::string& relative) const {
@@ -160,7 +160,7 @@ TEST_F(FlorenceRunTest, APackageFolderThatBothPlatformsUseIsRefused) {
             const std::string kind = shared.Setting == "Package DPL Output" ? "BPL" : "DCP";
             const std::string folder =
                 onX32 ? (kind == "BPL" ? x32.SysProps.BplDir : x32.SysProps.DcpDir) : shared.Folder;
-            const std::string message = FailedRun(*request, Host).StopMessage;
+            const std::string message = FailedRun(*request, Host).StopMessage();
             EXPECT_EQ(message,
                       "The " + kind + " folder " + DisplayPath(folder) +
                           " is also a package folder of Embarcadero RAD Studio 13 Florence on " +
@@ -186,7 +186,7 @@ TEST_F(FlorenceRunTest, TheRunning64BitIdeRefusesTheRun) {
     const RecompileRequest request = Sample.Request(Florence, Platform::X64);
     const BackgroundProgram ide(Sample.Path("ide/Bin64/bds.exe").string(), {});
 
-    EXPECT_EQ(FailedRun(request, Host).StopMessage,
+    EXPECT_EQ(FailedRun(request, Host).StopMessage(),
               "Close Embarcadero RAD Studio 13 Florence (bds.exe, process " +
                   std::to_string(ide.Id()) +
                   ") before recompiling: the IDE keeps the library's "
@@ -196,7 +196,7 @@ TEST_F(FlorenceRunTest, TheRunning64BitIdeRefusesTheRun) {
 
 TEST(SydneyRunTest, X64WithoutA64BitIdeLeavesTheDesignTimePackagesOut) {
     const SampleCopy sample{"VR_E2E_SAMPLE_SYDNEY"};
-    RecordingHost host;
+    RecordingEvents host;
     const RecompileRequest request = sample.Request(Sydney, Platform::X64);
 
     RunWithoutError(request, host);

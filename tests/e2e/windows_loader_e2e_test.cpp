@@ -20,7 +20,7 @@ namespace {
 class WindowsLoaderTest : public testing::Test {
   protected:
     SampleCopy Sample{"VR_E2E_SAMPLE_FLORENCE"};
-    RecordingHost Host;
+    RecordingEvents Host;
     RecompileRequest Request = Sample.Request(Florence, Platform::X64);
 
     // Loads the package from a program in the IDE's "bin64", as the IDE would.
@@ -154,7 +154,7 @@ TEST_P(WindowsLoaderLayoutTest, TheCheckAgreesWithTheLoader) {
 
     Host.Messages.clear();
     const TRunOutcome check = CheckInstalledPackages(Request, Host);
-    const bool checkPasses = check.End == TRunEnd::Completed;
+    const bool checkPasses = check.End() == TRunEnd::Completed;
     const bool wineLoads = LoadsInTheIdesFolder(package);
 
     EXPECT_EQ(checkPasses, layout.CheckPasses) << testing::PrintToString(Host.Messages);

@@ -12,7 +12,7 @@ using Lines = std::vector<std::string>;
 class CompileLogScanTest : public testing::Test {
   protected:
     TempFolder Dir;
-    RecordingHost Host;
+    RecordingEvents Host;
 
     bool Scan(const std::string& output) {
         Dir.Write("log.txt", output);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/recompile_request.h"
+#include "engine/run_events.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@ template <class THost> class TRecordingHostOf : public THost {
     std::vector<std::string> Errors;
     std::vector<std::string> Informations;
     std::vector<std::string> Warnings;
+    std::vector<std::string> RunErrors;
     std::vector<std::string> Boxes;
     std::optional<FolderBox> FocusedBox;
     std::vector<bool> BusyChanges;
@@ -35,7 +36,16 @@ template <class THost> class TRecordingHostOf : public THost {
         Warnings.push_back(text);
         Boxes.push_back("Warning: " + text);
     }
+    void ShowRunError(const std::string& text) override {
+        RunErrors.push_back(text);
+        Boxes.push_back("Run error: " + text);
+    }
     void FocusFolderBox(FolderBox box) override { FocusedBox = box; }
 };
 
-using RecordingHost = TRecordingHostOf<RecompileHost>;
+// A run's events as the pane's lines, kept in their order.
+class RecordingEvents : public TRunReport {
+  public:
+    std::vector<std::string> Messages;
+    void Line(const std::string& line) override { Messages.push_back(line); }
+};

@@ -24,7 +24,27 @@ inline constexpr int x32 = 0, x64 = 1;
 // What a made-up run came to.
 inline TRunOutcome Ended(TRunEnd end) {
     TRunOutcome outcome;
-    outcome.End = end;
+    switch (end) {
+    case TRunEnd::Completed:
+        outcome.Ending = TRunCompleted{};
+        break;
+    case TRunEnd::SomeFailed:
+        outcome.Ending = TRunSomeFailed{};
+        break;
+    case TRunEnd::NothingCompiled:
+        outcome.Ending = TRunNothingCompiled{};
+        break;
+    case TRunEnd::StoppedAtFolderBox:
+        outcome.Ending =
+            TRunStoppedAtFolderBox{FolderBox::TeeChart, "Please fill in the TeeChart path"};
+        break;
+    case TRunEnd::Failed:
+        outcome.Ending = EndingOf(std::make_exception_ptr(Exception("The run failed")));
+        break;
+    case TRunEnd::Refused:
+        outcome.Ending = TRunRefused{"Another recompile is running"};
+        break;
+    }
     return outcome;
 }
 
@@ -87,6 +107,7 @@ class WizardPresenterFixture : public ::testing::Test {
     TFakeHost Host;
     std::vector<RecompileRequest> Runs;
     std::unique_ptr<TWizardPresenter> Wizard;
+    std::unique_ptr<TWizardChoices> Choices;
 
     static TMachineFacts MadeUpFacts() {
         TMachineFacts facts;
@@ -110,25 +131,32 @@ class WizardPresenterFixture : public ::testing::Test {
 
     // Creates the window and runs its show step, as "Continue" does.
     TWizardPresenter& Start() {
-        Create([this](const RecompileRequest& request, RecompileHost& host) {
+        Create([this](const RecompileRequest& request, TRunEvents& events) {
             Runs.push_back(request);
-            host.AddMessage("ran");
+            events.Line("ran");
             return Ended(TRunEnd::Completed);
         });
         Wizard->FormShow();
         return *Wizard;
     }
 
-    // Runs the unattended mode on a hidden window whose runs are noted; the
-    // error that ended it, or empty when none did.
-    std::string UnattendedError() {
+    // Runs the unattended mode on choices without a window, its runs going to
+    // run and its lines to the host.
+    TExitStatus UnattendedRun(const std::string& argument, const TRecompileRunner& run) {
         Host.Shown = false;
-        TWizardPresenter& wizard = Create([this](const RecompileRequest& request, RecompileHost&) {
-            Runs.push_back(request);
-            return Ended(TRunEnd::Completed);
-        });
+        Choices = std::make_unique<TWizardChoices>(*Store);
+        Choices->FormCreate(Facts);
+        return RunUnattended(*Choices, argument, Host, {}, run);
+    }
+
+    // Runs the unattended mode with its runs noted; the error that ended it,
+    // or empty when none did.
+    std::string UnattendedError() {
         try {
-            RunUnattended(wizard, "English");
+            UnattendedRun("English", [this](const RecompileRequest& request, TRunEvents&) {
+                Runs.push_back(request);
+                return Ended(TRunEnd::Completed);
+            });
         } catch (const Exception& error) {
             return error.Message();
         }

@@ -50,25 +50,25 @@ class PresenterTargetsTest : public WizardPresenterFixture {
     TWizardPresenter& StartWithTargets() {
         Wizard = std::make_unique<TWizardPresenter>(
             Host, *Store,
-            [](const RecompileRequest&, RecompileHost&) { return Ended(TRunEnd::Failed); },
-            [this](const RecompileRequest& request, RecompileHost& host, TSharedRunWork&) {
+            [](const RecompileRequest&, TRunEvents&) { return Ended(TRunEnd::Failed); },
+            [this](const RecompileRequest& request, TRunEvents& events, TSharedRunWork&) {
                 Targets.push_back(request);
                 CaptionsSeen.push_back(Wizard->Caption);
-                host.AddMessage("ran " + request.LibDir);
+                events.Line("ran " + request.LibDir);
                 TRunOutcome outcome = Ended(TRunEnd::Completed);
                 outcome.LibraryFolder = request.WorkDir + request.LibDir;
                 outcome.Packages = {
                     Package("FMXpvxd.dpk", TCompileResult::Compiled),
                     Package("dclFMXpvxd.dpk", TCompileResult::Compiled, "C:\\dcl.bpl")};
                 if (TargetTitle(request) == HeldTarget) {
-                    outcome = Ended(TRunEnd::Refused);
-                    outcome.StopMessage = "Another recompile is changing the IDE (process 7)";
-                    outcome.StoppedBeforeChange = true;
+                    outcome.Ending =
+                        TRunRefused{"Another recompile is changing the IDE (process 7)"};
+                    outcome.Ide = TIdeState::Unchanged;
                 }
                 if (TargetTitle(request) == FailingTarget) {
-                    outcome.End = TRunEnd::SomeFailed;
+                    outcome.Ending = TRunSomeFailed{};
                     outcome.Packages[1] = Package("dclFMXpvxd.dpk", TCompileResult::NotCompiled);
-                    outcome.RolledBack = true;
+                    outcome.Ide = TIdeState::RolledBack;
                 }
                 return outcome;
             });
@@ -99,7 +99,6 @@ TEST_F(PresenterTargetsTest, AllInstalledIdesOnBothPlatformsRunEachTargetWithPro
                                              Title(Florence, "x32"), Title(Florence, "x64")};
     for (std::size_t index = 0; index < 4; ++index) {
         EXPECT_EQ(TargetTitle(Targets[index]), titles[index]);
-        EXPECT_FALSE(Targets[index].Visible) << "a target's run shows no box of its own";
         EXPECT_EQ(CaptionsSeen[index], "[" + std::to_string(index + 1) + "/4] " + titles[index] +
                                            " - Vantrel FMX recompile wizard (2.1.6)");
     }

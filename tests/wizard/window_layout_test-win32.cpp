@@ -181,7 +181,7 @@ class TWindowsAtDpi : public ::testing::Test {
     const UINT Dpi = ConfiguredDpi();
     const HINSTANCE Instance = ::GetModuleHandleA(nullptr);
     TSplashForm Splash{Instance, [] {}};
-    TMainForm Main{Instance, [](const RecompileRequest&, RecompileHost&) { return TRunOutcome(); }};
+    TMainForm Main{Instance, [](const RecompileRequest&, TRunEvents&) { return TRunOutcome(); }};
     const std::vector<TForm> Forms{{"warning", Splash.Handle(), SplashFormLayout()},
                                    {"wizard", Main.Handle(), MainFormLayout()}};
 

@@ -1,6 +1,7 @@
 #include "engine/recompile_run.h"
 #include "tests/wizard/presenter_fixture.h"
 #include "util/errors.h"
+#include "util/fs.h"
 #include "wizard/unattended_run.h"
 
 #include <gtest/gtest.h>
@@ -294,13 +295,12 @@ TEST_F(WizardPresenterTest, CompileFillsTheRequestFromTheControls) {
     EXPECT_FALSE(r.RecompileExportPack || r.RecompileTabrixPack || r.RecompileTabrixChartPack);
     EXPECT_EQ(r.SystemDir, "C:\\Windows\\System32");
     EXPECT_EQ(r.VersionText, "2.1.6");
-    EXPECT_FALSE(r.Visible);
 }
 
 TEST_F(WizardPresenterTest, NoSecondRunAndNoCloseWhileARunWaits) {
     std::optional<bool> canCloseDuringRun;
     int runs = 0;
-    TWizardPresenter& w = Create([&](const RecompileRequest&, RecompileHost&) {
+    TWizardPresenter& w = Create([&](const RecompileRequest&, TRunEvents&) {
         ++runs;
         canCloseDuringRun = Wizard->CanClose();
         Wizard->CompileBClick(); // clicked again while the run waits
@@ -312,22 +312,72 @@ TEST_F(WizardPresenterTest, NoSecondRunAndNoCloseWhileARunWaits) {
     EXPECT_TRUE(w.CanClose());
 }
 
-// The run returns the error that ended it; the view shows it as any other.
+// The run returns the error that ended it; the window shows it in its error box.
 TEST_F(WizardPresenterTest, ARunThatFailsEndsAndTheNextOneStarts) {
     int runs = 0;
-    TWizardPresenter& w = Create([&](const RecompileRequest&, RecompileHost&) {
+    TWizardPresenter& w = Create([&](const RecompileRequest&, TRunEvents&) {
         ++runs;
         TRunOutcome outcome;
-        EndWithError(outcome, std::make_exception_ptr(EFileError("Cannot write recompile.log")),
-                     false);
+        outcome.Ending =
+            EndingOf(std::make_exception_ptr(EFileError("Cannot write recompile.log")));
         return outcome;
     });
-    EXPECT_THROW(w.CompileBClick(), EFileError);
+    w.CompileBClick();
     EXPECT_FALSE(w.Running());
-    EXPECT_EQ(w.LastOutcome().End, TRunEnd::Failed);
-    EXPECT_EQ(w.LastOutcome().StopMessage, "Cannot write recompile.log");
-    EXPECT_THROW(w.CompileBClick(), EFileError);
+    EXPECT_EQ(w.LastOutcome().End(), TRunEnd::Failed);
+    EXPECT_EQ(Host.RunErrors, std::vector<std::string>{"Cannot write recompile.log"});
+    w.CompileBClick();
     EXPECT_EQ(runs, 2);
+    EXPECT_EQ(Host.RunErrors.size(), 2u);
+}
+
+// The window ends each kind of run with its own box; a hidden one only with
+// what needs an answer (an error, an empty folder box).
+TEST_F(WizardPresenterTest, EachEndingHasItsBoxInTheWindow) {
+    const std::string log = DisplayPath("C:\\Vantrel\\recompile.log");
+    const std::string failed = "Failed: 1 of 1 package not compiled; the IDE's packages are as "
+                               "they were before this run. See " +
+                               log + ".";
+    const struct {
+        TRunEnd End;
+        std::vector<std::string> Shown;  // the boxes of a shown window
+        std::vector<std::string> Hidden; // of a hidden one
+    } cases[] = {
+        {TRunEnd::Completed,
+         {"Information: " + LibraryFoldersInformation({"C:\\Vantrel\\LibD18"})},
+         {}},
+        {TRunEnd::SomeFailed, {"Warning: " + failed}, {}},
+        {TRunEnd::NothingCompiled, {"Warning: " + std::string(NoPackageCompiledLine)}, {}},
+        {TRunEnd::StoppedAtFolderBox,
+         {"Error: Please fill in the TeeChart path"},
+         {"Error: Please fill in the TeeChart path"}},
+        {TRunEnd::Failed, {"Run error: The run failed"}, {"Run error: The run failed"}},
+        {TRunEnd::Refused,
+         {"Run error: Another recompile is running"},
+         {"Run error: Another recompile is running"}},
+    };
+    TRunEnd end = TRunEnd::Completed;
+    TWizardPresenter& w = Create([&](const RecompileRequest&, TRunEvents&) {
+        TRunOutcome outcome = Ended(end);
+        outcome.LibraryFolder = "C:\\Vantrel\\LibD18";
+        outcome.Packages = {{"pvx.dpk", TCompileResult::NotCompiled, {}, {}, {}}};
+        outcome.Ide = TIdeState::RolledBack;
+        outcome.RunLog = "C:\\Vantrel\\recompile.log";
+        return outcome;
+    });
+    for (const auto& c : cases)
+        for (const bool shown : {true, false}) {
+            SCOPED_TRACE(static_cast<int>(c.End) * 2 + shown);
+            end = c.End;
+            Host.Shown = shown;
+            Host.Boxes.clear();
+            Host.FocusedBox.reset();
+            w.CompileBClick();
+            EXPECT_EQ(Host.Boxes, shown ? c.Shown : c.Hidden);
+            EXPECT_EQ(Host.FocusedBox, c.End == TRunEnd::StoppedAtFolderBox
+                                           ? std::optional{FolderBox::TeeChart}
+                                           : std::nullopt);
+        }
 }
 
 struct StoreFailureCase {
@@ -363,6 +413,7 @@ struct UnattendedCase {
     std::vector<std::string> RunLines;
     TRunEnd End;
     TExitStatus Status;
+    std::vector<std::string> Boxes{}; // how the ending shows beside the lines
 };
 
 class UnattendedTest : public WizardPresenterTest,
@@ -371,22 +422,22 @@ class UnattendedTest : public WizardPresenterTest,
 TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
     StoreMainKey("Embarcadero RAD Studio XE7  (Delphi, C++)", 1, "TeeChart9", "Professional",
                  "German");
-    Host.Shown = false;
-    TWizardPresenter& wizard = Create([&](const RecompileRequest& request, RecompileHost& host) {
-        Runs.push_back(request);
-        for (const std::string& line : GetParam().RunLines)
-            host.AddMessage(line);
-        return Ended(GetParam().End);
-    });
-    EXPECT_EQ(RunUnattended(wizard, GetParam().Argument), GetParam().Status);
+    const TExitStatus status = UnattendedRun(
+        GetParam().Argument, [&](const RecompileRequest& request, TRunEvents& events) {
+            Runs.push_back(request);
+            for (const std::string& line : GetParam().RunLines)
+                events.Line(line);
+            return Ended(GetParam().End);
+        });
+    EXPECT_EQ(status, GetParam().Status);
 
     ASSERT_EQ(Runs.size(), 1u);
     EXPECT_EQ(Runs[0].Language, GetParam().Language);
     EXPECT_EQ(Runs[0].CompilerIndex, XE7);
     EXPECT_EQ(Runs[0].TargetPlatform, Platform::X64);
     EXPECT_EQ(Runs[0].TeeName, "TeeChart9");
-    EXPECT_FALSE(Runs[0].Visible);
     EXPECT_EQ(Host.Messages, GetParam().RunLines);
+    EXPECT_EQ(Host.Boxes, GetParam().Boxes);
     EXPECT_EQ(Memory.Main->Language, "German");
     EXPECT_EQ(Memory.Writes, 0) << "nothing was saved";
 }
@@ -394,27 +445,43 @@ TEST_P(UnattendedTest, RunsOnceWithTheSavedSettingsAndSavesNothing) {
 // The status follows from how the run ended, whatever its lines say.
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UnattendedTest,
-    ::testing::Values(
-        UnattendedCase{"english",
-                       "English",
-                       {"pvx.dpk compiled", "Done"},
-                       TRunEnd::Completed,
-                       ExitAllCompiled},
-        UnattendedCase{"GERMAN", "German", {"Done"}, TRunEnd::Completed, ExitAllCompiled},
-        UnattendedCase{"Klingon", "", {"Done"}, TRunEnd::Completed, ExitAllCompiled},
-        UnattendedCase{"English",
-                       "English",
-                       {"pvx.dpk compiled", "pvxChart.dpk not compiled!", "Done"},
-                       TRunEnd::SomeFailed,
-                       ExitSomeNotCompiled},
-        UnattendedCase{"English",
-                       "English",
-                       {NoPackageCompiledLine},
-                       TRunEnd::NothingCompiled,
-                       ExitSomeNotCompiled},
-        // An empty folder box ends the run before it compiles anything, as errors do.
-        UnattendedCase{"English", "English", {}, TRunEnd::StoppedAtFolderBox, ExitRunFailed},
-        UnattendedCase{"English", "English", {}, TRunEnd::Failed, ExitRunFailed}));
+    ::testing::Values(UnattendedCase{"english",
+                                     "English",
+                                     {"pvx.dpk compiled", "Done"},
+                                     TRunEnd::Completed,
+                                     ExitAllCompiled},
+                      UnattendedCase{
+                          "GERMAN", "German", {"Done"}, TRunEnd::Completed, ExitAllCompiled},
+                      UnattendedCase{"Klingon", "", {"Done"}, TRunEnd::Completed, ExitAllCompiled},
+                      UnattendedCase{"English",
+                                     "English",
+                                     {"pvx.dpk compiled", "pvxChart.dpk not compiled!", "Done"},
+                                     TRunEnd::SomeFailed,
+                                     ExitSomeNotCompiled},
+                      UnattendedCase{"English",
+                                     "English",
+                                     {NoPackageCompiledLine},
+                                     TRunEnd::NothingCompiled,
+                                     ExitSomeNotCompiled},
+                      // An empty folder box ends the run before it compiles anything, as errors do.
+                      UnattendedCase{"English",
+                                     "English",
+                                     {},
+                                     TRunEnd::StoppedAtFolderBox,
+                                     ExitRunFailed,
+                                     {"Error: Please fill in the TeeChart path"}},
+                      UnattendedCase{"English",
+                                     "English",
+                                     {},
+                                     TRunEnd::Failed,
+                                     ExitRunFailed,
+                                     {"Run error: The run failed"}},
+                      UnattendedCase{"English",
+                                     "English",
+                                     {},
+                                     TRunEnd::Refused,
+                                     ExitRunFailed,
+                                     {"Run error: Another recompile is running"}}));
 
 // A misspelt language must not run with the resources an earlier run left.
 struct LanguageCase {
@@ -473,12 +540,12 @@ TEST_F(WizardPresenterTest, UnattendedSettingsThatCannotBeReadEndTheRunBeforeItS
 
 TEST_F(WizardPresenterTest, UnattendedRunOnAFirstStartUsesTheGuessAndTheDefaults) {
     Facts.Guess = {2, x64};
-    Host.Shown = false;
-    TWizardPresenter& wizard = Create([&](const RecompileRequest& request, RecompileHost&) {
-        Runs.push_back(request);
-        return Ended(TRunEnd::Completed);
-    });
-    EXPECT_EQ(RunUnattended(wizard, "English"), ExitAllCompiled);
+    EXPECT_EQ(UnattendedRun("English",
+                            [&](const RecompileRequest& request, TRunEvents&) {
+                                Runs.push_back(request);
+                                return Ended(TRunEnd::Completed);
+                            }),
+              ExitAllCompiled);
     ASSERT_EQ(Runs.size(), 1u);
     EXPECT_EQ(Runs[0].CompilerIndex, 2);
     EXPECT_EQ(Runs[0].TargetPlatform, Platform::X64);
