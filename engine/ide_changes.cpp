@@ -2,6 +2,8 @@
 
 #include "util/errors.h"
 #include "util/fs.h"
+#include "util/opened_folder.h"
+#include "util/path.h"
 #include "util/registry.h"
 
 namespace {
@@ -23,21 +25,25 @@ std::vector<std::string> MissingKeys(TRootKey root, const std::string& key) {
 TIdeChanges::TIdeChanges(const std::string& workDir) : Journal(workDir) {}
 
 void TIdeChanges::CopyFile(const std::string& source, const std::string& target) {
+    // Into the folder as opened and checked, never through a link swapped in since.
+    const TOpenedFolder& folder = Journal.FolderOf(FolderPart(target));
+    const std::string name = NamePartAtAnyDelimiter(target);
     // A read-only package is the user's to keep: refused, as a write to it is.
-    CheckNotReadOnly(target);
+    if (folder.Look(name).ReadOnly)
+        throw ReadOnlyError(target);
     // Written before anything changes: a full disk or a kill meanwhile leaves
     // the old file in place and at most a temporary file that goes later.
     const std::string bytes = ReadFileBytes(source);
-    TStagedFile staged(target, bytes);
+    TOpenedFolder::TStaged staged(folder, name, bytes);
     const std::optional<std::string> backup =
         Journal.RecordFile(target, WrittenFile(bytes, staged.State()));
     if (backup)
-        RenameFile(target, *backup, TRenameMode::NoReplace);
+        folder.Rename(name, *backup, TRenameMode::NoReplace);
     try {
         staged.PutInPlace();
     } catch (const Exception&) {
         if (backup) // the old file goes back, as a failed write leaves it
-            RenameFile(*backup, target, TRenameMode::Replace);
+            folder.Rename(*backup, name, TRenameMode::Replace);
         throw;
     }
 }

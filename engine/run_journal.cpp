@@ -423,25 +423,31 @@ std::string ItemOf(const TJournalEntry& entry) {
 // --- Restoring: each step may be repeated, should a roll-back be stopped too ---
 
 // The old file is back under its name, from its backup or because the run
-// never moved it (or a roll-back already moved it back).
-std::optional<std::string> RestoreFile(const TJournalEntry& entry) {
+// never moved it (or a roll-back already moved it back), in its folder as
+// opened; a folder that is gone (null) holds neither the file nor a backup.
+std::optional<std::string> RestoreFile(const TJournalEntry& entry, const TOpenedFolder* folder) {
     const std::string& path = entry.Path;
+    const std::string name = NamePartAtAnyDelimiter(path);
     if (entry.Backup.empty()) {
-        if (!NameExists(path))
+        if (!folder || !folder->StateOf(name).Exists)
             return std::nullopt;
-        if (!RemoveFile(path))
+        if (!folder->Remove(name))
             throw EFileError("Cannot delete file \"" + DisplayPath(path) + "\"");
         return "Removed " + DisplayPath(path) + ", which was not there before";
     }
-    if (!NameExists(BackupPath(entry))) {
-        if (ReadNameState(path) == entry.State)
+    if (!folder || !folder->StateOf(entry.Backup).Exists) {
+        if (folder && folder->StateOf(name) == entry.State)
             return std::nullopt;
         throw EFileError("Cannot restore \"" + DisplayPath(path) + "\": its backup " +
                          Quoted(BackupPath(entry)) + " is missing");
     }
     // Only a file whose bytes the run changed counts as restored.
-    const bool same = FileExists(path) && ReadFileBytes(path) == ReadFileBytes(BackupPath(entry));
-    RenameFile(BackupPath(entry), path, TRenameMode::Replace);
+    const auto isFile = [folder](const std::string& file) {
+        return folder->Look(file).Kind == TNameKind::File;
+    };
+    const bool same = isFile(name) && isFile(entry.Backup) &&
+                      folder->ReadBytes(name) == folder->ReadBytes(entry.Backup);
+    folder->Rename(entry.Backup, name, TRenameMode::Replace);
     return same ? std::nullopt : std::optional("Restored " + DisplayPath(path));
 }
 
@@ -492,16 +498,8 @@ std::optional<std::string> RestoreKey(const TJournalEntry& entry) {
     return "Deleted " + KeyDisplayName(entry) + ", which was not there before";
 }
 
-std::optional<std::string> Restore(const TJournalEntry& entry) {
-    switch (entry.Kind) {
-    case TJournalEntry::TKind::File:
-        return RestoreFile(entry);
-    case TJournalEntry::TKind::Key:
-        return RestoreKey(entry);
-    case TJournalEntry::TKind::Value:
-        break;
-    }
-    return RestoreValue(entry);
+std::optional<std::string> RestoreRegistry(const TJournalEntry& entry) {
+    return entry.Kind == TJournalEntry::TKind::Key ? RestoreKey(entry) : RestoreValue(entry);
 }
 
 // --- What another run changed since ---
@@ -852,6 +850,17 @@ TRunJournal::TRunJournal(std::string workDir) : WorkDir(std::move(workDir)) {
 TRunJournal::TRunJournal(std::string workDir, std::vector<TJournalEntry> entries)
     : WorkDir(std::move(workDir)), Entries(std::move(entries)), OnDisk(true) {}
 
+const TOpenedFolder& TRunJournal::FolderOf(const std::string& folder) {
+    std::unique_ptr<TOpenedFolder>& opened = Folders[Compared(folder)];
+    if (!opened)
+        opened = std::make_unique<TOpenedFolder>(folder);
+    return *opened;
+}
+
+const TOpenedFolder* TRunJournal::ExistingFolderOf(const std::string& folder) {
+    return ReadFolderIdentity(folder) ? &FolderOf(folder) : nullptr;
+}
+
 std::string TRunJournal::JournalPath() const {
     return WorkDir + JournalFileName;
 }
@@ -868,7 +877,7 @@ void TRunJournal::SweepLeftBackups(const std::string& folder) {
         return;
     // Only after a backup is found are the journals read: the run that left
     // it wrote its journal first.
-    const TLeftBackups left = RemoveLeftBackups(folder, NamedByAJournal);
+    const TLeftBackups left = FolderOf(folder).RemoveLeftBackups(NamedByAJournal);
     for (const std::string& path : left.Removed)
         WriteLog(WorkDir, "Removed the backup " + DisplayPath(path) +
                               ", which an earlier run could not remove");
@@ -888,12 +897,12 @@ std::optional<std::string> TRunJournal::RecordFile(const std::string& path,
     if (Entries.empty())
         RemoveStaleBackups();
     SweepLeftBackups(folder);
-    entry.State = ReadNameState(path);
+    entry.State = FolderOf(folder).StateOf(NamePartAtAnyDelimiter(path));
     if (entry.State.Exists)
         entry.Backup = NewBackupName(folder);
     std::optional<std::string> backup;
     if (!entry.Backup.empty())
-        backup = BackupPath(entry);
+        backup = entry.Backup;
     entry.Written = {written};
     Add({std::move(entry)});
     return backup;
@@ -978,11 +987,18 @@ void TRunJournal::RemoveStaleBackups() const {
             RemoveFile(WorkDir + file.Name);
 }
 
-void TRunJournal::RemoveBackups(const std::vector<TJournalEntry>& entries) const {
+void TRunJournal::RemoveBackups(const std::vector<TJournalEntry>& entries) {
     for (const TJournalEntry& entry : entries) {
-        const std::string backup = BackupPath(entry);
-        if (!entry.Backup.empty() && NameExists(backup) && !RemoveFile(backup))
-            WriteLog(WorkDir, "Cannot remove the backup " + DisplayPath(backup) +
+        if (entry.Backup.empty())
+            continue;
+        bool removed = false;
+        try {
+            const TOpenedFolder& folder = FolderOf(FolderPart(entry.Path));
+            removed = !folder.StateOf(entry.Backup).Exists || folder.Remove(entry.Backup);
+        } catch (const EFileError&) {
+        }
+        if (!removed)
+            WriteLog(WorkDir, "Cannot remove the backup " + DisplayPath(BackupPath(entry)) +
                                   "; the next run tries again");
     }
 }
@@ -1006,7 +1022,10 @@ TRestoredCount TRunJournal::RollBack() {
     std::string failures;
     for (auto entry = Entries.rbegin(); entry != Entries.rend(); ++entry) {
         try {
-            const std::optional<std::string> line = Restore(*entry);
+            const std::optional<std::string> line =
+                entry->Kind == TJournalEntry::TKind::File
+                    ? RestoreFile(*entry, ExistingFolderOf(FolderPart(entry->Path)))
+                    : RestoreRegistry(*entry);
             if (!line)
                 continue; // as it was already
             logLines.push_back(*line);
@@ -1053,7 +1072,19 @@ std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
     for (const TJournalScope::TIde* ide : known.IdesTouched(entries))
         ideLocks.push_back(LockIde(ide->LockPath, ide->CompilerTitle));
     CheckTrusted(path, entries, known);
-    TRunJournal journal(workDir, std::move(entries));
+    TRunJournal journal(workDir, entries);
+    // Each folder it names is opened before anything is restored: one that
+    // cannot be (a link at a level) leaves the whole journal as it is.
+    for (const TJournalEntry& entry : entries)
+        if (entry.Kind == TJournalEntry::TKind::File) {
+            try {
+                journal.ExistingFolderOf(FolderPart(entry.Path));
+            } catch (const EFileError& error) {
+                throw UntrustedJournal(
+                    path, "names a file in a folder it cannot open: " + error.Message(), entries,
+                    &known);
+            }
+        }
     const std::string line = RestoredStoppedRunLine(journal.RollBack());
     WriteLog(workDir, line);
     return line;

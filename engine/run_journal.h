@@ -5,10 +5,12 @@
 #include "util/errors.h"
 #include "util/file_lock.h"
 #include "util/fs.h"
+#include "util/opened_folder.h"
 #include "util/registry.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -183,11 +185,11 @@ class TRunJournal {
   private:
     // Records the file's present state before the run changes it, and what
     // the run is about to put there; a file recorded before in this run
-    // stays as first recorded. Returns the backup path that the file must be
-    // moved to (RenameFile) before it is replaced; nothing when it is absent
-    // or recorded already. The first record in a folder removes the backups
-    // that runs no longer running left there and that no journal names, and
-    // says so in the run log.
+    // stays as first recorded. Returns the backup's name in the file's
+    // folder, to which the file must be moved before it is replaced;
+    // nothing when it is absent or recorded already. The first record in a
+    // folder removes the backups that runs no longer running left there and
+    // that no journal names, and says so in the run log.
     std::optional<std::string> RecordFile(const std::string& path, const TWritten& written);
     // The same for a registry value. Raises ERegistryError for a value of a
     // type the journal cannot restore (neither a plain string nor a number).
@@ -200,6 +202,10 @@ class TRunJournal {
     std::vector<TJournalEntry> Entries;
     bool OnDisk = false;
     std::set<std::string> SweptFolders;
+    // The IDE's folders that the run changes, each opened once and held
+    // (opened_folder.h): every write, rename and removal there goes through
+    // them, never through a link swapped in after the folder was opened.
+    std::map<std::string, std::unique_ptr<TOpenedFolder>> Folders;
 
     TRunJournal(std::string workDir, std::vector<TJournalEntry> entries);
     friend std::optional<std::string>
@@ -207,6 +213,11 @@ class TRunJournal {
     // The one writer of the IDE's state records through it.
     friend class TIdeChanges;
 
+    // The folder (with its delimiter), opened at its first use. Raises
+    // EFileError when a level of it is a link.
+    const TOpenedFolder& FolderOf(const std::string& folder);
+    // The same; null when the folder is not there (links followed).
+    const TOpenedFolder* ExistingFolderOf(const std::string& folder);
     std::string JournalPath() const;
     bool Knows(const TJournalEntry& entry) const;
     void Add(std::vector<TJournalEntry> added);
@@ -214,7 +225,7 @@ class TRunJournal {
     void Keep(std::vector<TJournalEntry> entries);
     void Save(const std::vector<TJournalEntry>& entries);
     void SweepLeftBackups(const std::string& folder);
-    void RemoveBackups(const std::vector<TJournalEntry>& entries) const;
+    void RemoveBackups(const std::vector<TJournalEntry>& entries);
     void RemoveStaleBackups() const;
 };
 

@@ -105,6 +105,10 @@ EFileError RenameFailure(const std::string& from, const std::string& to,
                       "\". " + reason);
 }
 
+EFileError ReadOnlyError(const std::string& path) {
+    return FileFailure("Cannot create file", path, "The file is read-only");
+}
+
 bool RenameAt(int fromAt, const std::string& from, int toAt, const std::string& to,
               TRenameMode mode) {
     if (mode == TRenameMode::Replace)
@@ -147,15 +151,11 @@ void DropDrive(std::string& path) {
     }
 }
 
-EFileError ReadOnlyFailure(const std::string& path) {
-    return FileFailure("Cannot create file", path, "The file is read-only");
-}
-
 // Fails, raising EFileError, when the file exists and is read-only.
 void CheckWritable(const std::string& path, const std::string& native) {
     struct stat info;
     if (stat(native.c_str(), &info) == 0 && IsReadOnly(info))
-        throw ReadOnlyFailure(path);
+        throw ReadOnlyError(path);
 }
 
 int OpenForWriting(const std::string& path, int flags) {
@@ -355,7 +355,7 @@ void ReplaceBytes(const std::string& path, std::string_view bytes, bool ownFile)
             exists = stat(target.c_str(), &info) == 0;
         }
         if (exists && IsReadOnly(info))
-            throw ReadOnlyFailure(path);
+            throw ReadOnlyError(path);
         WriteBesideAndRename(path, where, target, bytes, exists ? info.st_mode & 07777 : NoMode);
     };
     // The folder as spelled first: it mostly exists so.
@@ -445,7 +445,7 @@ void RenameFile(const std::string& from, const std::string& to, TRenameMode mode
 void CheckNotReadOnly(const std::string& path) {
     struct stat info;
     if (lstat(NativePath(path).c_str(), &info) == 0 && !S_ISLNK(info.st_mode) && IsReadOnly(info))
-        throw ReadOnlyFailure(path);
+        throw ReadOnlyError(path);
 }
 
 std::uint32_t ThisProcess() {
