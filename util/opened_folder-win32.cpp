@@ -76,6 +76,27 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+// Where a 32-bit program on 64-bit Windows lands by the path: the system
+// folder's path leads to the 32-bit system folder (file system
+// redirection), and so does its final path.
+std::wstring Redirected(const std::wstring& path) {
+    BOOL wow64 = FALSE;
+    wchar_t system[MAX_PATH];
+    wchar_t wow[MAX_PATH];
+    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64)
+        return path;
+    const UINT systemLength = GetSystemDirectoryW(system, MAX_PATH);
+    const UINT wowLength = GetSystemWow64DirectoryW(wow, MAX_PATH);
+    if (systemLength == 0 || systemLength >= MAX_PATH || wowLength == 0 || wowLength >= MAX_PATH)
+        return path;
+    const std::wstring_view folder(system, systemLength);
+    if (path.size() < folder.size() ||
+        !SamePath(path.substr(0, folder.size()), std::wstring(folder)) ||
+        (path.size() > folder.size() && path[folder.size()] != L'\\'))
+        return path;
+    return std::wstring(wow, wowLength) + path.substr(folder.size());
+}
+
 } // namespace
 
 struct TOpenedFolder::TLevels {
@@ -120,7 +141,7 @@ TOpenedFolder::TOpenedFolder(const std::string& folder) : Levels(std::make_uniqu
     longPath.resize(length < longPath.size() ? length : 0);
     // Wine shows a POSIX link as a plain folder: its final path tells.
     const std::wstring final = FinalPath(Levels->Handles.back());
-    if (final.empty() || !SamePath(final, Unprefixed(longPath)))
+    if (final.empty() || !SamePath(final, Redirected(Unprefixed(longPath))))
         throw LevelRefusal(Folder, Utf8(full),
                            "leads to \"" + Utf8(final) +
                                "\", not to the folder asked for. Set the IDE's folder to that "
