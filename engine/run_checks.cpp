@@ -3,6 +3,7 @@
 #include "engine/compile_action.h"
 #include "engine/ide_programs.h"
 #include "engine/run_journal.h"
+#include "engine/run_locks.h"
 #include "engine/run_log.h"
 #include "util/errors.h"
 #include "util/filesets.h"

@@ -3,8 +3,9 @@
 // What a run came to, as typed values: the programs decide their exit status
 // and the pane's ending from it, never from the pane's text.
 
+#include "engine/journal_restore.h"
 #include "engine/recompile_request.h"
-#include "engine/run_journal.h"
+#include "engine/run_locks.h"
 
 #include <exception>
 #include <optional>

@@ -91,9 +91,9 @@ fi
 
 echo
 echo "Where to look next:"
-echo "  README.md, \"The recompile wizard\": the window, the unattended run and its command line"
-echo "  README.md, \"resconv: manual\" and \"recompile: manual (native build)\": every option and exit status"
+echo "  docs/recompile.md, \"The recompile wizard\": the window, the unattended run and its command line"
+echo "  docs/resconv.md, \"resconv: manual\", and docs/recompile.md, \"recompile: manual (native build)\": every option and exit status"
 echo "  $demo: the sample installation, its run log and registry files, as the run left them"
 echo "  build/resconv-demo: the converted sample resources"
-echo "  the wizard window under Wine: README.md, \"The window, under Wine on Linux\""
+echo "  the wizard window under Wine: docs/recompile.md, \"The window, under Wine on Linux\""
 echo "  scripts/test.sh: builds and runs every test of both builds (takes much longer)"

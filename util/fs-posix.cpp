@@ -137,7 +137,7 @@ std::optional<bool> IsFileOrFolder(int folder, const dirent& entry) {
     return S_ISDIR(info.st_mode);
 }
 
-bool NameExists(const std::string& nativePath) {
+bool NativeNameExists(const std::string& nativePath) {
     struct stat info;
     return lstat(nativePath.c_str(), &info) == 0;
 }
@@ -181,7 +181,7 @@ std::string QuickSpelling(const std::string& slashed) {
     const bool folder = path.size() > 1 && path.ends_with('/');
     if (folder)
         path.pop_back();
-    if (!NameExists(path)) {
+    if (!NativeNameExists(path)) {
         const size_t nameStart = path.rfind('/') + 1; // npos + 1 is 0
         const std::string_view name = std::string_view(path).substr(nameStart);
         if (name.empty() || name == "." || name == "..")
@@ -261,7 +261,7 @@ std::string NativePath(std::string_view path) {
         if (name.empty())
             continue;
         std::string spelling(name);
-        if (!missing && name != "." && name != ".." && !NameExists(resolved + spelling)) {
+        if (!missing && name != "." && name != ".." && !NativeNameExists(resolved + spelling)) {
             const std::optional<std::string> found = FindSpelling(resolved, name);
             missing = !found || found->empty();
             if (!missing)

@@ -25,6 +25,8 @@ std::string NativePath(std::string_view path);
 // delimiter and a drive prefix read as NativePath reads it (letter case as
 // given, nothing looked up). Identity on Windows.
 std::string DisplayPath(std::string_view path);
+// The same in double quotes, as messages name a file.
+std::string QuotedPath(std::string_view path);
 
 // True for an existing file, false for a folder or nothing.
 bool FileExists(const std::string& path);
@@ -167,6 +169,8 @@ struct FileState {
 FileState ReadFileState(const std::string& path);
 // The same of the name itself: a link's own state, never its target's.
 FileState ReadNameState(const std::string& path);
+// Whether the name is there, a link included (dangling or not).
+bool NameExists(const std::string& path);
 
 struct FolderEntry {
     std::string Name; // bare name, as the file system spells it

@@ -1,5 +1,9 @@
 #include "util/path.h"
 
+#include "util/text.h"
+
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view AnyDelimiter = "\\/:";
@@ -35,4 +39,12 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
     if (!folder.empty() && AnyDelimiter.find(folder.back()) == std::string_view::npos)
         path += '\\';
     return path.append(name);
+}
+
+std::string ComparedPath(std::string_view path) {
+    std::string text = LowerCaseAscii(path);
+    std::ranges::replace(text, '/', '\\');
+    while (text.ends_with('\\'))
+        text.pop_back();
+    return text;
 }

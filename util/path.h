@@ -23,3 +23,7 @@ std::string NamePartAtAnyDelimiter(std::string_view path);
 // or already ends in a delimiter (a drive's colon included). The one way
 // paths are joined.
 std::string JoinPath(const std::string& folder, std::string_view name);
+
+// A path or registry key as compared, letter case and delimiters aside:
+// backslashes only, lower case, no trailing delimiter.
+std::string ComparedPath(std::string_view path);

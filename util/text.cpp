@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 
 std::string LowerCaseAscii(std::string_view text) {
     std::string lower(text);
@@ -87,6 +88,12 @@ std::string HexByte(char byte) {
     constexpr std::string_view digits = "0123456789ABCDEF";
     const auto value = static_cast<unsigned char>(byte);
     return {digits[value >> 4], digits[value & 0xF]};
+}
+
+std::string Hex64(std::uint64_t number) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(number));
+    return text;
 }
 
 std::string Counted(int count, std::string_view singular, std::string_view plural) {

@@ -40,6 +40,8 @@ std::string Counted(int count, std::string_view singular, std::string_view plura
 // The 64-bit FNV-1a hash of the bytes: a check that tells a cut or changed
 // text from the one written, not a guard against one made to pass it.
 std::uint64_t Fnv1a64(std::string_view bytes);
+// The number as 16 lower-case hexadecimal digits, as such a hash is written.
+std::string Hex64(std::uint64_t number);
 
 // Where the first byte from `from` on whose value is below `limit` (at most
 // 128) stands, or npos. Eight bytes are passed over at a time while none is.

@@ -2,8 +2,8 @@
 // window; with arguments (ReadRecompileCommand) one unattended recompile with
 // the saved settings and no window, the load check or a discard of the journal.
 
+#include "engine/journal_recovery.h"
 #include "engine/recompile_run.h"
-#include "engine/run_journal.h"
 #include "util/console_streams.h"
 #include "util/program_options.h"
 #include "util/wide.h"

@@ -1,6 +1,6 @@
 #include "wizard/recompile_command.h"
 
-#include "engine/run_journal.h"
+#include "engine/journal_recovery.h"
 #include "util/program_options.h"
 #include "wizard/unattended_run.h"
 #include "wizard/version_text.h"

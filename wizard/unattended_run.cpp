@@ -1,8 +1,8 @@
 #include "wizard/unattended_run.h"
 
+#include "engine/journal_recovery.h"
 #include "engine/load_check.h"
 #include "engine/recompile_run.h"
-#include "engine/run_journal.h"
 #include "util/folder_names.h"
 #include "util/fs.h"
 #include "util/text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run_journal.h"
+#include "engine/journal_recovery.h"
 #include "util/errors.h"
 #include "wizard/ide_catalogue.h"
 #include "wizard/target_options.h"

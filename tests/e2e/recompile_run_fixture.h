@@ -3,9 +3,9 @@
 // The fixture of the whole-run tests: a copy of the laid-out sample, a host
 // that records what the run showed, and the registry the run writes.
 
+#include "engine/journal_recovery.h"
 #include "engine/recompile_run.h"
 #include "engine/run_checks.h"
-#include "engine/run_journal.h"
 #include "tests/e2e/background_program.h"
 #include "tests/e2e/sample_copy.h"
 #include "tests/support/eventually.h"
