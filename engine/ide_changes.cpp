@@ -23,6 +23,9 @@ std::vector<std::string> MissingKeys(TIdeStore& store, TRootKey root, const std:
 TIdeChanges::TIdeChanges(const std::string& workDir, TIdeStore& store)
     : Store(store), Journal(workDir, store) {}
 
+TIdeChanges::TIdeChanges(const std::string& workDir)
+    : OwnStore(NewRealIdeStore()), Store(*OwnStore), Journal(workDir, Store) {}
+
 void TIdeChanges::CopyFile(const std::string& source, const std::string& target) {
     // A read-only package is the user's to keep: refused, as a write to it is.
     Store.CheckNotReadOnly(target);

@@ -3,6 +3,7 @@
 #include "engine/ide_store.h"
 #include "engine/run_journal.h"
 
+#include <memory>
 #include <string>
 
 // The one writer of the IDE's state during a run: the only way to replace or
@@ -16,7 +17,9 @@ class TIdeChanges {
     // Raises Exception when a journal that a stopped run left is still in
     // workDir: it must be rolled back first. Every change, and the journal,
     // goes through the store.
-    explicit TIdeChanges(const std::string& workDir, TIdeStore& store = RealIdeStore());
+    TIdeChanges(const std::string& workDir, TIdeStore& store);
+    // The same through a real store of its own.
+    explicit TIdeChanges(const std::string& workDir);
 
     // Replaces target whole with a copy of source: the old file (a link
     // itself, never followed) is moved aside to its backup, then the copy is
@@ -39,6 +42,7 @@ class TIdeChanges {
     TRestoredCount RollBack() { return Journal.RollBack(); }
 
   private:
+    std::unique_ptr<TIdeStore> OwnStore; // before Store, which may refer to it
     TIdeStore& Store;
     TRunJournal Journal;
 };

@@ -23,22 +23,26 @@ class TIdeStore {
   public:
     virtual ~TIdeStore() = default;
 
-    // --- Files ---
+    // --- Files in the IDE's folders ---
+    //
+    // The real store works in each folder through the folder opened once and
+    // checked (opened_folder.h): nothing is read, written, renamed or removed
+    // there through a link, even one swapped in after the folder was opened.
+    // Each of these raises EFileError for a folder that cannot be opened so
+    // (a link at a level); a folder that is not there holds no file.
 
+    // Opens the folder when it is there. Raises EFileError naming the folder
+    // and the reason when it cannot be opened without a link at any level:
+    // what recovery asks of every folder a journal names before it restores.
+    virtual void OpenFolder(const std::string& folder) = 0;
     // The name's own state, a link's never its target's (ReadNameState).
     virtual FileState NameState(const std::string& path) = 0;
-    // True for an existing file, false for a folder or nothing (FileExists).
-    virtual bool FileExists(const std::string& path) = 0;
-    // The whole file's bytes. Raises EFileError.
-    virtual std::string ReadFile(const std::string& path) = 0;
+    // True for an existing file, false for a folder, a link or nothing.
+    virtual bool IdeFileExists(const std::string& path) = 0;
     // The bytes of a regular file of at most `largest` bytes; raises
     // EFileError for anything else (ReadRegularFileBytes).
-    virtual std::string ReadRegularFile(const std::string& path, std::uint64_t largest) = 0;
-    // The bytes of a file of the program's own, never read through a link
-    // (CheckOwnFile). Raises EFileError.
-    virtual std::string ReadOwnFile(const std::string& path) = 0;
-    virtual std::vector<FolderEntry> ListFolder(const std::string& folder,
-                                                std::string_view mask) = 0;
+    virtual std::string ReadIdeFile(const std::string& path,
+                                    std::uint64_t largest = UINT64_MAX) = 0;
 
     // A file's new bytes written whole beside it, not yet in its place (TStagedFile).
     class TStaged {
@@ -51,21 +55,38 @@ class TIdeStore {
     };
     // Raises EFileError, writing nothing in the path's place.
     virtual std::unique_ptr<TStaged> Stage(const std::string& path, std::string_view bytes) = 0;
-    // A file of the program's own replaced whole (ReplaceOwnFileBytes). Raises EFileError.
-    virtual void ReplaceOwnFile(const std::string& path, std::string_view bytes) = 0;
-    // Raises EFileError, also when `mode` is NoReplace and `to` is there.
+    // Within one folder. Raises EFileError, also when `mode` is NoReplace and `to` is there.
     virtual void Rename(const std::string& from, const std::string& to, TRenameMode mode) = 0;
     // False when the file is there and cannot be removed (RemoveFile).
-    virtual bool RemoveFile(const std::string& path) = 0;
+    virtual bool RemoveIdeFile(const std::string& path) = 0;
     // Raises EFileError for a read-only file (CheckNotReadOnly).
     virtual void CheckNotReadOnly(const std::string& path) = 0;
-    // Raises EFileError (FlushFolder).
-    virtual void FlushFolder(const std::string& folder) = 0;
     // A backup name in the folder that no file has (NewBackupName).
     virtual std::string NewBackupName(const std::string& folder) = 0;
     // As RemoveLeftBackups.
     virtual TLeftBackups RemoveLeftBackups(const std::string& folder,
                                            const std::function<bool(const std::string&)>& kept) = 0;
+
+    // --- The program's own files (the journal and its notes), and the packages built ---
+
+    // True for an existing file, false for a folder or nothing (FileExists).
+    virtual bool FileExists(const std::string& path) = 0;
+    // The whole file's bytes. Raises EFileError.
+    virtual std::string ReadFile(const std::string& path) = 0;
+    // The bytes of a regular file of at most `largest` bytes; raises
+    // EFileError for anything else (ReadRegularFileBytes).
+    virtual std::string ReadRegularFile(const std::string& path, std::uint64_t largest) = 0;
+    // The bytes of a file of the program's own, never read through a link
+    // (CheckOwnFile). Raises EFileError.
+    virtual std::string ReadOwnFile(const std::string& path) = 0;
+    virtual std::vector<FolderEntry> ListFolder(const std::string& folder,
+                                                std::string_view mask) = 0;
+    // A file of the program's own replaced whole (ReplaceOwnFileBytes). Raises EFileError.
+    virtual void ReplaceOwnFile(const std::string& path, std::string_view bytes) = 0;
+    // False when the file is there and cannot be removed (RemoveFile).
+    virtual bool RemoveOwnFile(const std::string& path) = 0;
+    // Raises EFileError (FlushFolder).
+    virtual void FlushFolder(const std::string& folder) = 0;
 
     // --- Registry values: plain strings and numbers (a Dword as its decimal number) ---
 
@@ -95,5 +116,6 @@ class TIdeStore {
     virtual bool DeleteEmptyKey(TRootKey root, const std::string& key) = 0;
 };
 
-// The IDE's real files and registry.
-TIdeStore& RealIdeStore();
+// The IDE's real files and registry. It holds the IDE's folders it opened
+// until it ends: one store for one run, recovery or discard.
+std::unique_ptr<TIdeStore> NewRealIdeStore();

@@ -6,6 +6,7 @@
 #include "util/errors.h"
 #include "util/file_lock.h"
 #include "util/fs.h"
+#include "util/path.h"
 
 #include <algorithm>
 #include <memory>
@@ -31,8 +32,8 @@ bool FileHoldsWhatTheRunLeft(const TJournalEntry& entry, TIdeStore& store) {
             // The journal's numbers only point the way: a pipe or device that
             // matches them must not hold up the start, nor a file it cannot read.
             try {
-                return WasWritten(
-                    entry, WrittenFile(store.ReadRegularFile(entry.Path, written.Size), now));
+                return WasWritten(entry,
+                                  WrittenFile(store.ReadIdeFile(entry.Path, written.Size), now));
             } catch (const EFileError&) {
                 return false;
             }
@@ -66,6 +67,15 @@ bool HoldsWhatTheRunLeft(const TJournalEntry& entry, TIdeStore& store) {
 }
 
 // --- A journal that is not rolled back ---
+
+// False also when its folder cannot be opened.
+bool BackupThere(const TJournalEntry& entry, TIdeStore& store) {
+    try {
+        return store.NameState(BackupPath(entry)).Exists;
+    } catch (const EFileError&) {
+        return false;
+    }
+}
 
 const char* const ChangedSince = "; changed since by another program, so left as it is";
 
@@ -107,7 +117,11 @@ std::string NamedItemLine(const TJournalEntry& entry, const TJournalScope* scope
         return line + "not a file or value that a run changes; left alone";
     switch (entry.Kind) {
     case TJournalEntry::TKind::File:
-        return line + FileCondition(entry, store);
+        try {
+            return line + FileCondition(entry, store);
+        } catch (const EFileError&) {
+            return line + "in a folder that cannot be opened; left alone";
+        }
     case TJournalEntry::TKind::Key:
         return line + "created by the run";
     case TJournalEntry::TKind::Value:
@@ -144,6 +158,18 @@ void CheckTrusted(const std::string& path, const std::vector<TJournalEntry>& ent
                                    "names what no run changes (" +
                                        NamedItemLine(entry, &scope, store).substr(2) + ")",
                                    entries, &scope, store);
+    // Each folder it names is opened before anything is read or restored:
+    // one that cannot be (a link at a level) leaves the whole journal as it is.
+    for (const TJournalEntry& entry : entries)
+        if (entry.Kind == TJournalEntry::TKind::File) {
+            try {
+                store.OpenFolder(FolderPart(entry.Path));
+            } catch (const EFileError& error) {
+                throw UntrustedJournal(
+                    path, "names a file in a folder it cannot open: " + error.Message(), entries,
+                    &scope, store);
+            }
+        }
     for (const TJournalEntry& entry : entries)
         if (entry.Kind == TJournalEntry::TKind::File && !entry.Backup.empty() &&
             !store.NameState(BackupPath(entry)).Exists &&
@@ -240,7 +266,7 @@ std::string DiscardJournal(const std::string& workDir, const std::function<TJour
         said += "\r\nWhat it named, as it is now:" + left;
     for (const TJournalEntry& entry : ReadableEntries(text))
         if (entry.Kind == TJournalEntry::TKind::File && !entry.Backup.empty() &&
-            store.NameState(BackupPath(entry)).Exists)
+            BackupThere(entry, store))
             said += "\r\nThe backup " + QuotedPath(BackupPath(entry)) + " of " +
                     QuotedPath(entry.Path) +
                     " is left; the next run that delivers there removes it.";

@@ -37,10 +37,11 @@ class EJournalKept : public Exception {
 // names a backup that is missing: the error lists the files it names, says
 // which still hold the bytes from before the run, and how to discard it.
 // Raises ENotRestored or EFileError as TRunJournal::RollBack does when an
-// item cannot be restored. Everything of the IDE's goes through the store.
+// item cannot be restored. Everything of the IDE's goes through the store
+// (by default a real store for this call alone).
 std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
                                              const std::function<TJournalScope()>& scope,
-                                             TIdeStore& store = RealIdeStore());
+                                             TIdeStore& store = *NewRealIdeStore());
 
 // Removes the journal in workDir without restoring anything (the option
 // DiscardJournalOption), under the installation's lock, and returns what it
@@ -52,4 +53,4 @@ std::optional<std::string> RecoverStoppedRun(const std::string& workDir,
 // changes; EFileError when the journal cannot be read or removed. It
 // changes none of the IDE's files or values, so it takes no IDE's lock.
 std::string DiscardJournal(const std::string& workDir, const std::function<TJournalScope()>& scope,
-                           bool force, TIdeStore& store = RealIdeStore());
+                           bool force, TIdeStore& store = *NewRealIdeStore());

@@ -21,7 +21,7 @@ std::optional<std::string> RestoreFile(const TJournalEntry& entry, TIdeStore& st
     if (entry.Backup.empty()) {
         if (!store.NameState(path).Exists)
             return std::nullopt;
-        if (!store.RemoveFile(path))
+        if (!store.RemoveIdeFile(path))
             throw EFileError("Cannot delete file \"" + DisplayPath(path) + "\"");
         return "Removed " + DisplayPath(path) + ", which was not there before";
     }
@@ -32,8 +32,8 @@ std::optional<std::string> RestoreFile(const TJournalEntry& entry, TIdeStore& st
                          QuotedPath(BackupPath(entry)) + " is missing");
     }
     // Only a file whose bytes the run changed counts as restored.
-    const bool same =
-        store.FileExists(path) && store.ReadFile(path) == store.ReadFile(BackupPath(entry));
+    const bool same = store.IdeFileExists(path) && store.IdeFileExists(BackupPath(entry)) &&
+                      store.ReadIdeFile(path) == store.ReadIdeFile(BackupPath(entry));
     store.Rename(BackupPath(entry), path, TRenameMode::Replace);
     return same ? std::nullopt : std::optional("Restored " + DisplayPath(path));
 }

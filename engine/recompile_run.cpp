@@ -266,7 +266,7 @@ void Settle(TIdeChanges& changes, const std::string& workDir, TRunOutcome& outco
 }
 
 TRunOutcome Run(const RecompileRequest& request, TRunEvents& events, TSharedRunWork* shared,
-                TIdeStore& store = RealIdeStore()) {
+                TIdeStore& store) {
     TRunOutcome outcome;
     try {
         const TRunPlan plan = MakeRunPlan(request);
@@ -297,7 +297,7 @@ TRunOutcome Run(const RecompileRequest& request, TRunEvents& events, TSharedRunW
 } // namespace
 
 TRunOutcome RunRecompile(const RecompileRequest& request, TRunEvents& events) {
-    return Run(request, events, nullptr);
+    return Run(request, events, nullptr, *NewRealIdeStore());
 }
 
 TRunOutcome RunRecompileOn(const RecompileRequest& request, TRunEvents& events, TIdeStore& store) {
@@ -306,5 +306,5 @@ TRunOutcome RunRecompileOn(const RecompileRequest& request, TRunEvents& events, 
 
 TRunOutcome RunRecompileTarget(const RecompileRequest& request, TRunEvents& events,
                                TSharedRunWork& shared) {
-    return Run(request, events, &shared);
+    return Run(request, events, &shared, *NewRealIdeStore());
 }

@@ -70,10 +70,10 @@ bool NamedByAJournal(TIdeStore& store, const std::string& backup) {
 
 void RemoveJournal(const std::string& workDir, TIdeStore& store) {
     const std::string path = workDir + JournalFileName;
-    if (!store.RemoveFile(path))
+    if (!store.RemoveOwnFile(path))
         throw EFileError("Cannot delete file \"" + DisplayPath(path) + "\"");
     store.FlushFolder(workDir);
-    store.RemoveFile(MarkerPath(workDir));
+    store.RemoveOwnFile(MarkerPath(workDir));
 }
 
 TRunJournal::TRunJournal(std::string workDir, TIdeStore& store)
@@ -207,13 +207,20 @@ void TRunJournal::Save(const std::vector<TJournalEntry>& entries) {
 void TRunJournal::RemoveStaleBackups() const {
     for (const FolderEntry& file : Store.ListFolder(WorkDir, std::string(JournalFileName) + ".*"))
         if (!file.IsFolder && IsOldBackupName(file.Name))
-            Store.RemoveFile(WorkDir + file.Name);
+            Store.RemoveOwnFile(WorkDir + file.Name);
 }
 
 void TRunJournal::RemoveBackups(const std::vector<TJournalEntry>& entries) const {
     for (const TJournalEntry& entry : entries) {
+        if (entry.Backup.empty())
+            continue;
         const std::string backup = BackupPath(entry);
-        if (!entry.Backup.empty() && Store.NameState(backup).Exists && !Store.RemoveFile(backup))
+        bool removed = false;
+        try { // its folder may now be one that cannot be opened
+            removed = !Store.NameState(backup).Exists || Store.RemoveIdeFile(backup);
+        } catch (const EFileError&) {
+        }
+        if (!removed)
             WriteLog(WorkDir, "Cannot remove the backup " + DisplayPath(backup) +
                                   "; the next run tries again");
     }

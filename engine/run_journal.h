@@ -65,12 +65,11 @@ class TRunJournal {
   private:
     // Records the file's present state before the run changes it, and what
     // the run is about to put there; a file recorded before in this run
-    // stays as first recorded. Returns the backup path that the file must be
-    // moved to (TIdeStore::Rename) before it is replaced; nothing when it is absent
-    // or recorded already. The first record in a folder removes the backups
-    // that runs no longer running left there and that no journal names, and
-    // says so in the run log. Raises EFileError when the journal cannot be
-    // written, before anything is changed.
+    // stays as first recorded. Returns the backup path, in the file's folder,
+    // that the file must be moved to (TIdeStore::Rename) before it is replaced; nothing when it is
+    // absent or recorded already. The first record in a folder removes the backups that runs no
+    // longer running left there and that no journal names, and says so in the run log. Raises
+    // EFileError when the journal cannot be written, before anything is changed.
     std::optional<std::string> RecordFile(const std::string& path, const TWritten& written);
     // The same for a registry value. Raises ERegistryError for a value of a
     // type the journal cannot restore (neither a plain string nor a number),

@@ -2,6 +2,7 @@
 #include "util/fs.h"
 #include "util/fs_checks.h"
 #include "util/oserror.h"
+#include "util/posix/file_descriptors.h"
 #include "util/posix/folder_spellings.h"
 #include "util/temporary_files.h"
 
@@ -18,15 +19,108 @@
 
 namespace {
 
-struct CloseFolder {
-    void operator()(DIR* folder) const { closedir(folder); }
-};
-using FolderHandle = std::unique_ptr<DIR, CloseFolder>;
+// The folder part of a native path, ending in '/'; empty for a bare name.
+std::string NativeFolderOf(const std::string& native) {
+    return native.substr(0, native.rfind('/') + 1); // npos + 1 is 0
+}
 
-// The file system's failure to do `what` with the path, and the reason.
+} // namespace
+
 EFileError FileFailure(const char* what, const std::string& path, const std::string& reason) {
     return EFileError(std::string(what) + " \"" + DisplayPath(path) + "\". " + reason);
 }
+
+bool IsReadOnly(const struct stat& info) {
+    return (info.st_mode & S_IWUSR) == 0;
+}
+
+void WriteAll(int fd, const std::string& path, std::string_view bytes, bool flush) {
+    while (!bytes.empty()) {
+        ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            std::string reason = LastOSErrorText();
+            close(fd);
+            throw FileFailure("Cannot write file", path, reason);
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    const bool stored = !flush || fsync(fd) == 0;
+    if (close(fd) != 0 || !stored)
+        throw FileFailure("Cannot write file", path, LastOSErrorText());
+}
+
+int CreateTemporaryBeside(int at, const std::string& native, std::string& temporary) {
+    const std::string folder = NativeFolderOf(native);
+    for (unsigned attempt = 0;; ++attempt) {
+        temporary = folder + TemporaryFileName(ThisProcess(), attempt);
+        const int fd = openat(at, temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
+std::string ReadAll(int fd, const std::string& path) {
+    // Room for the whole file and one byte more, so that a file of the size
+    // listed is read in one call and its end seen by the next.
+    struct stat info;
+    const bool sized = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::string bytes(sized ? static_cast<size_t>(info.st_size) + 1 : 65536, '\0');
+    size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        ssize_t count = read(fd, bytes.data() + used, bytes.size() - used);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            std::string reason = LastOSErrorText();
+            close(fd);
+            throw FileFailure("Cannot read file", path, reason);
+        }
+        if (count == 0)
+            break;
+        used += static_cast<size_t>(count);
+    }
+    close(fd);
+    bytes.resize(used);
+    return bytes;
+}
+
+TListing ListingOf(int folder) {
+    const int fd = dup(folder);
+    DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+    if (!listing && fd >= 0)
+        close(fd);
+    if (listing)
+        rewinddir(listing);
+    return TListing(listing);
+}
+
+EFileError RenameFailure(const std::string& from, const std::string& to,
+                         const std::string& reason) {
+    return EFileError("Cannot rename file \"" + DisplayPath(from) + "\" to \"" + DisplayPath(to) +
+                      "\". " + reason);
+}
+
+EFileError ReadOnlyError(const std::string& path) {
+    return FileFailure("Cannot create file", path, "The file is read-only");
+}
+
+bool RenameAt(int fromAt, const std::string& from, int toAt, const std::string& to,
+              TRenameMode mode) {
+    if (mode == TRenameMode::Replace)
+        return renameat(fromAt, from.c_str(), toAt, to.c_str()) == 0;
+    if (renameat2(fromAt, from.c_str(), toAt, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without it: a second name, then one less.
+    return errno == EINVAL && linkat(fromAt, from.c_str(), toAt, to.c_str(), 0) == 0 &&
+           unlinkat(fromAt, from.c_str(), 0) == 0;
+}
+
+namespace {
 
 // Whether a listed entry is a folder, nothing when it is neither a plain file
 // nor a folder: sockets, pipes and devices play the part of Windows' system
@@ -57,21 +151,11 @@ void DropDrive(std::string& path) {
     }
 }
 
-// The Windows read-only attribute's counterpart: the owner may not write.
-// Checked explicitly because the POSIX rules let root write and delete anyway.
-bool IsReadOnly(const struct stat& info) {
-    return (info.st_mode & S_IWUSR) == 0;
-}
-
-EFileError ReadOnlyFailure(const std::string& path) {
-    return FileFailure("Cannot create file", path, "The file is read-only");
-}
-
 // Fails, raising EFileError, when the file exists and is read-only.
 void CheckWritable(const std::string& path, const std::string& native) {
     struct stat info;
     if (stat(native.c_str(), &info) == 0 && IsReadOnly(info))
-        throw ReadOnlyFailure(path);
+        throw ReadOnlyError(path);
 }
 
 int OpenForWriting(const std::string& path, int flags) {
@@ -84,24 +168,6 @@ int OpenForWriting(const std::string& path, int flags) {
         }))
         throw FileFailure("Cannot create file", path, LastOSErrorText());
     return fd;
-}
-
-// Writes the bytes and closes the file; `flush` waits until they are stored.
-void WriteAll(int fd, const std::string& path, std::string_view bytes, bool flush = false) {
-    while (!bytes.empty()) {
-        ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            std::string reason = LastOSErrorText();
-            close(fd);
-            throw FileFailure("Cannot write file", path, reason);
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    const bool stored = !flush || fsync(fd) == 0;
-    if (close(fd) != 0 || !stored)
-        throw FileFailure("Cannot write file", path, LastOSErrorText());
 }
 
 // The slashed path with its doubled delimiters dropped, or its last name
@@ -129,48 +195,37 @@ std::string QuickSpelling(const std::string& slashed) {
     return folder ? path + '/' : path;
 }
 
-// The folder part of a native path, ending in '/'; empty for a bare name.
-std::string NativeFolderOf(const std::string& native) {
-    return native.substr(0, native.rfind('/') + 1); // npos + 1 is 0
-}
-
-// A new file beside the native path (relative to the folder `at`) under a name
-// no other file has: created exclusively and never through a link that
-// happens to bear the name.
-int CreateTemporaryBeside(int at, const std::string& native, std::string& temporary) {
-    const std::string folder = NativeFolderOf(native);
-    for (unsigned attempt = 0;; ++attempt) {
-        temporary = folder + TemporaryFileName(ThisProcess(), attempt);
-        const int fd = openat(at, temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-}
-
 bool ProcessRunning(std::uint32_t process) {
     return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
 
-// Calls `remove` with the folder's descriptor and each name in the native
-// folder ("" for the current one) that `maker` tells a program no longer
-// running made.
+// Calls `remove` with each name in the open folder that `maker` tells a
+// program no longer running made.
 template <typename Maker, typename Remove>
-void ForLeftFiles(const std::string& folder, Maker maker, Remove remove) {
-    const FolderHandle handle(opendir(folder.empty() ? "." : folder.c_str()));
+void ForLeftFiles(int folder, Maker maker, Remove remove) {
+    const TListing handle = ListingOf(folder);
     if (!handle)
         return;
     while (const dirent* entry = readdir(handle.get())) {
         const std::optional<std::uint32_t> process = maker(entry->d_name);
         if (process && !ProcessRunning(*process))
-            remove(dirfd(handle.get()), entry->d_name);
+            remove(entry->d_name);
     }
+}
+
+// The native folder ("" for the current one) opened for ForLeftFiles; -1
+// when it cannot be.
+int OpenFolder(const std::string& folder) {
+    return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Removes the temporary files that programs no longer running left.
 void RemoveLeftoversIn(const std::string& folder) {
-    ForLeftFiles(folder, TemporaryFileWriter,
-                 [](int at, const char* name) { unlinkat(at, name, 0); });
+    const int fd = OpenFolder(folder);
+    if (fd < 0)
+        return;
+    RemoveLeftoversAt(fd);
+    close(fd);
 }
 
 // The path as spelled first: it mostly exists so, and NativePath would look
@@ -229,30 +284,7 @@ std::string ReadFileBytes(const std::string& path) {
     int fd = OpenForReading(path);
     if (fd < 0)
         throw FileFailure("Cannot open file", path, LastOSErrorText());
-    // Room for the whole file and one byte more, so that a file of the size
-    // listed is read in one call and its end seen by the next.
-    struct stat info;
-    const bool sized = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    std::string bytes(sized ? static_cast<size_t>(info.st_size) + 1 : 65536, '\0');
-    size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        ssize_t count = read(fd, bytes.data() + used, bytes.size() - used);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            std::string reason = LastOSErrorText();
-            close(fd);
-            throw FileFailure("Cannot read file", path, reason);
-        }
-        if (count == 0)
-            break;
-        used += static_cast<size_t>(count);
-    }
-    close(fd);
-    bytes.resize(used);
-    return bytes;
+    return ReadAll(fd, path);
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
@@ -323,7 +355,7 @@ void ReplaceBytes(const std::string& path, std::string_view bytes, bool ownFile)
             exists = stat(target.c_str(), &info) == 0;
         }
         if (exists && IsReadOnly(info))
-            throw ReadOnlyFailure(path);
+            throw ReadOnlyError(path);
         WriteBesideAndRename(path, where, target, bytes, exists ? info.st_mode & 07777 : NoMode);
     };
     // The folder as spelled first: it mostly exists so.
@@ -406,27 +438,14 @@ bool RemoveFile(const std::string& path) {
 void RenameFile(const std::string& from, const std::string& to, TRenameMode mode) {
     const std::string nativeFrom = NativePath(from);
     const std::string nativeTo = NativePath(to);
-    bool renamed = false;
-    if (mode == TRenameMode::Replace) {
-        renamed = rename(nativeFrom.c_str(), nativeTo.c_str()) == 0;
-    } else {
-        renamed = renameat2(AT_FDCWD, nativeFrom.c_str(), AT_FDCWD, nativeTo.c_str(),
-                            RENAME_NOREPLACE) == 0;
-        if (!renamed && errno == EINVAL) // a file system without it: a second name, then one less
-            renamed = linkat(AT_FDCWD, nativeFrom.c_str(), AT_FDCWD, nativeTo.c_str(), 0) == 0 &&
-                      unlink(nativeFrom.c_str()) == 0;
-    }
-    if (!renamed) {
-        const std::string reason = LastOSErrorText();
-        throw EFileError("Cannot rename file \"" + DisplayPath(from) + "\" to \"" +
-                         DisplayPath(to) + "\". " + reason);
-    }
+    if (!RenameAt(AT_FDCWD, nativeFrom, AT_FDCWD, nativeTo, mode))
+        throw RenameFailure(from, to, LastOSErrorText());
 }
 
 void CheckNotReadOnly(const std::string& path) {
     struct stat info;
     if (lstat(NativePath(path).c_str(), &info) == 0 && !S_ISLNK(info.st_mode) && IsReadOnly(info))
-        throw ReadOnlyFailure(path);
+        throw ReadOnlyError(path);
 }
 
 std::uint32_t ThisProcess() {
@@ -435,12 +454,27 @@ std::uint32_t ThisProcess() {
 
 TLeftBackups RemoveLeftBackups(const std::string& folder,
                                const std::function<bool(const std::string& path)>& kept) {
+    const int fd = OpenFolder(NativePath(folder));
+    if (fd < 0)
+        return {};
+    TLeftBackups left = RemoveLeftBackupsAt(fd, folder, kept);
+    close(fd);
+    return left;
+}
+
+void RemoveLeftoversAt(int folder) {
+    ForLeftFiles(folder, TemporaryFileWriter,
+                 [folder](const char* name) { unlinkat(folder, name, 0); });
+}
+
+TLeftBackups RemoveLeftBackupsAt(int folder, const std::string& shown,
+                                 const std::function<bool(const std::string& path)>& kept) {
     TLeftBackups left;
-    ForLeftFiles(NativePath(folder), BackupFileMaker, [&](int at, const char* name) {
-        if (kept(folder + name))
+    ForLeftFiles(folder, BackupFileMaker, [&](const char* name) {
+        if (kept(shown + name))
             return;
-        const bool removed = unlinkat(at, name, 0) == 0;
-        (removed ? left.Removed : left.Kept).push_back(folder + name);
+        const bool removed = unlinkat(folder, name, 0) == 0;
+        (removed ? left.Removed : left.Kept).push_back(shown + name);
     });
     return left;
 }
@@ -479,8 +513,6 @@ void SetCurrentFolder(const std::string& path) {
         throw FileFailure("Cannot change to folder", path, LastOSErrorText());
 }
 
-namespace {
-
 FileState StateOf(const struct stat& info) {
     if (S_ISDIR(info.st_mode))
         return {};
@@ -488,8 +520,6 @@ FileState StateOf(const struct stat& info) {
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
             static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
-
-} // namespace
 
 FileState ReadFileState(const std::string& path) {
     struct stat info;
@@ -515,9 +545,17 @@ std::optional<FolderIdentity> ReadFolderIdentity(const std::string& folder) {
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, std::string_view mask) {
+    const int fd = OpenFolder(NativePath(folder));
+    if (fd < 0)
+        return {};
+    std::vector<FolderEntry> entries = ListFolderAt(fd, mask);
+    close(fd);
+    return entries;
+}
+
+std::vector<FolderEntry> ListFolderAt(int folder, std::string_view mask) {
     std::vector<FolderEntry> entries;
-    const std::string native = NativePath(folder);
-    const FolderHandle handle(opendir(native.empty() ? "." : native.c_str()));
+    const TListing handle = ListingOf(folder);
     if (!handle)
         return entries;
     while (const dirent* entry = readdir(handle.get())) {

@@ -49,7 +49,11 @@ void WriteAll(const FileHandle& file, const std::string& path, std::string_view 
 void CheckNotReadOnly(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        throw EFileError("Cannot create file \"" + path + "\". The file is read-only");
+        throw ReadOnlyError(path);
+}
+
+EFileError ReadOnlyError(const std::string& path) {
+    return EFileError("Cannot create file \"" + path + "\". The file is read-only");
 }
 
 namespace {

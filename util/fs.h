@@ -4,6 +4,8 @@
 // Windows form (backslashes, any letter case); the native build maps it onto
 // the POSIX file system through NativePath, the Windows build uses it as is.
 
+#include "util/errors.h"
+
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -122,6 +124,8 @@ void RenameFile(const std::string& from, const std::string& to, TRenameMode mode
 // ReplaceFileBytes does, when the name is marked read-only (on POSIX: its
 // owner lacks the write permission); a link is looked at itself.
 void CheckNotReadOnly(const std::string& path);
+// Its error for the path.
+EFileError ReadOnlyError(const std::string& path);
 
 // What the backups (BackupFileName) that programs no longer running left in
 // a folder came to: those removed and those that still cannot be, by path.

@@ -4,6 +4,7 @@
 #include "util/fs.h"
 #include "util/oserror.h"
 
+#include "util/posix/file_descriptors.h"
 #include "util/posix/folder_spellings.h"
 
 #include <cerrno>
@@ -26,6 +27,8 @@ int OpenFlagsOf(TOwnFileUse use) {
     return O_RDWR;
 }
 
+} // namespace
+
 TNameInfo NameInfoOf(const struct stat& info) {
     if (S_ISLNK(info.st_mode))
         return {TNameKind::Link};
@@ -33,11 +36,8 @@ TNameInfo NameInfoOf(const struct stat& info) {
         return {TNameKind::Folder};
     if (!S_ISREG(info.st_mode))
         return {TNameKind::Other};
-    return {TNameKind::File, (info.st_mode & S_IWUSR) == 0,
-            static_cast<std::uint32_t>(info.st_nlink)};
+    return {TNameKind::File, IsReadOnly(info), static_cast<std::uint32_t>(info.st_nlink)};
 }
-
-} // namespace
 
 TFileKind FileKindOf(const std::string& path) {
     struct stat info;

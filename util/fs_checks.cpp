@@ -7,12 +7,19 @@ std::string ReadRegularFileBytes(const std::string& path, std::uint64_t largest)
     // Where nothing opens, reading it gives the reason.
     const TFileKind kind = FileKindOf(path);
     if (kind == TFileKind::Other)
-        throw EFileError("Cannot read file \"" + DisplayPath(path) +
-                         "\". It is not a regular file");
+        throw NotRegularFileError(path);
     if (kind == TFileKind::Regular && ReadFileState(path).Size > largest)
-        throw EFileError("Cannot read file \"" + DisplayPath(path) + "\". It is larger than " +
-                         std::to_string(largest) + " bytes");
+        throw TooLargeFileError(path, largest);
     return ReadFileBytes(path);
+}
+
+EFileError NotRegularFileError(const std::string& path) {
+    return EFileError("Cannot read file \"" + DisplayPath(path) + "\". It is not a regular file");
+}
+
+EFileError TooLargeFileError(const std::string& path, std::uint64_t largest) {
+    return EFileError("Cannot read file \"" + DisplayPath(path) + "\". It is larger than " +
+                      std::to_string(largest) + " bytes");
 }
 
 bool IsOwnFileName(const TNameInfo& name) {

@@ -22,6 +22,9 @@ TFileKind FileKindOf(const std::string& path);
 // socket, or a larger file (without reading it), and as ReadFileBytes does
 // when it cannot be read.
 std::string ReadRegularFileBytes(const std::string& path, std::uint64_t largest = UINT64_MAX);
+// Its errors for a name that is no regular file, and for a larger file.
+EFileError NotRegularFileError(const std::string& path);
+EFileError TooLargeFileError(const std::string& path, std::uint64_t largest);
 
 // Raises EFileError naming the folder and the reason when it cannot be listed
 // (missing, not a folder, no permission).

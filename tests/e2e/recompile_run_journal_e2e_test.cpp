@@ -772,6 +772,55 @@ TEST_F(RecompileRunJournalTest, APipeThatMatchesWhatTheRunWroteIsNeverRead) {
                                           ": was not there before the run");
 }
 
+// --- Links in the IDE's folders ---
+
+struct LinkedFolderCase {
+    const char* Name;
+    const char* Link;   // the link's name in "docs\RAD Studio\11.0"
+    const char* Target; // the folder it points to, below the sample copy
+};
+
+class RecompileRunLinkedFolderJournalTest : public RecompileRunJournalTest,
+                                            public testing::WithParamInterface<LinkedFolderCase> {};
+
+// A journal with a correct check line that names a package the run added,
+// in a BPL folder reached through a link: the link to the real folder, or
+// (natively) a link "bpl" beside the folder "Bpl", which a check ignoring
+// letter case takes for it. Rolled back, it would delete the file the link
+// leads to; the whole journal is refused and nothing changes.
+TEST_P(RecompileRunLinkedFolderJournalTest, CannotDeleteAFileThroughTheLink) {
+    Sample.MakeFolder("docs/RAD Studio/11.0/Bpl");
+    Sample.MakeFolder("elsewhere");
+    Sample.Write("elsewhere\\FMXpvxd18.bpl", "a package that the link leads to");
+    if (std::string(GetParam().Link) == "Bpl")
+        fs::remove(Sample.Path("docs/RAD Studio/11.0/Bpl"));
+    if (!MakeLink(Sample.Path(GetParam().Target),
+                  Sample.Path(std::string("docs/RAD Studio/11.0/") + GetParam().Link)))
+        GTEST_SKIP() << "this file system holds no such link";
+    const std::string package =
+        Sample / "docs\\RAD Studio\\11.0\\" + GetParam().Link + "\\FMXpvxd18.bpl";
+    const std::string text = JournalText({Wrote(FileEntry(package, "", {}), FileNow(package))});
+    Sample.Write("lib\\recompile.journal", text);
+
+    try {
+        RecoverSample(Sample);
+        FAIL() << "the journal was rolled back";
+    } catch (const EFileError& error) {
+        EXPECT_TRUE(Contains(error.Message(), "of a stopped run names a file in a folder it "
+                                              "cannot open: Cannot open folder \""))
+            << error.Message();
+    }
+    EXPECT_EQ(Sample.Read("elsewhere\\FMXpvxd18.bpl"), "a package that the link leads to");
+    EXPECT_EQ(Sample.Read("lib\\recompile.journal"), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RecompileRunLinkedFolderJournalTest,
+                         testing::Values(LinkedFolderCase{"TheFolderItself", "Bpl", "elsewhere"},
+                                         LinkedFolderCase{"ALowerCaseTwin", "bpl", "elsewhere"}),
+                         [](const testing::TestParamInfo<LinkedFolderCase>& info) {
+                             return info.param.Name;
+                         });
+
 // --- What a journal may name ---
 
 struct OutsideCase {

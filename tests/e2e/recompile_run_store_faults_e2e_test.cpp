@@ -10,6 +10,7 @@
 #include "util/temporary_files.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace {
@@ -34,7 +35,8 @@ TEST_F(RecompileRunStoreFaultsTest, EachWriteThatFailsLeavesTheIdeAsBeforeOrAsCo
     RunWithoutError(requests[0], Host);
     ASSERT_EQ(Host.Messages.back(), "Done");
     const IdeState first = State(requests[0]);
-    TFaultyIdeStore counted(RealIdeStore(), 0, false);
+    const std::unique_ptr<TIdeStore> real = NewRealIdeStore();
+    TFaultyIdeStore counted(*real, 0, false);
     RecordingEvents second;
     RunRecompileOn(requests[1], second, counted);
     ASSERT_EQ(second.Messages.back(), "Done");
@@ -46,7 +48,8 @@ TEST_F(RecompileRunStoreFaultsTest, EachWriteThatFailsLeavesTheIdeAsBeforeOrAsCo
     for (int failAt = 1; failAt <= counted.Writes(); ++failAt) {
         SCOPED_TRACE("write " + std::to_string(failAt) + " failed");
         const int next = 1 - now;
-        TFaultyIdeStore faulty(RealIdeStore(), failAt, false);
+        const std::unique_ptr<TIdeStore> store = NewRealIdeStore(); // one for each run
+        TFaultyIdeStore faulty(*store, failAt, false);
         RecordingEvents host;
         RunRecompileOn(requests[next], host, faulty);
         ASSERT_TRUE(faulty.Failed());

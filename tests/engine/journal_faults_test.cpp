@@ -86,6 +86,34 @@ TEST_P(JournalFaultsTest, LeavesTheIdeAsBeforeOrAsCommittedWhicheverWriteFails) 
         }
 }
 
+// Recovery opens every folder the journal names before it restores anything:
+// one that cannot be opened (reached through a link since the run stopped)
+// leaves the whole journal, and every item it names, as it is.
+TEST(JournalFolderTest, AFolderThatCannotBeOpenedLeavesTheWholeJournal) {
+    TempFolder dir;
+    const std::string workDir = dir.WorkDir();
+    TMemoryIdeStore store = IdeBefore();
+    {
+        TIdeChanges changes(workDir, store);
+        DeliverPackages(changes); // and killed: no commit, no roll-back
+    }
+    const TMemoryIdeStore::TState stopped = store.State(IdeFolders);
+    const std::string journal = store.ReadOwnFile(workDir + JournalFileName);
+    store.MarkLinked(Dcp);
+
+    try {
+        RecoverStoppedRun(
+            workDir, [&workDir] { return Scope(workDir); }, store);
+        FAIL() << "the journal was rolled back";
+    } catch (const EFileError& error) {
+        EXPECT_NE(error.Message().find("names a file in a folder it cannot open: "),
+                  std::string::npos)
+            << error.Message();
+    }
+    EXPECT_EQ(store.State(IdeFolders), stopped);
+    EXPECT_EQ(store.ReadOwnFile(workDir + JournalFileName), journal);
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, JournalFaultsTest,
                          testing::Values(RunCase{"Delivered", true}, RunCase{"Failed", false}),
                          [](const testing::TestParamInfo<RunCase>& info) {

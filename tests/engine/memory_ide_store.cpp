@@ -64,11 +64,31 @@ void PrintTo(const TMemoryIdeStore::TState& state, std::ostream* out) {
     }
 }
 
+void TMemoryIdeStore::CheckFolderOf(const std::string& path) const {
+    if (Linked.contains(FolderPart(path)))
+        throw EFileError("Cannot open folder \"" + FolderPart(path) + "\": it is a link");
+}
+
+void TMemoryIdeStore::OpenFolder(const std::string& folder) {
+    CheckFolderOf(folder);
+}
+
 FileState TMemoryIdeStore::NameState(const std::string& path) {
+    CheckFolderOf(path);
     const auto file = Files.find(path);
     if (file == Files.end())
         return {};
     return {true, file->second.Bytes.size(), 0, 1, file->second.Index};
+}
+
+bool TMemoryIdeStore::IdeFileExists(const std::string& path) {
+    CheckFolderOf(path);
+    return FileExists(path);
+}
+
+std::string TMemoryIdeStore::ReadIdeFile(const std::string& path, std::uint64_t largest) {
+    CheckFolderOf(path);
+    return ReadRegularFile(path, largest);
 }
 
 bool TMemoryIdeStore::FileExists(const std::string& path) {
@@ -122,6 +142,7 @@ class TMemoryStaged final : public TIdeStore::TStaged {
 
 std::unique_ptr<TIdeStore::TStaged> TMemoryIdeStore::Stage(const std::string& path,
                                                            std::string_view bytes) {
+    CheckFolderOf(path);
     return std::make_unique<TMemoryStaged>(Files, path, std::string(bytes), ++LastIndex);
 }
 
@@ -130,6 +151,7 @@ void TMemoryIdeStore::ReplaceOwnFile(const std::string& path, std::string_view b
 }
 
 void TMemoryIdeStore::Rename(const std::string& from, const std::string& to, TRenameMode mode) {
+    CheckFolderOf(from);
     const auto file = Files.find(from);
     if (file == Files.end() || (mode == TRenameMode::NoReplace && Files.contains(to)))
         throw EFileError("Cannot rename \"" + from + "\" to \"" + to + "\"");
@@ -138,12 +160,18 @@ void TMemoryIdeStore::Rename(const std::string& from, const std::string& to, TRe
     Files[to] = std::move(moved);
 }
 
-bool TMemoryIdeStore::RemoveFile(const std::string& path) {
+bool TMemoryIdeStore::RemoveIdeFile(const std::string& path) {
+    CheckFolderOf(path);
+    return RemoveOwnFile(path);
+}
+
+bool TMemoryIdeStore::RemoveOwnFile(const std::string& path) {
     Files.erase(path);
     return true;
 }
 
 void TMemoryIdeStore::CheckNotReadOnly(const std::string& path) {
+    CheckFolderOf(path);
     if (const auto file = Files.find(path); file != Files.end() && file->second.ReadOnly)
         throw EFileError("\"" + path + "\" is read-only");
 }
@@ -288,8 +316,12 @@ void TFaultyIdeStore::Rename(const std::string& from, const std::string& to, TRe
     Inner.Rename(from, to, mode);
 }
 
-bool TFaultyIdeStore::RemoveFile(const std::string& path) {
-    return !Fails() && Inner.RemoveFile(path);
+bool TFaultyIdeStore::RemoveIdeFile(const std::string& path) {
+    return !Fails() && Inner.RemoveIdeFile(path);
+}
+
+bool TFaultyIdeStore::RemoveOwnFile(const std::string& path) {
+    return !Fails() && Inner.RemoveOwnFile(path);
 }
 
 void TFaultyIdeStore::FlushFolder(const std::string& folder) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,10 +37,16 @@ class TMemoryIdeStore final : public TIdeStore {
     };
 
     void PutFile(const std::string& path, std::string bytes);
+    // The folder (with its delimiter) counts as reached through a link:
+    // it cannot be opened, as the real store refuses such a folder.
+    void MarkLinked(const std::string& folder) { Linked.insert(folder); }
     void PutValue(TRootKey root, const std::string& key, TNamedValue value);
     TState State(const std::vector<std::string>& ideFolders) const;
 
+    void OpenFolder(const std::string& folder) override;
     FileState NameState(const std::string& path) override;
+    bool IdeFileExists(const std::string& path) override;
+    std::string ReadIdeFile(const std::string& path, std::uint64_t largest) override;
     bool FileExists(const std::string& path) override;
     std::string ReadFile(const std::string& path) override;
     std::string ReadRegularFile(const std::string& path, std::uint64_t largest) override;
@@ -48,7 +55,8 @@ class TMemoryIdeStore final : public TIdeStore {
     std::unique_ptr<TStaged> Stage(const std::string& path, std::string_view bytes) override;
     void ReplaceOwnFile(const std::string& path, std::string_view bytes) override;
     void Rename(const std::string& from, const std::string& to, TRenameMode mode) override;
-    bool RemoveFile(const std::string& path) override;
+    bool RemoveIdeFile(const std::string& path) override;
+    bool RemoveOwnFile(const std::string& path) override;
     void CheckNotReadOnly(const std::string& path) override;
     void FlushFolder(const std::string&) override {}
     std::string NewBackupName(const std::string& folder) override;
@@ -66,6 +74,10 @@ class TMemoryIdeStore final : public TIdeStore {
     std::map<std::string, TFile> Files; // by path as named
     std::map<std::string, std::vector<TNamedValue>> Keys;
     std::uint64_t LastIndex = 0;
+    std::set<std::string> Linked;
+
+    // Raises EFileError as the real store does for a path in a linked folder.
+    void CheckFolderOf(const std::string& path) const;
 
     void CreateKey(TRootKey root, const std::string& key);
     std::vector<TNamedValue>* ValuesOf(TRootKey root, const std::string& key);
@@ -85,7 +97,12 @@ class TFaultyIdeStore final : public TIdeStore {
     int Writes() const { return Count; }
     bool Failed() const { return FailAt > 0 && Count >= FailAt; }
 
+    void OpenFolder(const std::string& folder) override { Inner.OpenFolder(folder); }
     FileState NameState(const std::string& path) override { return Inner.NameState(path); }
+    bool IdeFileExists(const std::string& path) override { return Inner.IdeFileExists(path); }
+    std::string ReadIdeFile(const std::string& path, std::uint64_t largest) override {
+        return Inner.ReadIdeFile(path, largest);
+    }
     bool FileExists(const std::string& path) override { return Inner.FileExists(path); }
     std::string ReadFile(const std::string& path) override { return Inner.ReadFile(path); }
     std::string ReadRegularFile(const std::string& path, std::uint64_t largest) override {
@@ -98,7 +115,8 @@ class TFaultyIdeStore final : public TIdeStore {
     std::unique_ptr<TStaged> Stage(const std::string& path, std::string_view bytes) override;
     void ReplaceOwnFile(const std::string& path, std::string_view bytes) override;
     void Rename(const std::string& from, const std::string& to, TRenameMode mode) override;
-    bool RemoveFile(const std::string& path) override;
+    bool RemoveIdeFile(const std::string& path) override;
+    bool RemoveOwnFile(const std::string& path) override;
     void CheckNotReadOnly(const std::string& path) override { Inner.CheckNotReadOnly(path); }
     void FlushFolder(const std::string& folder) override;
     std::string NewBackupName(const std::string& folder) override {
