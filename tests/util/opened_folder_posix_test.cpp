@@ -2,6 +2,7 @@
 // letter case, as Windows does, and never one that two entries could be.
 
 #include "tests/support/temp_folder.h"
+#include "tests/util/open_refusal.h"
 #include "util/errors.h"
 #include "util/opened_folder.h"
 
@@ -12,15 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string OpenRefusal(const std::string& folder) {
-    try {
-        const TOpenedFolder opened(folder);
-    } catch (const EFileError& error) {
-        return error.what();
-    }
-    return "opened";
-}
 
 TEST(OpenedFolderPosixTest, EachLevelAndNameIsFoundIgnoringLetterCase) {
     TempFolder temp;

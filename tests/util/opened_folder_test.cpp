@@ -2,6 +2,7 @@
 // when it is opened, and none followed when one is swapped in afterwards.
 
 #include "tests/support/temp_folder.h"
+#include "tests/util/open_refusal.h"
 #include "util/errors.h"
 #include "util/opened_folder.h"
 
@@ -13,15 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string OpenRefusal(const std::string& folder) {
-    try {
-        const TOpenedFolder opened(folder);
-    } catch (const EFileError& error) {
-        return error.what();
-    }
-    return "opened";
-}
 
 // A folder link, or the reason none was made (the MinGW build's library
 // makes none; its test of a POSIX link that Wine shows is apart).
